@@ -1,0 +1,48 @@
+#pragma once
+// Prompts for tests: answers come from a script filled beforehand, and every request is recorded.
+// A request with no scripted answer gets the box's default (Ok, the default answer, or Cancel), never a block.
+
+#include "Prompts.h"
+
+#include <deque>
+#include <vector>
+
+namespace velmor {
+
+class ScriptedPrompts : public Prompts {
+public:
+    struct Asked {
+        enum class Kind { Box, NoMore, OpenFiles, SaveFile, Folder } kind;
+        PromptRequest request;   // Box and NoMore (caption and text)
+        FileDialogRequest file;  // OpenFiles and SaveFile
+    };
+
+    void answer(PromptAnswer a) { answers_.push_back(a); }
+    void answerNoMore(PromptAnswer a, bool noMore) { noMore_.push_back({a, noMore}); }
+    void answerFiles(QStringList files, int filterIndex = -1) { files_.push_back({std::move(files), filterIndex}); }
+    void answerFolder(QString folder) { folders_.push_back(std::move(folder)); }
+
+    const std::vector<Asked>& asked() const { return asked_; }
+    QStringList texts() const;     // texts of every box and question, in order
+    void clear() { asked_.clear(); }
+    bool allAnswersUsed() const;
+
+    PromptAnswer ask(const PromptRequest& request) override;
+    NoMoreAnswer askYesNoWithNoMore(const QString& text, const QString& caption) override;
+    QStringList openFiles(FileDialogRequest& request) override;
+    QString saveFile(FileDialogRequest& request) override;
+    QString chooseFolder(const QString& prompt, const QString& start) override;
+
+private:
+    struct FilesAnswer {
+        QStringList files;
+        int filterIndex;
+    };
+    std::deque<PromptAnswer> answers_;
+    std::deque<NoMoreAnswer> noMore_;
+    std::deque<FilesAnswer> files_;
+    std::deque<QString> folders_;
+    std::vector<Asked> asked_;
+};
+
+} // namespace velmor
