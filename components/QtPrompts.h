@@ -1,0 +1,29 @@
+#pragma once
+// The prompts service with real boxes: message boxes, the yes/no question with its "no more" box, and the file and
+// folder dialogs, each owned by the given window.
+
+#include "Prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace velmor {
+
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* owner = nullptr) : owner_(owner) {}
+
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    QWidget* owner() const { return owner_; }
+
+    PromptAnswer ask(const PromptRequest& request) override;
+    NoMoreAnswer askYesNoWithNoMore(const QString& text, const QString& caption) override;
+    QStringList openFiles(FileDialogRequest& request) override;
+    QString saveFile(FileDialogRequest& request) override;
+    QString chooseFolder(const QString& prompt, const QString& start) override;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+} // namespace velmor

@@ -1,0 +1,39 @@
+#pragma once
+// The user's shell folders, read once: the XDG user dirs (user-dirs.dirs in $XDG_CONFIG_HOME) and the freedesktop
+// base folders. Folder fields have no trailing "/"; TempPath has one. A field is empty when there is nothing like it.
+
+#include <QString>
+
+namespace velmor {
+
+class TShellFolderInfo {
+public:
+    // Reads the environment and the user-dirs file now.
+    TShellFolderInfo();
+
+    QString Desktop;
+    QString Favorites;
+    QString Fonts;
+    QString NetHood;
+    QString Personal;
+    QString Programs;
+    QString Recent;
+    QString SendTo;
+    QString StartMenu;
+    QString Startup;
+    QString Templates;
+    QString AppData;
+    QString QuickLaunch;
+    QString WindowsDir;
+    QString SystemDir;
+    QString TempPath;
+
+    // The private temporary folder ($XDG_CACHE_HOME/velmor/tmp), created with mode 0700 when missing; empty when it
+    // cannot be made or is not a folder of this user's own.
+    static QString privateTempFolder();
+};
+
+// The one instance, made on first use and fixed for the run.
+const TShellFolderInfo& ShellFolderInfo();
+
+} // namespace velmor
