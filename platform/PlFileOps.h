@@ -1,0 +1,54 @@
+#pragma once
+// The few file-system calls of the shared routines that need more than std::filesystem offers: exclusive no-follow
+// creation, bounded whole-file reads, atomic replacement (temporary file in the same folder, fsync, rename), the
+// private per-user temporary folder, moving a regular file without following links, and setting a file's length.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class PlCreateResult {
+    Created, // the file did not exist and now does (empty, closed)
+    Exists,  // something of that name exists (a file, a folder or a symbolic link, dangling or not)
+    Failed   // any other error (missing folder, no permission, name too long, ...)
+};
+
+// Creates an empty file with O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC and the given mode (the umask applies) and
+// closes it again. Never follows or replaces anything that is already there.
+PlCreateResult plCreateFileExclusive(const std::string& path, unsigned mode = 0600);
+
+enum class PlReadResult {
+    Ok,
+    Missing, // no such file (or a component of its folder is missing)
+    Failed   // exists but cannot be read, is not a regular file, or is larger than maxBytes
+};
+
+// Reads a whole regular file into text.
+PlReadResult plReadFile(const std::string& path, std::string& text, uint64_t maxBytes);
+
+// Replaces the file with data without ever leaving a half-written file under its name: writes a new file beside it
+// (same folder, exclusive creation), fsyncs it, renames it over the old one and fsyncs the folder. An existing file
+// keeps its permission bits; a new one gets 0666 minus the umask. When path is a symbolic link, the file it points to
+// is replaced and the link stays. On failure the old file is untouched, the temporary file is removed and error
+// (when given) receives a short English description.
+bool plWriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+
+// The private default folder for temporary files: $XDG_CACHE_HOME/velmor/tmp (or ~/.cache/velmor/tmp when that
+// variable is unset or not absolute), created with mode 0700 where missing. The folder is accepted only when it is a
+// real folder (not a symbolic link) owned by this user; its mode is set to 0700. Returns the path without a trailing
+// "/", or an empty text when it cannot be made safe.
+std::string plDefaultTempFolder();
+
+// Moves the regular file sourceFolder/name to destFolder/name, replacing a regular file there: the data is copied
+// (source opened without following links) into an exclusively created temporary file in destFolder, fsynced and
+// renamed over the destination; then the source is deleted. The permission bits (0777) of the source are kept.
+// False when the source is not a regular file or any step fails (the source then stays).
+bool plMoveRegularFile(const std::string& sourceFolder, const std::string& destFolder, const std::string& name);
+
+// Sets the length of an existing file (not following a final symbolic link): truncates it, or grows it with zero
+// bytes whose disk space is reserved at once, so that a full disk is reported here and not on a later write.
+bool plSetFileSize(const std::string& path, int64_t newSize);
+
+} // namespace platform
