@@ -1,0 +1,75 @@
+#include "ProgramPaths.h"
+
+#include "PlSystemInfo.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace
+
+ProgramPaths ProgramPaths::ofRunningProgram() {
+    return ProgramPaths(folderOf(platform::plExecutablePath()));
+}
+
+ProgramPaths ProgramPaths::ofHostProgram(std::string_view hostExeName) {
+    if (hostExeName.empty()) return ofRunningProgram();
+    return ProgramPaths(folderOf(hostExeName));
+}
+
+ProgramPaths::ProgramPaths(std::string programFolder, const WritableCheck& writable, std::string configHome)
+    : programFolder_(std::move(programFolder)) {
+    const bool canWrite = writable && writable(programFolder_);
+    settingsFolder_ = chooseSettingsFolder(programFolder_, canWrite, configHome);
+}
+
+std::string ProgramPaths::plugInFolder() const { return joinPath(programFolder_, kPlugInFolderName); }
+
+std::string ProgramPaths::backendFolder() const { return joinPath(programFolder_, kBackendFolderName); }
+
+std::string ProgramPaths::settingsFile(std::string_view relativeName) const {
+    const std::string path = joinPath(settingsFolder_, relativeName);
+    if (!settingsBesideProgram()) {
+        // A failure shows up when the file is written; reading works without the folders.
+        std::error_code ignored;
+        std::filesystem::create_directories(folderOf(path), ignored);
+    }
+    return path;
+}
+
+std::string ProgramPaths::userConfigHome() {
+    const std::string xdg = environmentValue("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg;
+    const std::string home = environmentValue("HOME");
+    if (!home.empty() && home.front() == '/') return joinPath(home, ".config");
+    return {};
+}
+
+ProgramPaths::WritableCheck ProgramPaths::defaultWritableCheck() { return platform::plFolderWritable; }
+
+std::string ProgramPaths::chooseSettingsFolder(const std::string& programFolder, bool programFolderWritable,
+                                               const std::string& configHome) {
+    if (programFolderWritable || configHome.empty()) return programFolder;
+    return joinPath(configHome, kConfigSubfolder);
+}
+
+std::string ProgramPaths::folderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}

@@ -1,0 +1,134 @@
+#include "ProgramPaths.h"
+
+#include "PlSystemInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() /
+               ("velmor-paths-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        fs::create_directories(dir_ / "prog");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_ / "prog", fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST(ProgramPathsPure, FolderOfPath) {
+    struct Case { const char* path; const char* folder; };
+    const Case cases[] = {
+        {"/opt/velmor/velmor", "/opt/velmor"},
+        {"/velmor", "/"},
+        {"velmor", ""},
+        {"", ""},
+        {"/opt/velmor/", "/opt/velmor"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgramPaths::folderOf(c.path), c.folder) << c.path;
+}
+
+TEST(ProgramPathsPure, SettingsFolderDecision) {
+    struct Case { bool writable; const char* configHome; const char* expected; };
+    const Case cases[] = {
+        {true, "/home/u/.config", "/opt/velmor"},
+        {false, "/home/u/.config", "/home/u/.config/velmor"},
+        {false, "/home/u/.config/", "/home/u/.config/velmor"},
+        // Nowhere else to go: stay beside the program, where the save then fails visibly.
+        {false, "", "/opt/velmor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramPaths::chooseSettingsFolder("/opt/velmor", c.writable, c.configHome), c.expected)
+            << c.writable << " " << c.configHome;
+}
+
+TEST_F(ProgramPathsTest, WritableProgramFolderKeepsSettingsBesideIt) {
+    const ProgramPaths paths(path("prog"), [](const std::string&) { return true; }, path("config"));
+    EXPECT_TRUE(paths.settingsBesideProgram());
+    EXPECT_EQ(paths.programIniFile(), path("prog") + "/velmor.ini");
+    EXPECT_EQ(paths.settingsFile("PlugIn/VelmorFilter1.ini"), path("prog") + "/PlugIn/VelmorFilter1.ini");
+    EXPECT_EQ(paths.plugInFolder(), path("prog") + "/PlugIn");
+    EXPECT_EQ(paths.backendFolder(), path("prog") + "/BACKEND");
+    EXPECT_FALSE(fs::exists(path("config")));
+}
+
+TEST_F(ProgramPathsTest, ReadOnlyProgramFolderMovesSettingsToConfigFolderWithSameSubfolders) {
+    std::string checked;
+    const ProgramPaths paths(
+        path("prog"), [&](const std::string& folder) { checked = folder; return false; }, path("config"));
+    EXPECT_EQ(checked, path("prog"));
+    EXPECT_FALSE(paths.settingsBesideProgram());
+    EXPECT_EQ(paths.settingsFolder(), path("config") + "/velmor");
+    EXPECT_EQ(paths.programIniFile(), path("config") + "/velmor/velmor.ini");
+    const std::string plugInIni = paths.settingsFile("PlugIn/VelmorFilter1.ini");
+    EXPECT_EQ(plugInIni, path("config") + "/velmor/PlugIn/VelmorFilter1.ini");
+    EXPECT_TRUE(fs::is_directory(path("config") + "/velmor/PlugIn")) << "the folder must exist for a save";
+    // Plug-ins and tools stay beside the program.
+    EXPECT_EQ(paths.plugInFolder(), path("prog") + "/PlugIn");
+    EXPECT_EQ(paths.backendFolder(), path("prog") + "/BACKEND");
+}
+
+TEST_F(ProgramPathsTest, RealWritabilityCheck) {
+    std::ofstream(path("file")) << "x";
+    EXPECT_TRUE(platform::plFolderWritable(path("prog")));
+    EXPECT_FALSE(platform::plFolderWritable(path("missing")));
+    EXPECT_FALSE(platform::plFolderWritable(path("file")));
+    EXPECT_FALSE(platform::plFolderWritable(""));
+    if (geteuid() != 0) { // root may write into any folder of a writable file system
+        fs::permissions(path("prog"), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(platform::plFolderWritable(path("prog")));
+        const ProgramPaths paths(path("prog"), ProgramPaths::defaultWritableCheck(), path("config"));
+        EXPECT_EQ(paths.settingsFolder(), path("config") + "/velmor");
+    }
+}
+
+TEST(ProgramPathsRunning, ProgramFolderIsTheFolderOfTheRunningFile) {
+    const char* testBin = std::getenv("VELMOR_TEST_BIN_DIR");
+    ASSERT_NE(testBin, nullptr);
+    const ProgramPaths paths = ProgramPaths::ofRunningProgram();
+    EXPECT_EQ(fs::canonical(paths.programFolder()), fs::canonical(testBin));
+    // A plug-in is handed the host program's path.
+    EXPECT_EQ(ProgramPaths::ofHostProgram("/opt/velmor/velmor").programFolder(), "/opt/velmor");
+    EXPECT_EQ(ProgramPaths::ofHostProgram("").programFolder(), paths.programFolder());
+}
+
+TEST(ProgramPathsRunning, ConfigHomeFromEnvironment) {
+    const std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/tester", 1);
+    setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+    EXPECT_EQ(ProgramPaths::userConfigHome(), "/xdg/config");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored, as the base-directory rules say
+    EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
+    unsetenv("HOME");
+    EXPECT_EQ(ProgramPaths::userConfigHome(), "");
+    if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+    if (!savedXdg.empty()) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+}
+
+TEST(PlSystemInfo, MachineFacts) {
+    EXPECT_GT(platform::plPhysicalMemoryBytes(), 0u);
+    const auto free = platform::plFreeDiskSpace(fs::temp_directory_path().string());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_FALSE(platform::plFreeDiskSpace("/no/such/folder/here").has_value());
+}
+
+} // namespace
