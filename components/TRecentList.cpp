@@ -1,10 +1,9 @@
 #include "TRecentList.h"
 
 #include "IniFile.h"
+#include "ProgramPaths.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QMenu>
 
 namespace velmor {
@@ -35,8 +34,7 @@ TRecentList::~TRecentList() { qDeleteAll(entries_); }
 
 QString TRecentList::effectiveIniFileName() const {
     if (!iniFileName_.isEmpty()) return iniFileName_;
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.absolutePath() + u'/' + program.completeBaseName() + QStringLiteral(".ini");
+    return QString::fromStdString(ProgramPaths::ofRunningProgram().programIniFile());
 }
 
 void TRecentList::setMenuItem(QMenu* menu) {

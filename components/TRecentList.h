@@ -22,7 +22,7 @@ public:
     explicit TRecentList(QObject* owner = nullptr);
     ~TRecentList() override;
 
-    // Empty means the program's file name with the extension ".ini".
+    // Empty means the program's settings file (velmor.ini beside the program, or in the per-user settings folder).
     QString iniFileName() const { return iniFileName_; }
     void setIniFileName(const QString& name) { iniFileName_ = name; }
     // The settings file actually used.

@@ -141,5 +141,7 @@ TEST_F(RecentList, ClickingAnEntryMovesItToTheTopAndReportsIt) {
 
 TEST(RecentListFile, EmptyNameMeansTheProgramsIniFile) {
     TRecentList list;
-    EXPECT_EQ(list.effectiveIniFileName(), QCoreApplication::applicationDirPath() + "/components_test.ini");
+    EXPECT_TRUE(list.effectiveIniFileName().endsWith("/velmor.ini"));
+    list.setIniFileName("/elsewhere/own.ini");
+    EXPECT_EQ(list.effectiveIniFileName(), "/elsewhere/own.ini");
 }
