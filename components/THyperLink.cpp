@@ -11,7 +11,6 @@ THyperLink::THyperLink(QWidget* parent) : THyperLink(QString(), parent) {}
 THyperLink::THyperLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
     normalColor_ = fontColor();
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     // A widget cursor rather than an application-wide one: nothing to restore if a leave event goes missing.
     setCursor(Qt::PointingHandCursor);
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,12 +15,26 @@
 
 namespace {
 
+// Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
+QPixmap withCaption(QPixmap screen, const QWidget* dialog) {
+    QPainter p(&screen);
+    const QRect frame = dialog->geometry();
+    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
+    p.fillRect(bar, QColor(60, 90, 150));
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
+    return screen;
+}
+
 // Once the modal dialog has painted: save the whole screen, then close the dialog.
 void shootThenClose(const QString& file) {
     QTimer::singleShot(1000, [file] {
-        QApplication::primaryScreen()->grabWindow(0).save(file);
+        QWidget* modal = QApplication::activeModalWidget();
+        QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
+        if (modal) screen = withCaption(screen, modal);
+        screen.save(file);
         std::printf("%s\n", qPrintable(file));
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        if (modal) modal->close();
     });
 }
 
@@ -31,7 +46,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     velmor::TDialogYesNoWithNoMore question;
-    question.move(40, 40);
+    question.move(40, 60);
     shootThenClose(out + "/yes-no-with-no-more.png");
     bool noMore = false;
     question.Execute("撤销数据将占用很多磁盘空间，是否继续？", "录音编辑器", noMore);
