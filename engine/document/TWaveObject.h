@@ -1,0 +1,115 @@
+#pragma once
+// One open audio document: its PCM format, its data in memory or in a temporary file seen through a window,
+// selection and view, file-information lists, saved state and the playback that runs on it.
+
+#include "CriticalSections.h"
+#include "PlFile.h"
+#include "VelmorPlugInCommon.h"
+#include "WaveFormat.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace velmor {
+
+class Prompts;
+
+// What a document hands the playback engine; the engine runs the play and position threads.
+struct PlayRequest {
+    int32_t DeviceNumber = -1;
+    bool WithPositionThread = false; // a time label and a power meter were given
+    int32_t ViewFormat = 0;
+    TWaveObjectInfoAndData Info{};
+    std::atomic<bool>* Playing = nullptr;
+    std::atomic<bool>* Stopping = nullptr;
+    std::atomic<bool>* Paused = nullptr;
+    std::function<bool(int64_t offset, void* buffer)> ReadBlock; // fills one window of a temporary-file document
+    const TWaveRegionRecord* Region = nullptr;
+    const TWaveViewRecord* View = nullptr;
+    const TWaveFormatRecord* Format = nullptr;
+};
+
+class PlayEngine {
+public:
+    virtual ~PlayEngine() = default;
+    virtual bool Start(const PlayRequest& request) = 0;
+    virtual bool PauseDevice() = 0;
+    virtual bool RestartDevice() = 0;
+    virtual bool SetViewFormat(int32_t viewFormat) = 0; // false when no position thread runs
+};
+
+class TWaveObject {
+public:
+    explicit TWaveObject(Prompts& prompts);
+    ~TWaveObject();
+    TWaveObject(const TWaveObject&) = delete;
+    TWaveObject& operator=(const TWaveObject&) = delete;
+
+    void Reset(int32_t waveIndex);
+    void CreateInfoLists();
+    void FreeInfoLists();
+
+    bool LoadRawFile(const std::string& fileName, const std::string& tempDir);
+    bool SaveRawFile(const std::string& fileName);
+    bool OpenRaw(int64_t thresholdKB, const std::string& tempDir, const std::string& fileName);
+    bool SaveRaw(const std::string& fileName);
+    bool LoadFromTempFile(int64_t thresholdKB);
+
+    bool LoadWindow(int64_t offset);
+    bool StoreWindow(int64_t offset);
+    bool ReadBlock(int64_t offset, void* buffer);
+    bool WriteBlock(int64_t offset, const void* buffer);
+    bool FreeData();
+
+    // Moves bytes inside the data file (overlap allowed), two seconds of audio at a time.
+    bool MoveFileData(int64_t from, int64_t to, int64_t length);
+
+    bool Play(PlayEngine* engine, int32_t deviceNumber, bool withPositionThread, int32_t viewFormat,
+              std::function<void()> onPlayStateChange);
+    bool SetViewFormat(int32_t viewFormat);
+    bool PauseResume();
+    bool Stop();
+
+    // The description a plug-in sees; false when the document does not fit the contract's 32-bit fields.
+    bool Describe(TWaveObjectInfoAndData& out) const;
+    void UpdateViewToWholeData();
+    VTextList** InfoLists() { return FInfoListPointers.data(); }
+
+    int32_t FWaveIndex = 0;
+    TWaveFormatRecord FFormat{};
+    std::string FDescription;
+    std::string FFileName;
+    bool FInMemory = true;
+    int64_t FDataLength = 0;
+    uint8_t* FData = nullptr; // malloc block: it may cross to and be freed by a plug-in
+    int64_t FBufferSize = 0;
+    std::string FDataFileName;
+    int64_t FDataFileSize = 0;
+    int64_t FWindowOffset = -1;
+    bool FUntitled = true;
+    bool FSaved = true;
+    TWaveRegionRecord FRegion{};
+    TWaveViewRecord FView{};
+    std::atomic<bool> FPlaying{false};
+    std::atomic<bool> FStopping{false};
+    std::atomic<bool> FPaused{false};
+    int64_t FMemoryThreshold = 0;
+    std::function<void()> FOnPlayStateChange;
+
+private:
+    void error(const char* text, const char* caption = "错误");
+    bool loadIntoMemory(platform::PlFile& file, int64_t size);
+    bool copyIntoNewDataFile(platform::PlFile& source, int64_t size, const std::string& tempDir);
+    bool transferWindow(int64_t offset, void* buffer, bool write);
+
+    Prompts& prompts_;
+    std::array<VTextList, kFileInfoListCount> FInfoLists{};
+    std::array<VTextList*, kFileInfoListCount> FInfoListPointers{};
+    PlayEngine* playEngine_ = nullptr;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+} // namespace velmor

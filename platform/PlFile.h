@@ -1,0 +1,58 @@
+#pragma once
+// Plain file access by offset (pread/pwrite), so that several threads may read one file without sharing a file
+// position, and the safe replacement of a user's file: the old file stays until the new one is complete.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class PlFile {
+public:
+    enum class Mode { Read, ReadWrite, CreateTruncate };
+
+    PlFile() = default;
+    PlFile(const PlFile&) = delete;
+    PlFile& operator=(const PlFile&) = delete;
+    PlFile(PlFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    ~PlFile() { close(); }
+
+    // Never follows a symbolic link at the last path component when creating.
+    bool open(const std::string& path, Mode mode);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Whole transfers: false unless every byte moved. readAt also fails at an early end of file.
+    bool readAt(int64_t offset, void* buffer, int64_t length) const;
+    bool writeAt(int64_t offset, const void* buffer, int64_t length);
+    int64_t size() const; // -1 on failure
+    bool resize(int64_t length);
+    bool sync();
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Size of a file, or -1 when it cannot be read.
+int64_t FileSizeOf(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+// Writes a new version of a file beside it and puts it in place only on commit.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string target);
+    ~SafeFileWriter(); // an uncommitted new file is removed
+
+    bool open(); // creates the work file in the target's folder
+    PlFile& file() { return file_; }
+    bool commit(); // fsync, keep the old file's mode, rename over the target
+    void abandon();
+
+private:
+    std::string target_;
+    std::string work_;
+    PlFile file_;
+};
+
+} // namespace platform
