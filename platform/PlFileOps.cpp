@@ -72,7 +72,7 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Six random letters for our own work-file names (not the Part's temporary names, which have their own generator).
+// Six random letters for our own work-file names (not the temporary names of documents and undo files, which have their own generator).
 std::string randomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -1,5 +1,5 @@
 #pragma once
-// Unit CalculationDB (Part 1.111): decibels, in extended precision (long double = Delphi's Extended on x86-64).
+// Decibels, in extended precision (long double = Delphi's Extended on x86-64).
 
 // 20 x log10(Value / Reference) when Value and Reference are non-zero and Value > 1e-7. Otherwise (silence, or a
 // value at or below zero) the floor 20 x log10(1 / Reference), and 0 when Reference is 0. A negative Reference gives

@@ -1,5 +1,5 @@
 #pragma once
-// Unit ExpandFile (Part 1.111): setting the length of an existing, closed file.
+// Setting the length of an existing, closed file.
 
 #include <cstdint>
 #include <string>

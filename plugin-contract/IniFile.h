@@ -1,6 +1,6 @@
 #pragma once
 // The INI files of the program and the plug-ins (settings, presets, cue lists, workspaces, schedules, favorites),
-// with the Windows profile semantics the Parts rely on. UTF-8 texts, no Qt, no locale.
+// with the Windows profile semantics the program relies on. UTF-8 texts, no Qt, no locale.
 //
 // Use it the way the original opened its settings files: construct (reads the whole file), read and write, then
 // updateFile() to save; the destructor never writes. Nothing is shared between objects or threads.

@@ -1,5 +1,5 @@
 #pragma once
-// Unit Length2Time (Part 1.111): byte positions to and from the time texts of the view formats, and the field
+// Byte positions to and from the time texts of the view formats, and the field
 // picker for "|"-separated texts. All position arithmetic is done in 64 bits (or wider) so nothing wraps.
 
 #include "WaveObjectRecords.h"

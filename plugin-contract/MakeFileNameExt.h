@@ -1,5 +1,5 @@
 #pragma once
-// Unit MakeFileNameExt (Part 1.111): file-dialog filters in the Windows form "description|mask|description|mask",
+// File-dialog filters in the Windows form "description|mask|description|mask",
 // masks like "*.mp3;*.mp2".
 
 #include <cstdint>

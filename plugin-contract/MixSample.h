@@ -1,5 +1,5 @@
 #pragma once
-// Unit MixSample (Part 1.111): mixing one PCM buffer into another, used by mix-paste and the filter plug-ins.
+// Mixing one PCM buffer into another, used by mix-paste and the filter plug-ins.
 
 #include <cstdint>
 

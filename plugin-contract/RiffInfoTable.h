@@ -1,5 +1,5 @@
 #pragma once
-// Unit TRIFF (Part 7.102): the RIFF INFO tags a document carries and the ID3v1 genre names, shared by the program
+// The RIFF INFO tags a document carries and the ID3v1 genre names, shared by the program
 // and the codec plug-ins. Constant tables (UTF-8), ready before any code runs and never written.
 
 #include <array>

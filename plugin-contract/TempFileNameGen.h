@@ -1,5 +1,5 @@
 #pragma once
-// Unit TempFileNameGen (Part 1.111): unique temporary files and moving the files of a folder.
+// Unique temporary files and moving the files of a folder.
 //
 // Temporary files are reserved, not just named: MakeTempFileName creates the file it returns (empty, mode 0600,
 // O_CREAT | O_EXCL | O_NOFOLLOW), so no other process can slip a file or a link in between; callers open the

@@ -36,7 +36,7 @@ struct TextCase {
 TEST(Length2Time, EveryViewFormat) {
     const uint64_t A = 176400;
     const TextCase cases[] = {
-        // The Part's examples.
+        // Worked examples.
         {3661 * A + A / 2, cd, vfHHMMSS30, "1:01:01:15"},
         {3661 * A + A / 2, cd, vfMMSSKKK, "61:01.500"},
         {0, cd, vfHHMMSS30, "0:00:00:00"}, // hours unpadded

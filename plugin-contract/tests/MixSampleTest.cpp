@@ -74,7 +74,7 @@ TEST(MixSample, SixteenBitSumsOrAveragesAndClamps) {
     }
 }
 
-// A plain reference of the Part's rules, one sample after another.
+// A plain reference of the mixing rules, one sample after another.
 void reference(const uint8_t* s, uint8_t* d, size_t size, int bits, bool divide) {
     if (bits == 8) {
         for (size_t i = 0; i < size; ++i) {
