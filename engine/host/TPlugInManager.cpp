@@ -2,7 +2,9 @@
 
 #include "PlFileTrust.h"
 #include "PlugInCall.h"
+#include "PlugInFilter.h"
 #include "PlugInLoadProgress.h"
+#include "PlugInUI.h"
 #include "Prompts.h"
 
 #include <QFile>
@@ -57,6 +59,10 @@ bool untrusted(const std::string& path) {
     return t == platform::PlTrust::WritableByOthers || t == platform::PlTrust::ForeignOwner;
 }
 
+QString shortText(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 void appendSlot(std::array<int, kMaxPlugInSlots>& list, int slot) {
     const auto free = std::find(list.begin(), list.end(), 0);
     if (free != list.end()) *free = slot;
@@ -80,8 +86,14 @@ void TPlugInManager::Clear() {
     FSaveList.fill(0);
     FSign = TPlugInSignRecord{};
     FLastResult = 0;
-    // The plug-in menus add here: empty the eight object lists, remove both hooks, empty the about record and
-    // switch the tool-button captions off.
+    FUI = nullptr;
+    FProcessRec = nullptr;
+    FProcessRecSize = 0;
+    FBeforeProcess = nullptr;
+    FAfterProcess = nullptr;
+    FLastFilter = TLastFilterInfo{};
+    FAboutRec = THostPluginInterfaceRecord{};
+    FShowCaptions = false;
 }
 
 void TPlugInManager::SetSignature(const TPlugInSignRecord& Sign) {
@@ -235,8 +247,8 @@ void TPlugInManager::ForgetEntries(int First, int Count) {
 }
 
 bool TPlugInManager::UnloadPlugIns() {
-    // The plug-in menus free their objects here, before the code behind them goes: the processing and about menu
-    // items, the tool buttons, the tool bars, the page scrollers, then the category sub-menus and the tab sheets.
+    // The objects made for the plug-ins go before the code behind them.
+    if (FUI) FUI->FreeObjects();
     for (int i = 0; i < FCount; ++i) {
         platform::PlModule* module = FSlots[i].Module;
         if (!module) continue;
@@ -246,6 +258,125 @@ bool TPlugInManager::UnloadPlugIns() {
     }
     Clear();
     return true;
+}
+
+void TPlugInManager::BuildPlugInUI(int Index, PlugInUI* UI, QString* OpenFilter, QString* SaveFilter) {
+    const TPlugInSlot* slot = UsedSlot(Index);
+    if (!slot) return;
+    const TPluginInfoRecord& info = slot->Info;
+    const QString description = shortText(info.FileTypeDescription.view());
+    const QString masks = shortText(info.ExtensionMasks.view());
+    if (OpenFilter && (info.Flags & pfOpen))
+        AddFilterPair(*OpenFilter, description, masks, info.Flags & pfOpenFilterFirst);
+    if (SaveFilter && (info.Flags & pfSave))
+        AddFilterPair(*SaveFilter, description, masks, info.Flags & pfSaveFilterFirst);
+    if (!UI) return;
+    FUI = UI;
+    const QString group = shortText(info.MenuGroup.view());
+    if (!info.AboutCaption.empty()) UI->AddAboutItem(Index, group, shortText(info.AboutCaption.view()));
+    if (!(info.Flags & pfProcess)) return;
+    PlugInCommandUI command;
+    command.Slot = Index;
+    command.Group = group;
+    command.MenuCaption = shortText(info.MenuCaption.view());
+    command.MenuHint = shortText(info.MenuHint.view());
+    command.ButtonCaption = ToolButtonCaption(command.MenuCaption);
+    command.ButtonHint = shortText(info.ToolButtonHint.view());
+    command.GlyphName = shortText(info.GlyphName.view());
+    // The library's own table: Instance is only what the plug-in claims.
+    command.Resources = platform::plResourceTable(slot->Module);
+    command.ShowCaptions = FShowCaptions;
+    UI->AddProcessCommand(command);
+}
+
+const TPlugInSlot* TPlugInManager::UsedSlot(int Slot) const {
+    if (Slot < 1 || Slot > FCount) return nullptr;
+    const TPlugInSlot& slot = FSlots[Slot - 1];
+    return slot.Module && slot.Entry ? &slot : nullptr;
+}
+
+void TPlugInManager::PlugInClick(int Slot) {
+    RunProcess(Slot);
+}
+
+// Before-hook, entry, after-hook; false when the before-hook cancelled.
+bool TPlugInManager::RunProcess(int Slot) {
+    const TPlugInSlot* slot = UsedSlot(Slot);
+    if (!slot) return true;
+    if (FBeforeProcess) {
+        int32_t cancel = 0;
+        FBeforeProcess(cancel, slot->Info);
+        if (cancel != 0) return false;
+    }
+    FLastFilter = {shortText(slot->Info.MenuCaption.view()), Slot};
+    // An exception out of the plug-in would otherwise leave the record's Result at the 0 the host wrote before the
+    // call, and the command would count as done.
+    if (callPlugInEntry(slot->Entry, pmExecute, FProcessRec, FProcessRecSize, &FLastResult)) {
+        FLastResult = 1;
+        if (FProcessRec) FProcessRec->Result = prFailed;
+    }
+    if (FAfterProcess) FAfterProcess(FLastResult, FProcessRec, FProcessRecSize);
+    return true;
+}
+
+bool TPlugInManager::RepeatLastFilter() {
+    return RunProcess(FLastFilter.Slot);
+}
+
+bool TPlugInManager::GetLastFilterInfo(TLastFilterInfo& Info) const {
+    Info = FLastFilter;
+    return true;
+}
+
+void TPlugInManager::AboutClick(int Slot) {
+    FLastResult = 0;
+    const TPlugInSlot* slot = UsedSlot(Slot);
+    if (slot) callPlugInEntry(slot->Entry, pmAbout, &FAboutRec, kInterfaceRecordSize, &FLastResult);
+}
+
+void TPlugInManager::CallFileEntry(const TPlugInSlot& Slot, THostPluginInterfaceRecord& Rec) {
+    FLastResult = 1;
+    if (callPlugInEntry(Slot.Entry, pmExecute, &Rec, 0, &FLastResult)) FLastResult = 1;
+}
+
+bool TPlugInManager::OpenFile(const QString& FileName, const QString&, THostPluginInterfaceRecord& Rec) {
+    FLastResult = 1;
+    const QString ext = FileExtension(FileName);
+    for (int index : FOpenList) {
+        const TPlugInSlot* slot = UsedSlot(index);
+        if (!slot) break;
+        if (!MasksHoldExtension(shortText(slot->Info.ExtensionMasks.view()), ext)) continue;
+        CallFileEntry(*slot, Rec);
+        return FLastResult == 0;
+    }
+    return false;
+}
+
+bool TPlugInManager::SaveFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec) {
+    FLastResult = 1;
+    const QString ext = FileExtension(FileName);
+    const QString chosen = FirstFilterField(Filter);
+    for (int index : FSaveList) {
+        const TPlugInSlot* slot = UsedSlot(index);
+        if (!slot) break;
+        if (!MasksHoldExtension(shortText(slot->Info.ExtensionMasks.view()), ext)) continue;
+        if (!chosen.isEmpty() &&
+            shortText(slot->Info.FileTypeDescription.view()).compare(chosen, Qt::CaseInsensitive) != 0)
+            continue;
+        CallFileEntry(*slot, Rec);
+        if (FLastResult == 0) return true;
+    }
+    return false;
+}
+
+void TPlugInManager::DisplayToolButtonName(bool Value) {
+    FShowCaptions = Value;
+    if (FUI) FUI->ShowToolButtonCaptions(Value);
+}
+
+void TPlugInManager::SetProcessData(THostPluginInterfaceRecord* Rec, int32_t Size) {
+    FProcessRec = Rec;
+    FProcessRecSize = Size;
 }
 
 } // namespace velmor

@@ -1,7 +1,8 @@
 #pragma once
 // Finds the plug-in libraries of the program's PlugIn folder, checks their signature, binds their entries by
-// ordinal, asks each entry for its description and keeps one slot per entry. Menus, tool bars and the dispatch of
-// commands are built from these slots.
+// ordinal, asks each entry for its description and keeps one slot per entry. From the slots it builds the dialog
+// filters and, through the program's PlugInUI, the menus and tool bars, and it dispatches the commands to the
+// entries between the document manager's two hooks.
 
 #include "PlModule.h"
 #include "VelmorPlugInCommon.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace velmor {
 
 class Prompts;
 class PlugInLoadProgress;
+class PlugInUI;
 
 inline constexpr int kMaxPlugInSlots = 128;
 
@@ -35,6 +38,18 @@ struct TPlugInSignRecord {
     std::string SubVerText;
     uint32_t CountId = 0;
 };
+
+// The last processing command, for Repeat.
+struct TLastFilterInfo {
+    QString Caption;
+    int Slot = 0; // 0: none has run yet
+};
+
+// Asked before a processing entry runs; a non-zero Cancel ends the command. The hook hands the interface record to
+// the manager through SetProcessData.
+using TBeforeProcessHook = std::function<void(int32_t& Cancel, const TPluginInfoRecord& Info)>;
+// Told after every processing call, with the entry's Result argument and the record sent.
+using TAfterProcessHook = std::function<void(int32_t Result, THostPluginInterfaceRecord* Rec, int32_t Size)>;
 
 // The signature every library of this program carries.
 inline TPlugInSignRecord velmorPlugInSignature() {
@@ -62,6 +77,29 @@ public:
     const std::array<int, kMaxPlugInSlots>& GetOpenList() const { return FOpenList; }
     const std::array<int, kMaxPlugInSlots>& GetSaveList() const { return FSaveList; }
 
+    // Adds slot Index to the filters and, when UI is given, its about item and its processing command. Any of the
+    // three may be nil; that part is skipped. Called for the slots in loading order.
+    void BuildPlugInUI(int Index, PlugInUI* UI, QString* OpenFilter, QString* SaveFilter);
+    // The menu item or tool button tagged Slot was clicked.
+    void PlugInClick(int Slot);
+    // The about item tagged Slot was clicked.
+    void AboutClick(int Slot);
+    // Through the first open entry whose masks hold the file's extension; the Filter plays no part.
+    bool OpenFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec);
+    // Through the save entries whose masks hold the extension and, when a filter was chosen, whose description is
+    // its first field, until one succeeds.
+    bool SaveFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec);
+    int32_t GetLastResult() const { return FLastResult; }
+    bool GetLastFilterInfo(TLastFilterInfo& Info) const;
+    bool RepeatLastFilter();
+    void DisplayToolButtonName(bool Value);
+    void SetProcessData(THostPluginInterfaceRecord* Rec, int32_t Size);
+    void SetBeforeProcess(TBeforeProcessHook Hook) { FBeforeProcess = std::move(Hook); }
+    void SetAfterProcess(TAfterProcessHook Hook) { FAfterProcess = std::move(Hook); }
+    void ClearBeforeProcess() { FBeforeProcess = nullptr; }
+    void ClearAfterProcess() { FAfterProcess = nullptr; }
+    void SetAboutData(const THostPluginInterfaceRecord& Rec) { FAboutRec = Rec; }
+
 private:
     enum class Outcome { Accepted, Refused, RefusedSilently, NotLoaded };
 
@@ -74,6 +112,9 @@ private:
     void ForgetEntries(int First, int Count);
     std::string LoadText(platform::PlModule* Module, uint32_t Id) const;
     void Warn(const QString& Text);
+    const TPlugInSlot* UsedSlot(int Slot) const;
+    bool RunProcess(int Slot);
+    void CallFileEntry(const TPlugInSlot& Slot, THostPluginInterfaceRecord& Rec);
 
     Prompts& FPrompts;
     std::array<TPlugInSlot, kMaxPlugInSlots> FSlots{};
@@ -82,6 +123,15 @@ private:
     std::array<int, kMaxPlugInSlots> FSaveList{};
     TPlugInSignRecord FSign;
     int32_t FLastResult = 0;
+
+    PlugInUI* FUI = nullptr; // holds the objects made for the plug-ins
+    THostPluginInterfaceRecord* FProcessRec = nullptr;
+    int32_t FProcessRecSize = 0;
+    TBeforeProcessHook FBeforeProcess;
+    TAfterProcessHook FAfterProcess;
+    TLastFilterInfo FLastFilter;
+    bool FShowCaptions = false;
+    THostPluginInterfaceRecord FAboutRec{};
 };
 
 } // namespace velmor
