@@ -4,7 +4,7 @@
 #include "PlFileOps.h"
 #include "PluginExports.h"
 #include "RiffWave.h"
-#include "WavHost.h"
+#include "THostLink.h"
 
 #include <dlfcn.h>
 

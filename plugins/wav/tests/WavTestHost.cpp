@@ -73,6 +73,15 @@ int32_t WavTestHost::open(const fs::path& file, uint32_t threshold) {
     described.DataFileName = reservedDataFile;
     described.MemoryThreshold = threshold;
     described.FileInfoLists = doc.InfoLists();
+    // Region and view stay as the previous call left them; the plug-in sets them.
+    described.Region = {0, 0, 64, 128, 64, 1, 64, 0};
+    described.View.VerticalRange = 3.5;
+    described.View.ViewStart = 8;
+    described.View.ViewEnd = 16;
+    described.View.ViewLength = 8;
+    described.View.ViewData = &described;
+    described.View.ViewWindowOffset = 4;
+    described.View.VerticalOffset = -20;
     THostPluginInterfaceRecord rec = record(poOpen, &described);
     entryResult = 1;
     slot_.Entry(pmExecute, &rec, 0, &entryResult);

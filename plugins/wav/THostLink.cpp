@@ -1,4 +1,4 @@
-#include "WavHost.h"
+#include "THostLink.h"
 
 namespace wavio {
 
