@@ -1,5 +1,7 @@
 #include "RiffWave.h"
 
+#include "RiffInfoTable.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -52,9 +54,12 @@ int32_t readFormat(const platform::PlFile& file, int64_t at, uint32_t size, TWav
     return IsSupportedFormat(format) ? prOK : prInvalidFile;
 }
 
+static_assert(kRiffInfoCount == kFileInfoListCount);
+
+// Row i of the INFO table is list i - 1 of a document.
 int infoList(const unsigned char* id) {
     for (int i = 0; i < kFileInfoListCount; ++i)
-        if (isId(id, kInfoIds[i])) return i;
+        if (isId(id, RIFFInfoDetail.IDs[i + 1])) return i;
     return -1;
 }
 
@@ -166,7 +171,7 @@ bool BuildRiffWave(const TWaveFormatRecord& f, const std::vector<TInfoTag>& tags
         std::string body = "INFO";
         for (const TInfoTag& tag : tags) {
             if (tag.List < 0 || tag.List >= kFileInfoListCount || tag.Text.size() >= UINT32_MAX) return false;
-            body += kInfoIds[tag.List];
+            body += RIFFInfoDetail.IDs[tag.List + 1];
             put32(body, static_cast<uint32_t>(tag.Text.size() + 1));
             body += tag.Text;
             body += '\0';

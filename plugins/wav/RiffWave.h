@@ -6,18 +6,12 @@
 #include "PlFile.h"
 #include "VelmorPlugInCommon.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wavio {
-
-// The INFO identifiers in the order of a document's file-information lists (IART first, ISHP last).
-inline constexpr std::array<std::string_view, kFileInfoListCount> kInfoIds = {
-    "IART", "IPRD", "ISBJ", "ISRC", "INAM", "ICOP", "ICRD", "ISFT", "ICMT", "IENG", "IGNR", "IKEY",
-    "IMED", "ITCH", "ISRF", "IARL", "ICMS", "ICRP", "IDIM", "IDPI", "ILGT", "IPLT", "ISHP"};
 
 // The fastest rate a document may have; the host refuses documents above it.
 inline constexpr uint32_t kMaxSamplesPerSec = 1000000;

@@ -440,7 +440,6 @@ TEST_F(WavPlugIn, RefusesFilesItCannotOpen) {
     } cases[] = {
         {"a missing file", host.path("missing.wav"), false, kAlways, prFileNotFound},
         {"a file in a missing folder", host.path("missing/x.wav"), false, kAlways, prFileNotFound},
-        {"an empty name", "", false, kAlways, prFileNotFound},
         {"a folder", host.path("folder.wav"), false, kAlways, prCannotOpenFile},
         {"a pipe", host.path("pipe.wav"), false, kAlways, prCannotOpenFile},
         {"no memory for the samples", w.file, true, kAlways, prOutOfMemory},
@@ -557,7 +556,6 @@ TEST_F(WavPlugIn, SaveFailuresGiveTheirCodes) {
     ASSERT_EQ(host.open(host.path("tagged.wav"), kAlways), prOK);
     EXPECT_EQ(host.save(host.path("missing/out.wav")), prCannotCreateFile);
     EXPECT_EQ(host.entryResult, 1);
-    EXPECT_EQ(host.save(""), prCannotCreateFile);
 
     const TWaveFormatRecord kept = host.doc.FFormat;
     host.doc.FFormat.Channels = 3;

@@ -21,6 +21,9 @@ namespace {
 // The progress callback carries no context: it reaches the one host of the running test.
 WavTestHost* current = nullptr;
 
+// The filter a user picks in the save dialog.
+const QString kSaveFilter = QStringLiteral("WAV音频(*.wav)|*.wav");
+
 } // namespace
 
 WavTestHost::WavTestHost() {
@@ -83,8 +86,9 @@ int32_t WavTestHost::open(const fs::path& file, uint32_t threshold) {
     described.View.ViewWindowOffset = 4;
     described.View.VerticalOffset = -20;
     THostPluginInterfaceRecord rec = record(poOpen, &described);
-    entryResult = 1;
-    slot_.Entry(pmExecute, &rec, 0, &entryResult);
+    const bool opened = manager_.OpenFile(QString::fromStdString(file.string()), QString(), rec);
+    entryResult = manager_.GetLastResult();
+    EXPECT_EQ(opened, rec.Result == prOK);
     if (rec.Result == prOK) {
         doc.FFormat = described.Format;
         doc.FRegion = described.Region;
@@ -106,8 +110,9 @@ int32_t WavTestHost::save(const fs::path& file) {
     EXPECT_TRUE(doc.Describe(wave));
     wave.FileName = file.string();
     THostPluginInterfaceRecord rec = record(poSave, &wave);
-    entryResult = 1;
-    slot_.Entry(pmExecute, &rec, 0, &entryResult);
+    const bool saved = manager_.SaveFile(QString::fromStdString(file.string()), kSaveFilter, rec);
+    entryResult = manager_.GetLastResult();
+    EXPECT_EQ(saved, rec.Result == prOK);
     return rec.Result;
 }
 

@@ -34,10 +34,11 @@ public:
     // An interface record as the document manager fills it.
     THostPluginInterfaceRecord record(int32_t operation, TWaveObjectInfoAndData* wave);
 
-    // Opens file into a fresh document with the host's memory threshold in bytes; the record's Result is returned
-    // and the entry's own result stored in entryResult. On success the document adopts the description.
+    // Opens file into a fresh document through the loader's open dispatch, with the host's memory threshold in
+    // bytes; the record's Result is returned and the entry's own result stored in entryResult. On success the
+    // document adopts the description.
     int32_t open(const fs::path& file, uint32_t threshold);
-    // Saves the document under file.
+    // Saves the document under file through the loader's save dispatch.
     int32_t save(const fs::path& file);
 
     // The document's samples: from memory, or read from its data file.
