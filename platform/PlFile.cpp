@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 namespace platform {
 
@@ -74,50 +73,5 @@ int64_t FileSizeOf(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
-
-SafeFileWriter::SafeFileWriter(std::string target) : target_(std::move(target)) {}
-
-SafeFileWriter::~SafeFileWriter() { abandon(); }
-
-bool SafeFileWriter::open() {
-    const auto slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash);
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        work_ = folder + "/.velmor-save-" + std::to_string(rd()) + ".part";
-        const int fd = ::open(work_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return file_.open(work_, PlFile::Mode::ReadWrite);
-        }
-        if (errno != EEXIST) break;
-    }
-    work_.clear();
-    return false;
-}
-
-bool SafeFileWriter::commit() {
-    if (!file_.isOpen() || !file_.sync()) return false;
-    struct stat st;
-    mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(file_.fd(), mode);
-    file_.close();
-    if (::rename(work_.c_str(), target_.c_str()) != 0) return false;
-    work_.clear();
-    return true;
-}
-
-void SafeFileWriter::abandon() {
-    file_.close();
-    if (!work_.empty()) ::unlink(work_.c_str());
-    work_.clear();
-}
 
 } // namespace platform

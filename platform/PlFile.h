@@ -1,6 +1,6 @@
 #pragma once
 // Plain file access by offset (pread/pwrite), so that several threads may read one file without sharing a file
-// position, and the safe replacement of a user's file: the old file stays until the new one is complete.
+// position.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +29,15 @@ public:
     bool resize(int64_t length);
     bool sync();
     int fd() const { return fd_; }
+    void adopt(int fd) {
+        close();
+        fd_ = fd;
+    }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;
@@ -37,22 +46,5 @@ private:
 // Size of a file, or -1 when it cannot be read.
 int64_t FileSizeOf(const std::string& path);
 bool RemoveFile(const std::string& path);
-
-// Writes a new version of a file beside it and puts it in place only on commit.
-class SafeFileWriter {
-public:
-    explicit SafeFileWriter(std::string target);
-    ~SafeFileWriter(); // an uncommitted new file is removed
-
-    bool open(); // creates the work file in the target's folder
-    PlFile& file() { return file_; }
-    bool commit(); // fsync, keep the old file's mode, rename over the target
-    void abandon();
-
-private:
-    std::string target_;
-    std::string work_;
-    PlFile file_;
-};
 
 } // namespace platform

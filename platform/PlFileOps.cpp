@@ -168,53 +168,69 @@ PlReadResult plReadFile(const std::string& path, std::string& text, uint64_t max
     return PlReadResult::Ok;
 }
 
-bool plWriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+bool SafeFileWriter::open(std::string* error) {
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
         return false;
     };
-    if (path.empty() || path.find('\0') != std::string::npos) return fail("invalid file name");
+    abandon();
+    if (path_.empty() || path_.find('\0') != std::string::npos) return fail("invalid file name");
 
     // Write beside the real file when the name is a link to it, so the link survives.
-    std::string target = path;
+    target_ = path_;
     struct stat linkSt{};
-    if (::lstat(path.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
+    if (::lstat(path_.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
         std::error_code ec;
-        const auto real = std::filesystem::canonical(path, ec);
-        if (!ec) target = real.string();
+        const auto real = std::filesystem::canonical(path_, ec);
+        if (!ec) target_ = real.string();
     }
-    const std::string folder = folderOf(target);
-    const std::string name = nameOf(target);
+    const std::string name = nameOf(target_);
     if (name.empty()) return fail("invalid file name");
 
     struct stat old{};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    const bool hadOld = ::stat(target_.c_str(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode)) return fail("not a regular file");
-    const mode_t finalMode = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    mode_ = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
 
-    std::string tempPath;
-    Fd fd(createWorkFile(folder, name, tempPath));
-    if (fd.get() < 0) return fail(describe("cannot create a file in the folder", errno));
-    auto abandon = [&](const std::string& message) {
-        fd.close();
-        ::unlink(tempPath.c_str());
-        return fail(message);
-    };
-    if (!writeAll(fd.get(), data.data(), data.size())) return abandon(describe("write failed", errno));
-    if (::fchmod(fd.get(), finalMode) != 0) return abandon(describe("cannot set permissions", errno));
-    if (::fsync(fd.get()) != 0) return abandon(describe("fsync failed", errno));
-    if (!fd.close()) {
-        const int code = errno;
-        ::unlink(tempPath.c_str());
-        return fail(describe("close failed", code));
+    const int fd = createWorkFile(folderOf(target_), name, work_);
+    if (fd < 0) {
+        work_.clear();
+        return fail(describe("cannot create a file in the folder", errno));
     }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(tempPath.c_str());
-        return fail(describe("rename failed", code));
-    }
-    fsyncFolder(folder);
+    file_.adopt(fd);
     return true;
+}
+
+bool SafeFileWriter::commit(std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        abandon();
+        return false;
+    };
+    if (!file_.isOpen()) return fail("nothing to commit");
+    if (::fchmod(file_.fd(), mode_) != 0) return fail(describe("cannot set permissions", errno));
+    if (!file_.sync()) return fail(describe("fsync failed", errno));
+    if (::close(file_.release()) != 0) return fail(describe("close failed", errno));
+    if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(describe("rename failed", errno));
+    work_.clear();
+    fsyncFolder(folderOf(target_));
+    return true;
+}
+
+void SafeFileWriter::abandon() {
+    file_.close();
+    if (!work_.empty()) ::unlink(work_.c_str());
+    work_.clear();
+}
+
+bool plWriteFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+    SafeFileWriter writer(path);
+    if (!writer.open(error)) return false;
+    if (!writer.file().writeAt(0, data.data(), static_cast<int64_t>(data.size()))) {
+        if (error) *error = describe("write failed", errno);
+        return false;
+    }
+    return writer.commit(error);
 }
 
 std::string plDefaultTempFolder() {

@@ -3,6 +3,8 @@
 // creation, bounded whole-file reads, atomic replacement (temporary file in the same folder, fsync, rename), the
 // private per-user temporary folder, moving a regular file without following links, and setting a file's length.
 
+#include "PlFile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +36,28 @@ PlReadResult plReadFile(const std::string& path, std::string& text, uint64_t max
 // is replaced and the link stays. On failure the old file is untouched, the temporary file is removed and error
 // (when given) receives a short English description.
 bool plWriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+
+// The same replacement for content written piece by piece: open() makes the work file beside the target, commit()
+// puts it in place. An uncommitted work file is removed when the writer goes.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string path) : path_(std::move(path)) {}
+    ~SafeFileWriter() { abandon(); }
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool open(std::string* error = nullptr);
+    PlFile& file() { return file_; }
+    bool commit(std::string* error = nullptr);
+    void abandon();
+
+private:
+    std::string path_;
+    std::string target_; // the real file when path_ is a link to it
+    std::string work_;
+    unsigned mode_ = 0;
+    PlFile file_;
+};
 
 // The private default folder for temporary files: $XDG_CACHE_HOME/velmor/tmp (or ~/.cache/velmor/tmp when that
 // variable is unset or not absolute), created with mode 0700 where missing. The folder is accepted only when it is a

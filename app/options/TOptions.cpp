@@ -4,6 +4,7 @@
 #include "PlFileOps.h"
 #include "PlSystemInfo.h"
 #include "ProgramPaths.h"
+#include "RiffInfoTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,10 +28,10 @@ const char* const kDefaultRIFFInfo = "DefaultRIFFInfo";
 const char* const kToolSections[4] = {"ToolsListMItemCaption", "ToolsListExecution", "ToolsListWorkingDir",
                                       "ToolsListParameters"};
 
-// The INFO identifiers in the order of the document's file-information lists.
-const char* const kRiffInfoIds[kFileInfoListCount] = {
-    "IART", "IPRD", "ISBJ", "ISRC", "INAM", "ICOP", "ICRD", "ISFT", "ICMT", "IENG", "IGNR", "IKEY",
-    "IMED", "ITCH", "ISRF", "IARL", "ICMS", "ICRP", "IDIM", "IDPI", "ILGT", "IPLT", "ISHP"};
+// The INFO identifier of file-information list i.
+std::string riffInfoId(int i) {
+    return std::string(RIFFInfoDetail.IDs[i + 1]);
+}
 
 const int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
 
@@ -181,7 +182,7 @@ void saveDeviceFormatsMeterDisplay(const TOptions& o, IniWriter& w) {
 
 void loadRiffInfoAndTools(TOptions& o, const IniFile& ini) {
     for (int i = 0; i < kFileInfoListCount; ++i)
-        o.DefaultRIFFInfo[i] = QStringList{readText(ini, kDefaultRIFFInfo, kRiffInfoIds[i], {})};
+        o.DefaultRIFFInfo[i] = QStringList{readText(ini, kDefaultRIFFInfo, riffInfoId(i).c_str(), {})};
     o.Tools.clear();
     const std::vector<std::string> captions = readIniList(ini, kToolSections[0]);
     for (size_t n = 0; n < captions.size(); ++n) {
@@ -196,7 +197,7 @@ void loadRiffInfoAndTools(TOptions& o, const IniFile& ini) {
 void saveRiffInfoAndTools(const TOptions& o, IniFile& ini, IniWriter& w) {
     for (int i = 0; i < kFileInfoListCount; ++i) {
         const QStringList& list = o.DefaultRIFFInfo[i];
-        w.text(kDefaultRIFFInfo, kRiffInfoIds[i], list.isEmpty() ? QString() : list.first());
+        w.text(kDefaultRIFFInfo, riffInfoId(i).c_str(), list.isEmpty() ? QString() : list.first());
     }
     for (const char* section : kToolSections) ini.eraseSection(section);
     for (qsizetype n = 0; n < o.Tools.size(); ++n) {

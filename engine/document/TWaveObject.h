@@ -3,7 +3,7 @@
 // selection and view, file-information lists, saved state and the playback that runs on it.
 
 #include "CriticalSections.h"
-#include "PlFile.h"
+#include "PlFileOps.h"
 #include "VelmorPlugInCommon.h"
 #include "WaveFormat.h"
 
