@@ -129,6 +129,12 @@ int32_t PluginOpenFile(THostLink& host, TWaveObjectInfoAndData& wave) {
     if (code != prOK) return code;
     host.ProgressEnd();
 
+    if (wave.FileInfoLists)
+        for (const TInfoTag& tag : riff.Tags)
+            if (VTextList* list = wave.FileInfoLists[tag.List]) list->add(tag.Text);
+    host.NotifyFileExtraInformation(wave.WaveIndex, formatSummary(format));
+
+    // Nothing can fail from here on: the description takes the block and the data file.
     wave.InMemory = inMemory;
     wave.Data = made.block;
     wave.DataLength = static_cast<uint32_t>(length);
@@ -144,11 +150,6 @@ int32_t PluginOpenFile(THostLink& host, TWaveObjectInfoAndData& wave) {
     wave.View.VerticalOffset = 0;
     made.removeDataFile = inMemory; // a document in memory needs no data file
     made.block = nullptr;
-
-    if (wave.FileInfoLists)
-        for (const TInfoTag& tag : riff.Tags)
-            if (VTextList* list = wave.FileInfoLists[tag.List]) list->add(tag.Text);
-    host.NotifyFileExtraInformation(wave.WaveIndex, formatSummary(format));
     return prOK;
 }
 
@@ -198,9 +199,14 @@ int32_t writeSamples(THostLink& host, const TWaveObjectInfoAndData& wave, PlFile
     int32_t code = prOK;
     for (int64_t done = 0; done < length && code == prOK;) {
         const int64_t n = std::min(window, length - done);
-        if (!host.ReadHostBlock(wave.WaveIndex, static_cast<uint32_t>(done), buffer)) code = prSaveFailed;
-        else if (!file.writeAt(at + done, buffer, n)) code = prDataWriteError;
-        else if (done += n; !host.ProgressUpdate(done, length)) code = prSaveCancelled;
+        if (!host.ReadHostBlock(wave.WaveIndex, static_cast<uint32_t>(done), buffer)) {
+            code = prSaveFailed;
+        } else if (!file.writeAt(at + done, buffer, n)) {
+            code = prDataWriteError;
+        } else {
+            done += n;
+            if (!host.ProgressUpdate(done, length)) code = prSaveCancelled;
+        }
     }
     host.FreeHostMemory(buffer);
     return code;
