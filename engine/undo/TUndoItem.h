@@ -1,0 +1,173 @@
+#pragma once
+// The undo history of one document, on disk: an index file of fixed-size step records ("UDC?????.TMP") and a data
+// file of byte streams ("UDD?????.TMP"), both reserved in the temporary folder. A step has an undo side, written
+// before the change, and a redo side, written after it; each side is one stream (header, then data) with the mode
+// that says how it is replayed. Replay reads a stream back chunk by chunk through a transfer buffer the caller owns.
+//
+// The files are never trusted when they are read back: every index record carries a checksum (seeded with its step
+// number) and the checksum of each of its streams; a record that fails, a stream that is incomplete, lies past the end
+// of the data file or no longer matches its checksum is refused before any of its bytes are handed out.
+
+#include "PlFile.h"
+#include "StreamChecksum.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmor {
+
+enum class UndoError {
+    None,
+    NotOpen,        // the store's files are not open
+    BadArguments,   // mode, sizes or data pointer refused, or more bytes than the side declared
+    NoStep,         // nothing to undo or redo
+    NoOpenSide,     // no step is being written (appending, redo side, cancel)
+    NotReplaying,   // reading a next chunk without a replay of that side
+    IncompleteSide, // the side to replay was never written or not to its declared length
+    IndexDamaged,   // index file truncated, or a record fails its checks
+    DataDamaged,    // data file truncated, or a stream fails its checksum
+    FileError,      // a file could not be created, written or truncated
+};
+
+// One side of a step as the index keeps it. Mode 0: the side was never begun.
+struct UndoSide {
+    int32_t Mode = 0;
+    int64_t Offset = 0;    // of the stream in the data file
+    int64_t Length = 0;    // declared size of the whole stream, header included
+    int64_t Written = 0;   // bytes appended so far
+    uint64_t Checksum = 0; // of the Written bytes
+
+    bool complete() const { return Mode != 0 && Written == Length; }
+    int64_t end() const { return Offset + Written; }
+};
+
+struct UndoStepRecord {
+    std::string Caption; // Encode cuts it to the caption width; Decode gives it back with blanks trimmed
+    UndoSide Undo;
+    UndoSide Redo;
+};
+
+// Whether a stream of `size` bytes is well-formed for an undo mode: a format record for umFormat, at least the
+// format-and-data header for umFormatAndData, at least the range header for the other modes.
+bool IsValidUndoStream(int32_t mode, int64_t size);
+
+// The private layout of one index record (step k at byte k * kRecordSize):
+//   0 caption, kCaptionBytes of UTF-8 padded with blanks
+//  60 undo mode i32 | 64 undo offset i64 | 72 undo length i64
+//  80 redo mode i32 | 84 zero | 88 redo offset i64 | 96 redo length i64
+// 104 undo written i64 | 112 redo written i64 | 120 undo checksum u64 | 128 redo checksum u64
+// 136..247 zero | 248 checksum of bytes 0..247, seeded with the step number
+// All values little-endian. Decode refuses a record whose checksum or values do not hold.
+namespace undoindex {
+inline constexpr int kRecordSize = 256;
+inline constexpr int kCaptionWidth = 40; // code-page-936 width (ASCII 1, other 2), cut at a whole character
+inline constexpr int kCaptionBytes = 60;
+void Encode(int64_t step, const UndoStepRecord& record, unsigned char* out);
+bool Decode(int64_t step, const unsigned char* in, UndoStepRecord& record);
+} // namespace undoindex
+
+class TUndoItem {
+public:
+    explicit TUndoItem(int32_t waveIndex);
+    ~TUndoItem(); // CloseFiles
+    TUndoItem(const TUndoItem&) = delete;
+    TUndoItem& operator=(const TUndoItem&) = delete;
+
+    // Reserves the index and data files in tempDir (the private default temporary folder when tempDir is empty or
+    // not an existing folder) and starts an empty history. Files still open are closed and deleted first.
+    bool OpenFiles(const std::string& tempDir);
+    // Closes and deletes both files (the second even when the first fails).
+    bool CloseFiles();
+    // Empties the history and truncates both files to length 0.
+    bool Purge();
+
+    // Begins a new step after the last one that can be undone, dropping the redo steps: its undo side of totalSize
+    // bytes (header included) starts with `size` bytes of data. The caption is cut to kCaptionWidth.
+    bool BeginUndoEntry(int32_t mode, std::string_view caption, const void* data, int64_t totalSize, int64_t size);
+    // Begins the redo side of the step being written; its undo side must have been begun last.
+    bool BeginRedoEntry(int32_t mode, const void* data, int64_t totalSize, int64_t size);
+    // Both append to the side that was begun last, never past the size it declared.
+    bool AppendUndoData(const void* data, int64_t length) { return appendData(data, length); }
+    bool AppendRedoData(const void* data, int64_t length) { return appendData(data, length); }
+    // Removes the step being written (begun and not yet replayed), as if it had never been begun. The redo steps
+    // its beginning dropped stay dropped.
+    bool CancelEntry();
+    void DiscardRedo() { FCount = FPosition; }
+
+    bool CanUndo() const { return FPosition != 0; }
+    bool CanRedo() const { return FPosition < FCount; }
+    // Caption (blanks trimmed) and mode of the side an Undo or a Redo would replay.
+    bool GetUndoCaption(int32_t& mode, std::string& caption);
+    bool GetRedoCaption(int32_t& mode, std::string& caption);
+
+    // Start replaying the undo side of step FPosition - 1 (then FPosition - 1 steps remain undoable) or the redo side
+    // of step FPosition: the stream is checked whole, then its first chunk, min(stream, buffer) bytes, is read into
+    // `buffer`. Nothing changes when the check or the read fails. Undoing a step without a complete redo side drops
+    // the redo steps.
+    bool ReadFirstUndoChunk(std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
+    bool ReadFirstRedoChunk(std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
+    // The next chunk of the side being replayed; false at its end or when that side is not being replayed.
+    bool ReadNextUndoChunk(std::span<unsigned char> buffer, int64_t& chunkSize);
+    bool ReadNextRedoChunk(std::span<unsigned char> buffer, int64_t& chunkSize);
+
+    // The record of step `step` (0 .. Count - 1) as the index holds it, checked.
+    bool ReadStep(int32_t step, UndoStepRecord& record);
+
+    int32_t WaveIndex() const { return FWaveIndex; }
+    bool FilesOpen() const { return FFilesOpen; }
+    int32_t Position() const { return FPosition; }
+    int32_t Count() const { return FCount; }
+    const std::string& TempDir() const { return FTempDir; }
+    const std::string& IndexFileName() const { return FIndexFileName; }
+    const std::string& DataFileName() const { return FDataFileName; }
+    UndoError LastError() const { return lastError_; }
+
+private:
+    enum class Side { None, Undo, Redo };
+
+    bool appendData(const void* data, int64_t length);
+    bool writeBytes(int32_t step, UndoStepRecord record, Side which, StreamChecksum checksum, const void* data,
+                    int64_t length);
+    bool readFirstChunk(Side side, std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
+    bool readNextChunk(Side side, std::span<unsigned char> buffer, int64_t& chunkSize);
+    bool loadRecord(int32_t step, UndoStepRecord& record);
+    bool storeRecord(int32_t step, const UndoStepRecord& record);
+    bool checkStream(const UndoSide& side, std::span<unsigned char> buffer);
+    bool captionOf(int32_t step, bool redo, int32_t& mode, std::string& caption);
+    void stopWriting() { writing_ = Side::None; }
+    void stopReading() { reading_ = Side::None; }
+    bool fail(UndoError error) {
+        lastError_ = error;
+        return false;
+    }
+    bool ok() {
+        lastError_ = UndoError::None;
+        return true;
+    }
+
+    int32_t FWaveIndex;
+    std::string FTempDir;
+    bool FFilesOpen = false;
+    std::string FIndexFileName;
+    std::string FDataFileName;
+    platform::PlFile indexFile_;
+    platform::PlFile dataFile_;
+    int32_t FPosition = 0; // steps that can be undone
+    int32_t FCount = 0;    // steps stored
+
+    // The step being written (always step FPosition - 1) and the side appends go to.
+    Side writing_ = Side::None;
+    UndoStepRecord open_;
+    StreamChecksum openChecksum_;
+
+    // The side being replayed.
+    Side reading_ = Side::None;
+    int64_t readOffset_ = 0;
+    int64_t FRemaining = 0;
+
+    UndoError lastError_ = UndoError::None;
+};
+
+} // namespace velmor
