@@ -60,7 +60,7 @@ void TDlgHostProcAbout::SetTexts(const QString& Name, const QString& Version, co
     const int w = std::max({LBAboutName->width(), LBAboutVersion->width(), LBAboutCopyright->width()});
     Bevel1->setGeometry(kLeft, top + 2, w, 2);
     LBAboutComment->setGeometry(kLeft, top + 10, w, LBAboutComment->heightForWidth(w));
-    setFixedSize(w + kLeft + 24, LBAboutComment->geometry().bottom() + 32);
+    setFixedSize(w + kLeft + 24, LBAboutComment->y() + LBAboutComment->height() + 32);
 }
 
 void TDlgHostProcAbout::ShowAbout(const QString& Name, const QString& Version, const QString& Copyright,
