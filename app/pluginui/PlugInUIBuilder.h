@@ -2,7 +2,8 @@
 // The widgets of the plug-ins: a sub-menu per category with one item per processing entry, a sub-menu per category
 // in the help menu with the about items, and a tab page per category with a flat tool bar of one button per
 // processing entry, its glyph split into the normal and the disabled image. Clicks go back to the plug-in manager
-// with the slot number the item carries.
+// with the slot number the item carries. The manager frees these widgets through the builder when it unloads, so
+// the builder has to live until then (the main window owns it, the document manager unloads first).
 
 #include "PlugInUI.h"
 #include "PlugInUIHost.h"
