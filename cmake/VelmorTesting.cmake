@@ -15,3 +15,24 @@ function(velmor_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# velmor_add_valgrind_test(<test> [FILTER <gtest filter>])
+#
+# Runs an existing test executable once more under valgrind as <test>_valgrind: any memory error or definite leak
+# fails it. Used where memory crosses library boundaries or damaged input is read.
+find_program(VALGRIND valgrind)
+function(velmor_add_valgrind_test test)
+  cmake_parse_arguments(V "" "FILTER" "" ${ARGN})
+  if(NOT VALGRIND)
+    return()
+  endif()
+  set(filter "")
+  if(V_FILTER)
+    set(filter "--gtest_filter=${V_FILTER}")
+  endif()
+  add_test(NAME ${test}_valgrind
+    COMMAND ${VALGRIND} --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
+            $<TARGET_FILE:${test}> ${filter})
+  get_test_property(${test} ENVIRONMENT environment)
+  set_tests_properties(${test}_valgrind PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+endfunction()
