@@ -1,0 +1,492 @@
+#include "TInternalClipboard.h"
+
+#include "AudioWaveOut.h"
+#include "MixSample.h"
+#include "PlFile.h"
+#include "Prompts.h"
+#include "Rounding.h"
+#include "TempFileNameGen.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace velmor {
+
+using platform::PlFile;
+
+namespace {
+
+constexpr QRgb kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF, kTeal = 0xFF008080, kAqua = 0xFF00FFFF,
+               kYellow = 0xFFFFFF00, kButtonFace = 0xFFF0F0F0;
+constexpr int64_t kFallbackPiece = 65536;
+
+bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
+    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
+           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
+}
+
+int32_t SampleAt(const char* frame, int channel, uint32_t bits) {
+    if (bits == 8) return int32_t(uint8_t(frame[channel])) - 128;
+    int16_t v;
+    std::memcpy(&v, frame + 2 * channel, 2);
+    return v;
+}
+
+// A stroke from the base line toward y, the end pixel left out, as a line drawn with move-to and line-to.
+void Stroke(QImage& image, int x, int from, int to, QRgb colour) {
+    if (x < 0 || x >= image.width()) return;
+    const int step = to > from ? 1 : -1;
+    for (int y = from; y != to; y += step)
+        if (y >= 0 && y < image.height()) image.setPixel(x, y, colour);
+}
+
+void Across(QImage& image, int y, QRgb colour) {
+    if (y < 0 || y >= image.height()) return;
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colour);
+}
+
+} // namespace
+
+TInternalClipboard::TInternalClipboard(Prompts& prompts) : prompts_(prompts) {}
+
+TInternalClipboard::~TInternalClipboard() { Clear(); }
+
+void TInternalClipboard::error(const char* text, const char* caption) {
+    prompts_.message(QString::fromUtf8(caption), QString::fromUtf8(text), PromptIcon::Error);
+}
+
+void TInternalClipboard::Clear() {
+    if (Previewing) StopPreview();
+    if (!InMemory && !FileName.empty()) platform::RemoveFile(FileName);
+    Data.clear();
+    Data.shrink_to_fit();
+    DataSize = 0;
+    FileName.clear();
+    FileSize = 0;
+    InMemory = true;
+    HasData = false;
+    ClearThumbnail();
+}
+
+void TInternalClipboard::MarkEmpty() {
+    if (!FileName.empty()) platform::RemoveFile(FileName);
+    FileName.clear();
+    FileSize = 0;
+    HasData = false;
+    ClearThumbnail();
+}
+
+int64_t TInternalClipboard::PieceSize() const {
+    const uint32_t align = std::max<uint32_t>(FFormat.BlockAlign, 1);
+    const int64_t piece = 2 * int64_t(FFormat.AvgBytesPerSec) / align * align;
+    return piece > 0 ? piece : kFallbackPiece / align * align;
+}
+
+bool TInternalClipboard::MakeClipFile() {
+    std::string name;
+    if (!MakeTempFileName(TempDir, "QZ_", "TMP", 5, name)) {
+        error("无法创建剪贴板临时文件");
+        return false;
+    }
+    FileName = name;
+    InMemory = false;
+    return true;
+}
+
+bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const void* data, int64_t offset,
+                                        int64_t size) {
+    Clear();
+    FFormat = format;
+    if (!data || offset < 0 || size < 0) return false;
+    const char* from = static_cast<const char*>(data) + offset;
+    if (size < int64_t(ThresholdKB) * 1024) {
+        try {
+            Data.assign(from, from + size);
+        } catch (const std::bad_alloc&) {
+            error("内存不足!", "严重错误");
+            return false;
+        }
+        DataSize = size;
+    } else {
+        if (!MakeClipFile()) return false;
+        PlFile file;
+        if (!file.open(FileName, PlFile::Mode::ReadWrite) || !file.writeAt(0, from, size)) {
+            error("无法创建剪贴板临时文件");
+            MarkEmpty();
+            InMemory = true;
+            return false;
+        }
+        FileSize = size;
+    }
+    HasData = true;
+    if (!DrawThumbnail()) ClearThumbnail();
+    return true;
+}
+
+bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
+                                      int64_t size) {
+    Clear();
+    FFormat = format;
+    PlFile source;
+    if (!source.open(fileName, PlFile::Mode::Read)) {
+        error("打开源文件出错");
+        return false;
+    }
+    if (offset < 0 || size < 0) return false;
+    if (size < int64_t(ThresholdKB) * 1024) {
+        try {
+            Data.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            error("内存不足!", "严重错误");
+            return false;
+        }
+        if (!source.readAt(offset, Data.data(), size)) {
+            error("读取源文件出错");
+            Data.clear();
+            return false;
+        }
+        DataSize = size;
+    } else {
+        if (!MakeClipFile()) return false;
+        if (!FillFromFile(source.fd(), offset, size)) {
+            MarkEmpty();
+            InMemory = true;
+            return false;
+        }
+        FileSize = size;
+    }
+    HasData = true;
+    if (!DrawThumbnail()) ClearThumbnail();
+    return true;
+}
+
+bool TInternalClipboard::FillFromFile(int fd, int64_t offset, int64_t size) {
+    PlFile clip;
+    if (!clip.open(FileName, PlFile::Mode::ReadWrite)) {
+        error("无法创建剪贴板临时文件");
+        return false;
+    }
+    std::vector<char> piece;
+    try {
+        piece.resize(size_t(std::min(PieceSize(), std::max<int64_t>(size, 1))));
+    } catch (const std::bad_alloc&) {
+        error("内存不足!", "严重错误");
+        return false;
+    }
+    for (int64_t done = 0; done < size;) {
+        const int64_t n = std::min(int64_t(piece.size()), size - done);
+        const ssize_t got = pread(fd, piece.data(), size_t(n), offset + done);
+        if (got != n) {
+            error("读取源文件出错");
+            return false;
+        }
+        if (!clip.writeAt(done, piece.data(), n)) {
+            error("无法创建剪贴板临时文件");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length) const {
+    if (InMemory) {
+        if (position < 0 || position + length > DataSize) return false;
+        std::memcpy(buffer, Data.data() + position, size_t(length));
+        return true;
+    }
+    PlFile file;
+    return file.open(FileName, PlFile::Mode::Read) && file.readAt(position, buffer, length);
+}
+
+int32_t TInternalClipboard::CheckPaste(const TWaveFormatRecord& format) {
+    if (!HasData) return kEmpty;
+    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (Previewing) StopPreview();
+    return kDone;
+}
+
+int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void* buffer, int64_t offset) {
+    if (const int32_t rc = CheckPaste(format); rc != kDone) return rc;
+    char* target = static_cast<char*>(buffer);
+    if (InMemory) {
+        if (!target || offset < 0) {
+            error("从剪贴板向内存移动数据出错");
+            return kFailed;
+        }
+        std::memcpy(target + offset, Data.data(), size_t(DataSize));
+        return kDone;
+    }
+    PlFile file;
+    if (!file.open(FileName, PlFile::Mode::Read)) {
+        error("打开剪贴板临时文件出错");
+        MarkEmpty();
+        return kFailed;
+    }
+    if (!target || offset < 0 || !file.readAt(0, target + offset, FileSize)) {
+        error("读取剪贴板临时文件出错");
+        MarkEmpty();
+        return kFailed;
+    }
+    return kDone;
+}
+
+int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset) {
+    if (const int32_t rc = CheckPaste(format); rc != kDone) return rc;
+    PlFile target;
+    if (offset < 0 || !target.open(fileName, PlFile::Mode::ReadWrite)) {
+        error("打开目标文件错误");
+        return kFailed;
+    }
+    if (InMemory) {
+        if (!target.writeAt(offset, Data.data(), DataSize)) {
+            error("写入目标文件出错");
+            return kFailed;
+        }
+        return kDone;
+    }
+    PlFile clip;
+    if (!clip.open(FileName, PlFile::Mode::Read)) {
+        error("打开剪贴板临时文件出错");
+        MarkEmpty();
+        return kFailed;
+    }
+    std::vector<char> piece;
+    try {
+        piece.resize(size_t(std::min(PieceSize(), std::max<int64_t>(FileSize, 1))));
+    } catch (const std::bad_alloc&) {
+        error("内存不足!", "严重错误");
+        return kFailed;
+    }
+    for (int64_t done = 0; done < FileSize;) {
+        const int64_t n = std::min(int64_t(piece.size()), FileSize - done);
+        const bool read = clip.readAt(done, piece.data(), n);
+        if (!read || !target.writeAt(offset + done, piece.data(), n)) {
+            error("文件之间数据复制出错");
+            if (!read) MarkEmpty();
+            return kFailed;
+        }
+        done += n;
+    }
+    return kDone;
+}
+
+int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* buffer, int64_t offset, int64_t size) {
+    if (!HasData) return kEmpty;
+    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (GetDataSize() < size || size < 0 || offset < 0 || !buffer) return kFailed;
+    if (Previewing) StopPreview();
+    char* target = static_cast<char*>(buffer) + offset;
+    if (InMemory) {
+        MixSample(Data.data(), target, size, int32_t(FFormat.BitsPerSample), DivideMix);
+        return kDone;
+    }
+    PlFile clip;
+    if (!clip.open(FileName, PlFile::Mode::Read)) {
+        error("打开剪贴板临时文件出错");
+        MarkEmpty();
+        return kFailed;
+    }
+    std::vector<char> piece(size_t(std::min(PieceSize(), std::max<int64_t>(size, 1))));
+    for (int64_t done = 0; done < size;) {
+        const int64_t n = std::min(int64_t(piece.size()), size - done);
+        if (!clip.readAt(done, piece.data(), n)) {
+            error("读取剪贴板临时文件出错");
+            MarkEmpty();
+            return kFailed;
+        }
+        MixSample(piece.data(), target + done, n, int32_t(FFormat.BitsPerSample), DivideMix);
+        done += n;
+    }
+    return kDone;
+}
+
+int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
+                                      int64_t size) {
+    if (!HasData) return kEmpty;
+    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (GetDataSize() < size || size < 0 || offset < 0) return kFailed;
+    if (Previewing) StopPreview();
+    PlFile target;
+    if (!target.open(fileName, PlFile::Mode::ReadWrite)) {
+        error("打开目标文件错误");
+        return kFailed;
+    }
+    const int64_t pieceSize = std::min(PieceSize(), std::max<int64_t>(size, 1));
+    std::vector<char> mine(static_cast<size_t>(pieceSize)), theirs(static_cast<size_t>(pieceSize));
+    for (int64_t done = 0; done < size;) {
+        const int64_t n = std::min(pieceSize, size - done);
+        if (!ReadClip(done, mine.data(), n)) {
+            error("读取剪贴板临时文件出错");
+            MarkEmpty();
+            return kFailed;
+        }
+        if (!target.readAt(offset + done, theirs.data(), n)) {
+            error("写入目标文件出错");
+            return kFailed;
+        }
+        MixSample(mine.data(), theirs.data(), n, int32_t(FFormat.BitsPerSample), DivideMix);
+        if (!target.writeAt(offset + done, theirs.data(), n)) {
+            error("写入目标文件出错");
+            return kFailed;
+        }
+        done += n;
+    }
+    return kDone;
+}
+
+void TInternalClipboard::SetThumbnailSize(int32_t height, int32_t width) {
+    ThumbHeight = std::max(height, 0);
+    ThumbWidth = std::max(width, 0);
+    Thumbnail = QImage(ThumbWidth, ThumbHeight, QImage::Format_RGB32);
+    if (!HasData || !DrawThumbnail()) ClearThumbnail();
+}
+
+void TInternalClipboard::ClearThumbnail() {
+    if (Thumbnail.isNull()) return;
+    const QRgb face = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                          ? QGuiApplication::palette().color(QPalette::Button).rgb()
+                          : kButtonFace;
+    Thumbnail.fill(face);
+}
+
+bool TInternalClipboard::PaintThumbnail(QPainter& canvas) {
+    if (Thumbnail.isNull() || !canvas.isActive()) return false;
+    canvas.drawImage(0, 0, Thumbnail);
+    return true;
+}
+
+void TInternalClipboard::DrawFrames(const char* frames, int64_t firstFrame, int64_t count, int64_t step,
+                                    double framesPerPixel, double scale) {
+    const int32_t c = ThumbHeight / 2, q = c / 2;
+    const uint32_t align = FFormat.BlockAlign, bits = FFormat.BitsPerSample;
+    int64_t f = (firstFrame + step - 1) / step * step;
+    for (; f < firstFrame + count; f += step) {
+        const char* frame = frames + (f - firstFrame) * align;
+        const int x = int(RoundHalfEven(double(f) / framesPerPixel));
+        if (FFormat.Channels == 2) {
+            Stroke(Thumbnail, x, q, q - int(RoundHalfEven(SampleAt(frame, 0, bits) / scale)), kTeal);
+            Stroke(Thumbnail, x, 3 * q, 3 * q - int(RoundHalfEven(SampleAt(frame, 1, bits) / scale)), kBlue);
+        } else {
+            Stroke(Thumbnail, x, c, c - int(RoundHalfEven(SampleAt(frame, 0, bits) / scale)), kBlue);
+        }
+    }
+}
+
+bool TInternalClipboard::DrawThumbnail() {
+    const int64_t size = GetDataSize();
+    const uint32_t align = FFormat.BlockAlign, bits = FFormat.BitsPerSample;
+    if (!HasData || ThumbWidth <= 0 || ThumbHeight <= 0 || Thumbnail.isNull()) return false;
+    if (align == 0 || (bits != 8 && bits != 16) || (FFormat.Channels != 1 && FFormat.Channels != 2)) return false;
+    const int32_t w = ThumbWidth, c = ThumbHeight / 2, q = c / 2;
+    const int32_t r = (1 << (bits - 1)) - 1;
+    Thumbnail.fill(kSilver);
+    const double framesPerPixel = double(size) / align / w;
+    const double scale = double(FFormat.Channels) * r / std::max(c, 1);
+    int64_t step = size / align / w / std::max(MaxSamplesPerColumn, 1) / align * align;
+    if (step == 0) step = 1;
+    const int64_t frames = size / align;
+    if (InMemory) {
+        DrawFrames(Data.data(), 0, frames, step, framesPerPixel, scale);
+    } else {
+        PlFile file;
+        if (!file.open(FileName, PlFile::Mode::Read)) return false;
+        const int64_t piece = PieceSize();
+        std::vector<char> buffer(static_cast<size_t>(piece));
+        for (int64_t at = 0; at < frames * align; at += piece) {
+            const int64_t n = std::min(piece, size - at);
+            // The last piece is padded with silence.
+            std::fill(buffer.begin(), buffer.end(), bits == 8 ? char(0x80) : char(0));
+            if (!file.readAt(at, buffer.data(), n)) return false;
+            DrawFrames(buffer.data(), at / align, std::min(piece, frames * align - at) / align, step,
+                       framesPerPixel, scale);
+        }
+    }
+    if (FFormat.Channels == 2) {
+        Across(Thumbnail, q, kAqua);
+        Across(Thumbnail, 3 * q, kAqua);
+    }
+    Across(Thumbnail, c, kYellow);
+    return true;
+}
+
+bool TInternalClipboard::PlayPreview(QObject* parent, std::function<void()> onPreviewChange) {
+    if (Previewing) StopPreview(); // a second player would play on unowned
+    Previewing = true;
+    PreviewPaused = false;
+    OnPreviewChange = std::move(onPreviewChange);
+    if (OnPreviewChange) OnPreviewChange();
+    try {
+        FWaveOut = new TWaveOut(parent);
+        FWaveOut->OnNeedData = [this](char* buffer, int32_t size) { return PreviewNeedData(buffer, size); };
+        FWaveOut->OnStopped = [this](TWaveOut*) {
+            inPreviewStopped_ = true;
+            StopPreview();
+            inPreviewStopped_ = false;
+        };
+        FWaveOut->OnBufferChange = [](TWaveOut*) {};
+        Remaining = GetDataSize();
+        FWaveOut->SetFormat(FFormat.Channels == 2, int32_t(FFormat.SamplesPerSec), int32_t(FFormat.BitsPerSample));
+        FWaveOut->SetDeviceID(DeviceNumber);
+        FWaveOut->Open();
+        FWaveOut->Play();
+    } catch (const EWaveOut&) {
+        StopPreview();
+        return false;
+    }
+    // Nothing went to the device: no buffer will come back to end the preview.
+    if (!FWaveOut->Playing() && FWaveOut->BuffersQueued() == 0) StopPreview();
+    return true;
+}
+
+int32_t TInternalClipboard::PreviewNeedData(char* buffer, int32_t size) {
+    const int64_t n = std::min<int64_t>(size, Remaining);
+    if (n <= 0) return 0;
+    if (!ReadClip(GetDataSize() - Remaining, buffer, n)) return 0;
+    Remaining -= n;
+    return int32_t(n);
+}
+
+bool TInternalClipboard::PausePreview() {
+    if (!Previewing || !FWaveOut) return PreviewPaused;
+    try {
+        if (PreviewPaused)
+            FWaveOut->Resume();
+        else
+            FWaveOut->Pause();
+        PreviewPaused = !PreviewPaused;
+    } catch (const EWaveOut&) {
+    }
+    return PreviewPaused;
+}
+
+bool TInternalClipboard::StopPreview() {
+    bool closed = true;
+    TWaveOut* player = FWaveOut;
+    FWaveOut = nullptr;
+    if (player) {
+        try {
+            player->Close();
+        } catch (const EWaveOut&) {
+            closed = false;
+        }
+        // From inside the player's own notice it may only be freed once that notice is done with.
+        if (inPreviewStopped_)
+            player->deleteLater();
+        else
+            delete player;
+    }
+    const bool was = Previewing;
+    Previewing = false;
+    PreviewPaused = false;
+    if (was && OnPreviewChange) OnPreviewChange();
+    return closed;
+}
+
+} // namespace velmor
