@@ -197,8 +197,8 @@ bool TInternalClipboard::FillFromFile(int fd, int64_t offset, int64_t size) {
 
 bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length) const {
     if (InMemory) {
-        if (position < 0 || position + length > DataSize) return false;
-        std::memcpy(buffer, Data.data() + position, size_t(length));
+        if (position < 0 || length < 0 || position + length > DataSize) return false;
+        if (length > 0) std::memcpy(buffer, Data.data() + position, size_t(length));
         return true;
     }
     PlFile file;
@@ -220,7 +220,7 @@ int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void*
             error("从剪贴板向内存移动数据出错");
             return kFailed;
         }
-        std::memcpy(target + offset, Data.data(), size_t(DataSize));
+        if (DataSize > 0) std::memcpy(target + offset, Data.data(), size_t(DataSize));
         return kDone;
     }
     PlFile file;
