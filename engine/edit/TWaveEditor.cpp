@@ -1,0 +1,524 @@
+#include "TWaveEditor.h"
+
+#include "ExpandFile.h"
+#include "PlFile.h"
+#include "Prompts.h"
+#include "TUndoRedoManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace velmor {
+
+using platform::PlFile;
+
+namespace {
+
+// Offsets in a range side's header: region to restore, view to restore, region the replay replaces; the
+// format-and-data side has its format after the header's 128 bytes.
+constexpr int64_t kViewAt = sizeof(TWaveRegionRecord);
+constexpr int64_t kReplaceAt = kViewAt + sizeof(TWaveViewRecord);
+constexpr int64_t kFormatAt = kUndoRangeHeaderSize;
+constexpr int64_t kHeader = kUndoRangeHeaderSize;
+
+constexpr const char* kFormatMismatch = "剪贴板数据格式与当前文件格式不符，请先进行转换。";
+
+int64_t pos(uint32_t field) { return field; }
+
+TWaveRegionRecord range(int64_t start, int64_t end) {
+    TWaveRegionRecord r{};
+    r.SelStart = static_cast<uint32_t>(start);
+    r.SelEnd = static_cast<uint32_t>(end);
+    r.SelLength = static_cast<uint32_t>(end - start);
+    return r;
+}
+
+bool sameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
+    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
+           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
+}
+
+struct RangeHeader {
+    TWaveRegionRecord Region;
+    TWaveViewRecord View;
+    TWaveRegionRecord Replace;
+};
+
+RangeHeader readHeader(const unsigned char* data) {
+    RangeHeader h;
+    std::memcpy(&h.Region, data, sizeof h.Region);
+    std::memcpy(&h.View, data + kViewAt, sizeof h.View);
+    std::memcpy(&h.Replace, data + kReplaceAt, sizeof h.Replace);
+    h.View.ViewData = nullptr; // a pointer read from a file means nothing here
+    return h;
+}
+
+} // namespace
+
+TWaveEditor::TWaveEditor(TWaveObject& wave, TUndoRedoManager& undo, Prompts& prompts, EditClip* clip, bool enableUndo)
+    : wave_(wave), undo_(undo), prompts_(prompts), clip_(clip), enableUndo_(enableUndo) {}
+
+void TWaveEditor::error(const char* text) { prompts_.message("错误", text, PromptIcon::Error); }
+
+void TWaveEditor::modified() { wave_.FSaved = false; }
+
+void TWaveEditor::normalise() {
+    NormalizeRanges(wave_);
+    UpdateViewData(wave_);
+    change_.RedrawWave = true;
+    change_.Repaint |= rpAll;
+}
+
+int64_t TWaveEditor::pieceSize() const {
+    const uint32_t b = std::max<uint32_t>(wave_.FFormat.BlockAlign, 1);
+    return RoundDownToFrame(std::max<int64_t>(2 * int64_t(wave_.FFormat.AvgBytesPerSec), 64 * 1024), b);
+}
+
+// ---- commands
+
+bool TWaveEditor::copySelection(EditClip& clip) {
+    const int64_t start = pos(wave_.FRegion.SelStart), length = pos(wave_.FRegion.SelLength);
+    return wave_.FInMemory ? clip.CopyFromMemory(wave_.FFormat, wave_.FData, start, length)
+                           : clip.CopyFromFile(wave_.FFormat, wave_.FDataFileName, start, length);
+}
+
+bool TWaveEditor::Copy() {
+    if (wave_.FPlaying || wave_.FRegion.SelLength == 0) return true;
+    return clip_ && copySelection(*clip_);
+}
+
+bool TWaveEditor::Cut() { return removeSelection("剪切", true); }
+
+bool TWaveEditor::Delete() { return removeSelection("删除", false); }
+
+bool TWaveEditor::removeSelection(const char* caption, bool toClip) {
+    if (wave_.FPlaying || wave_.FRegion.SelLength == 0 || (toClip && !clip_)) return false;
+    const TWaveRegionRecord earlier = wave_.FRegion;
+    const int64_t start = pos(earlier.SelStart), end = pos(earlier.SelEnd);
+    recording_ = shouldRecord(end - start + kHeader, kHeader);
+    if (recording_ && !beginStep(umRangeUndo, caption, earlier, range(start, start), start, end - start)) return false;
+    // Audio whose copy failed stays where it is.
+    if ((toClip && !copySelection(*clip_)) || !DeleteRegionData()) {
+        cancelStep();
+        return false;
+    }
+    viewAfterChange(start, end, false);
+    wave_.FRegion = range(start, start);
+    normalise();
+    if (recording_ && !endStep(umRangeRedo, range(start, end), start, 0)) return false;
+    modified();
+    return true;
+}
+
+bool TWaveEditor::TrimLeft() { return trim("删左", 0, pos(wave_.FRegion.SelStart)); }
+
+bool TWaveEditor::TrimRight() { return trim("删右", pos(wave_.FRegion.SelEnd), wave_.FDataLength); }
+
+// Removes start..end, the part outside the selection; the history restores the selection as it was.
+bool TWaveEditor::trim(const char* caption, int64_t start, int64_t end) {
+    if (wave_.FPlaying || end <= start) return false;
+    const TWaveRegionRecord earlier = wave_.FRegion;
+    const bool left = start == 0;
+    recording_ = shouldRecord(end - start + kHeader, kHeader);
+    if (recording_ && !beginStep(umRangeUndo, caption, earlier, range(start, start), start, end - start)) return false;
+    wave_.FRegion = range(start, end);
+    if (!DeleteRegionData()) {
+        wave_.FRegion = earlier;
+        cancelStep();
+        return false;
+    }
+    TWaveViewRecord& view = wave_.FView;
+    if (left) {
+        wave_.FRegion = range(0, pos(earlier.SelLength));
+        view.ViewStart = 0;
+        view.ViewEnd = view.ViewLength;
+    } else {
+        wave_.FRegion = earlier;
+    }
+    view.ViewEnd = static_cast<uint32_t>(std::min<int64_t>(pos(view.ViewEnd), wave_.FDataLength));
+    normalise();
+    if (recording_ && !endStep(umRangeRedo, range(start, end), start, 0)) return false;
+    modified();
+    return true;
+}
+
+bool TWaveEditor::pasteChecked(int64_t& clipSize) {
+    if (wave_.FPlaying || !clip_ || !clip_->HasData()) return false;
+    TWaveFormatRecord format{};
+    clip_->GetFormat(format);
+    if (!sameFormat(format, wave_.FFormat)) {
+        error(kFormatMismatch);
+        return false;
+    }
+    clipSize = clip_->GetDataSize();
+    return clipSize >= 0;
+}
+
+bool TWaveEditor::Paste() {
+    int64_t size = 0;
+    if (!pasteChecked(size)) return false;
+    const TWaveRegionRecord earlier = wave_.FRegion;
+    const int64_t start = pos(earlier.SelStart), length = pos(earlier.SelLength);
+    if (wave_.FDataLength - length > kMaxDocumentBytes - size) {
+        error("内存不足");
+        return false;
+    }
+    recording_ = shouldRecord(length + kHeader, size + kHeader);
+    if (recording_ && !beginStep(umRangeUndo, "粘贴", earlier, range(start, start + size), start, length))
+        return false;
+    if (!resizeRange(start, length, size)) {
+        cancelStep();
+        return false;
+    }
+    const int32_t result = wave_.FInMemory ? clip_->PasteToMemory(wave_.FFormat, wave_.FData, start)
+                                           : clip_->PasteToFile(wave_.FFormat, wave_.FDataFileName, start);
+    refreshWindow();
+    if (result != EditClip::kDone) {
+        // The room made for the clip goes again; the recorded undo side puts back what the clip overwrote.
+        if (recording_)
+            rollBack();
+        else
+            resizeRange(start, size, length);
+        normalise();
+        return false;
+    }
+    viewAfterChange(start, start + length, false);
+    wave_.FRegion = earlier;
+    normalise();
+    if (recording_ && !endStep(umRangeRedo, range(start, start + length), start, size)) return false;
+    modified();
+    return true;
+}
+
+bool TWaveEditor::PasteMix() {
+    int64_t size = 0;
+    if (wave_.FRegion.SelLength != 0 || !pasteChecked(size)) return false;
+    const TWaveRegionRecord earlier = wave_.FRegion;
+    const int64_t start = pos(earlier.SelStart);
+    const int64_t length = std::min(size, wave_.FDataLength - start);
+    recording_ = shouldRecord(length + kHeader, length + kHeader);
+    if (recording_ && !beginStep(umInPlace, "混合粘贴", earlier, range(start, start + length), start, length))
+        return false;
+    const int32_t result = wave_.FInMemory
+                               ? clip_->MixToMemory(wave_.FFormat, wave_.FData, start, length)
+                               : clip_->MixToFile(wave_.FFormat, wave_.FDataFileName, start, length);
+    refreshWindow();
+    if (result != EditClip::kDone) {
+        if (recording_) rollBack();
+        return false;
+    }
+    wave_.FView.ViewEnd = static_cast<uint32_t>(std::min<int64_t>(pos(wave_.FView.ViewEnd), wave_.FDataLength));
+    normalise();
+    if (recording_ && !endStep(umInPlace, range(start, start + length), start, length)) return false;
+    modified();
+    return true;
+}
+
+bool TWaveEditor::CopyToNew(const ClipFactory& makeClip, const NewDocument& newDocument) {
+    if (wave_.FPlaying || wave_.FRegion.SelLength == 0) return true;
+    // A clip of its own: the clipboard's slots and the current clip stay as they are.
+    std::unique_ptr<EditClip> clip = makeClip ? makeClip() : nullptr;
+    if (!clip || !copySelection(*clip)) return false;
+    TWaveObject* target = newDocument ? newDocument() : nullptr;
+    if (!target) return false;
+    TWaveFormatRecord format{};
+    clip->GetFormat(format);
+    WaveObjectView(target).SetFormat(format);
+    TWaveEditor editor(*target, undo_, prompts_, clip.get(), enableUndo_);
+    return editor.Paste();
+}
+
+// ---- recording
+
+bool TWaveEditor::shouldRecord(int64_t undoSize, int64_t redoSize) {
+    if (!enableUndo_) {
+        undo_.Purge(wave_.FWaveIndex);
+        return false;
+    }
+    return !undo_.QueryUndoSize(wave_.FWaveIndex, undoSize, redoSize);
+}
+
+bool TWaveEditor::beginStep(int32_t mode, const char* caption, const TWaveRegionRecord& restore,
+                            const TWaveRegionRecord& replace, int64_t start, int64_t length) {
+    if (writeSide(true, mode, caption, restore, replace, start, length)) return true;
+    cancelStep();
+    error("临时文件操作出错");
+    return false;
+}
+
+void TWaveEditor::cancelStep() {
+    if (recording_) undo_.CancelEntry(wave_.FWaveIndex);
+    recording_ = false;
+}
+
+bool TWaveEditor::endStep(int32_t mode, const TWaveRegionRecord& replace, int64_t start, int64_t length) {
+    recording_ = false;
+    if (writeSide(false, mode, nullptr, wave_.FRegion, replace, start, length)) return true;
+    error("临时文件操作出错");
+    rollBack();
+    return false;
+}
+
+bool TWaveEditor::writeSide(bool undoSide, int32_t mode, const char* caption, const TWaveRegionRecord& restore,
+                            const TWaveRegionRecord& replace, int64_t start, int64_t length) {
+    unsigned char header[kHeader];
+    TWaveViewRecord view = wave_.FView;
+    view.ViewData = nullptr;
+    std::memcpy(header, &restore, sizeof restore);
+    std::memcpy(header + kViewAt, &view, sizeof view);
+    std::memcpy(header + kReplaceAt, &replace, sizeof replace);
+    const int32_t index = wave_.FWaveIndex;
+    const bool begun = undoSide ? undo_.BeginUndoEntry(index, mode, caption, header, kHeader + length, kHeader)
+                                : undo_.BeginRedoEntry(index, mode, header, kHeader + length, kHeader);
+    return begun && AppendUndoWaveData(start, length);
+}
+
+bool TWaveEditor::AppendUndoWaveData(int64_t start, int64_t length) {
+    if (start < 0 || length < 0 || start > wave_.FDataLength - length) return false;
+    if (length == 0) return true;
+    const int32_t index = wave_.FWaveIndex;
+    if (wave_.FInMemory) return undo_.AppendUndoData(index, wave_.FData + start, length);
+    PlFile file;
+    if (!file.open(wave_.FDataFileName, PlFile::Mode::Read)) return false;
+    std::vector<unsigned char> buffer(size_t(std::min(pieceSize(), length)));
+    for (int64_t done = 0; done < length;) {
+        const int64_t n = std::min<int64_t>(int64_t(buffer.size()), length - done);
+        if (!file.readAt(start + done, buffer.data(), n) || !undo_.AppendUndoData(index, buffer.data(), n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The change was made but its step is incomplete: replaying the undo side takes the change back, and the store
+// forgets the step. When even that fails the history cannot be trusted any more.
+void TWaveEditor::rollBack() {
+    recording_ = false;
+    if (!replay(true)) undo_.Purge(wave_.FWaveIndex);
+}
+
+// ---- replay
+
+bool TWaveEditor::Undo() {
+    if (wave_.FPlaying || !undo_.CanUndo(wave_.FWaveIndex)) return false;
+    return replay(true);
+}
+
+bool TWaveEditor::Redo() {
+    if (wave_.FPlaying || !undo_.CanRedo(wave_.FWaveIndex)) return false;
+    return replay(false);
+}
+
+bool TWaveEditor::replay(bool undoSide) {
+    int32_t mode = 0;
+    std::string caption;
+    const unsigned char* data = nullptr;
+    int64_t total = 0, chunk = 0;
+    const int32_t index = wave_.FWaveIndex;
+    const bool started = undoSide ? undo_.StartUndo(index, mode, caption, data, total, chunk)
+                                  : undo_.StartRedo(index, mode, caption, data, total, chunk);
+    if (!started) return false;
+    FReplayingUndo = undoSide;
+    if (ApplyUndoRedo(mode, data, chunk, total)) return true;
+    // The store has moved past a step the document did not follow.
+    undo_.Purge(index);
+    return false;
+}
+
+bool TWaveEditor::ReadUndoRedoChunk(const unsigned char*& data, int64_t& size) {
+    const int32_t index = wave_.FWaveIndex;
+    return FReplayingUndo ? undo_.ReadNextUndoChunk(index, data, size) : undo_.ReadNextRedoChunk(index, data, size);
+}
+
+bool TWaveEditor::fitsDocument(const TWaveRegionRecord& region) const {
+    const int64_t start = pos(region.SelStart), end = pos(region.SelEnd);
+    const uint32_t b = std::max<uint32_t>(wave_.FFormat.BlockAlign, 1);
+    return start <= end && end <= wave_.FDataLength && pos(region.SelLength) == end - start && start % b == 0 &&
+           end % b == 0;
+}
+
+bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, int64_t chunkSize, int64_t totalSize) {
+    const int64_t header = mode == umFormat ? kUndoFormatSize
+                           : mode == umFormatAndData ? kUndoFormatAndDataHeaderSize
+                                                     : kHeader;
+    const bool known = mode >= umFormat && mode <= umRangeReplace;
+    if (!known || !firstChunk || totalSize < header || chunkSize < header || chunkSize > totalSize) {
+        error("临时文件操作出错");
+        return false;
+    }
+    change_.RedrawWave = true;
+    change_.Repaint |= rpAll;
+    if (mode == umFormat) {
+        TWaveFormatRecord format{};
+        std::memcpy(&format, firstChunk, sizeof format);
+        if (!IsValidFormat(MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample))) {
+            error("临时文件操作出错");
+            return false;
+        }
+        WaveObjectView(&wave_).SetFormat(format);
+        wave_.FView.VerticalRange = std::ldexp(1.0, int(format.BitsPerSample) - 1) - 1;
+        return true;
+    }
+    const RangeHeader h = readHeader(firstChunk);
+    const int64_t dataSize = totalSize - header;
+    const unsigned char* data = firstChunk + header;
+    const int64_t first = chunkSize - header;
+    bool ok;
+    if (mode == umFormatAndData) {
+        TWaveFormatRecord format{};
+        std::memcpy(&format, firstChunk + kFormatAt, sizeof format);
+        const TWaveFormatRecord derived = MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
+        if (!IsValidFormat(derived) || dataSize > kMaxDocumentBytes || dataSize % derived.BlockAlign != 0) {
+            error("临时文件操作出错");
+            return false;
+        }
+        WaveObjectView(&wave_).SetFormat(format);
+        // The whole data after the format is set, so that a new frame size cannot shorten the selection.
+        wave_.FRegion = range(0, wave_.FDataLength);
+        ok = ReplaceRegionData(data, dataSize, first);
+    } else {
+        const int64_t kept = wave_.FDataLength - pos(h.Replace.SelLength);
+        const bool fits = fitsDocument(h.Replace) &&
+                          (mode == umInPlace ? h.Replace.SelLength == 0 || pos(h.Replace.SelStart) + dataSize <=
+                                                                                 wave_.FDataLength
+                                             : dataSize <= kMaxDocumentBytes - kept &&
+                                                   dataSize % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) == 0);
+        if (!fits) {
+            error("临时文件操作出错");
+            return false;
+        }
+        wave_.FRegion = h.Replace;
+        ok = mode == umInPlace ? OverwriteRegionData(data, dataSize, first) : ReplaceRegionData(data, dataSize, first);
+    }
+    wave_.FRegion = h.Region;
+    wave_.FView = h.View;
+    normalise();
+    return ok;
+}
+
+bool TWaveEditor::ReplaceRegionData(const unsigned char* data, int64_t newSize, int64_t firstChunk) {
+    const int64_t start = pos(wave_.FRegion.SelStart), length = pos(wave_.FRegion.SelLength);
+    if (!resizeRange(start, length, newSize)) return false;
+    const bool written = writeStream(start, newSize, data, firstChunk);
+    refreshWindow();
+    viewAfterChange(start, start + length, true);
+    wave_.FRegion.SelEnd = wave_.FRegion.SelStart + wave_.FRegion.SelLength;
+    normalise();
+    return written;
+}
+
+bool TWaveEditor::OverwriteRegionData(const unsigned char* data, int64_t size, int64_t firstChunk) {
+    if (wave_.FRegion.SelLength == 0) return true;
+    const int64_t start = pos(wave_.FRegion.SelStart);
+    const bool written = writeStream(start, size, data, firstChunk);
+    refreshWindow();
+    viewAfterChange(start, start + pos(wave_.FRegion.SelLength), true);
+    normalise();
+    return written;
+}
+
+bool TWaveEditor::DeleteRegionData() {
+    return resizeRange(pos(wave_.FRegion.SelStart), pos(wave_.FRegion.SelLength), 0);
+}
+
+bool TWaveEditor::writeStream(int64_t at, int64_t size, const unsigned char* data, int64_t firstChunk) {
+    PlFile file;
+    if (!wave_.FInMemory && size > 0 && !file.open(wave_.FDataFileName, PlFile::Mode::ReadWrite)) {
+        error("打开目标文件错误");
+        return false;
+    }
+    int64_t n = std::min(firstChunk, size);
+    for (int64_t done = 0; done < size;) {
+        if (n <= 0 && !ReadUndoRedoChunk(data, n)) return false;
+        n = std::min(n, size - done);
+        if (wave_.FInMemory) {
+            std::memcpy(wave_.FData + at + done, data, size_t(n));
+        } else if (!file.writeAt(at + done, data, n)) {
+            error("写入目标文件出错");
+            return false;
+        }
+        done += n;
+        n = 0;
+    }
+    return true;
+}
+
+// ---- moving data
+
+void TWaveEditor::viewAfterChange(int64_t start, int64_t end, bool toEndWhenUnsized) {
+    TWaveViewRecord& view = wave_.FView;
+    int64_t viewStart = pos(view.ViewStart);
+    if (viewStart >= start && viewStart < end) viewStart = start;
+    const int64_t length = pos(view.ViewLength);
+    int64_t viewEnd = toEndWhenUnsized && length == 0 ? wave_.FDataLength : viewStart + length;
+    viewEnd = std::min(viewEnd, wave_.FDataLength);
+    view.ViewStart = static_cast<uint32_t>(std::min(viewStart, wave_.FDataLength));
+    view.ViewEnd = static_cast<uint32_t>(viewEnd);
+    view.ViewLength = static_cast<uint32_t>(std::max<int64_t>(viewEnd - viewStart, 0));
+}
+
+void TWaveEditor::refreshWindow() {
+    if (!wave_.FInMemory) wave_.LoadWindow(0);
+}
+
+bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) {
+    if (at < 0 || oldLength < 0 || newLength < 0 || at > wave_.FDataLength - oldLength ||
+        wave_.FDataLength - oldLength > kMaxDocumentBytes - newLength)
+        return false;
+    if (oldLength == newLength) return true;
+    return wave_.FInMemory ? resizeMemory(at, oldLength, newLength) : resizeFile(at, oldLength, newLength);
+}
+
+// The block always has exactly the data's length: plug-ins that save take BufferSize as the number of bytes.
+bool TWaveEditor::resizeMemory(int64_t at, int64_t oldLength, int64_t newLength) {
+    const int64_t tail = wave_.FDataLength - at - oldLength;
+    const int64_t size = wave_.FDataLength - oldLength + newLength;
+    if (newLength > oldLength) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)));
+        if (!grown) {
+            error("内存不足");
+            return false;
+        }
+        wave_.FData = grown;
+    }
+    if (tail > 0) std::memmove(wave_.FData + at + newLength, wave_.FData + at + oldLength, size_t(tail));
+    if (size == 0) {
+        std::free(wave_.FData);
+        wave_.FData = nullptr;
+    } else if (newLength < oldLength) {
+        if (auto* shrunk = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)))) wave_.FData = shrunk;
+    }
+    wave_.FDataLength = size;
+    wave_.FBufferSize = size;
+    return true;
+}
+
+bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
+    const int64_t length = wave_.FDataLength;
+    const int64_t tail = length - at - oldLength;
+    const int64_t size = length - oldLength + newLength;
+    if (newLength > oldLength) {
+        // The file grows first, so a full disk shows before any byte has moved.
+        if (!ExpandFile(wave_.FDataFileName, size)) {
+            error("临时文件操作出错");
+            return false;
+        }
+        if (!wave_.MoveFileData(at + oldLength, at + newLength, tail)) {
+            ExpandFile(wave_.FDataFileName, length);
+            return false;
+        }
+    } else {
+        if (!wave_.MoveFileData(at + oldLength, at + newLength, tail)) return false;
+        // A file that cannot be cut back only keeps unused bytes behind the data.
+        ExpandFile(wave_.FDataFileName, size);
+    }
+    wave_.FDataLength = size;
+    wave_.FDataFileSize = size;
+    refreshWindow();
+    return true;
+}
+
+} // namespace velmor
