@@ -1,0 +1,741 @@
+#include "TWaveObjectManager.h"
+
+#include "HostServices.h"
+#include "MakeFileNameExt.h"
+#include "PlFile.h"
+#include "PlugInFilter.h"
+#include "ProgressWindow.h"
+#include "Prompts.h"
+#include "TempFileNameGen.h"
+#include "WaveManagerWindow.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace velmor {
+
+namespace {
+
+const QString kWarningCaption = QStringLiteral("警告");
+const QString kRemindCaption = QStringLiteral("提醒");
+const QString kUntitled = QStringLiteral("未命名");
+const QString kDesignedSaveFilter = QStringLiteral("任何文件 (*.*)|*.*");
+// Longer names cannot be a path of this system.
+constexpr size_t kMaxFileNameBytes = 4096;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The text of an open result code (open table), empty for codes without one.
+QString openResultText(int32_t code) {
+    switch (code) {
+    case prOpenFailed: return QStringLiteral("打开文件失败!");
+    case prFileNotFound: return QStringLiteral("找不到文件!");
+    case prCheckFileAttributes: return QStringLiteral("无法打开文件，请检查文件属性!");
+    case prCannotOpenFile: return QStringLiteral("无法打开文件!");
+    case prHeaderReadError: return QStringLiteral("读文件头出错!");
+    case prInvalidFile: return QStringLiteral("不是一个有效的文件!");
+    case prOutOfMemory: return QStringLiteral("内存不足！无法打开文件！");
+    default: return {};
+    }
+}
+
+QString saveResultText(int32_t code) {
+    switch (code) {
+    case prSaveFailed: return QStringLiteral("保存文件失败!");
+    case prCannotCreateFile: return QStringLiteral("无法创建文件!");
+    case prHeaderWriteError: return QStringLiteral("无法写文件头!");
+    case prChunkWriteError: return QStringLiteral("无法写数据段!");
+    case prDataWriteError: return QStringLiteral("无法写数据!");
+    default: return {};
+    }
+}
+
+uint32_t thresholdBytes(int32_t thresholdKB) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(thresholdKB) * 1024, 0, INT32_MAX));
+}
+
+bool statFile(const std::string& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The file name with its extension replaced (or, without one, extended) by Ext.
+std::string changeFileExt(const std::string& fileName, const std::string& ext) {
+    const size_t slash = fileName.rfind('/');
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName + ext;
+    return fileName.substr(0, dot) + ext;
+}
+
+std::string programPath() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : path.string();
+}
+
+// The hourglass for the length of one operation, also when it leaves by an exception.
+class BusyCursor {
+public:
+    explicit BusyCursor(WaveManagerWindow* window) : window_(window) {
+        if (window_) window_->SetBusyCursor(true);
+    }
+    ~BusyCursor() {
+        if (window_) window_->SetBusyCursor(false);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    WaveManagerWindow* window_;
+};
+
+// No main-window input while a plug-in call runs.
+class InputBlock {
+public:
+    explicit InputBlock(WaveManagerWindow* window) : window_(window) {
+        if (window_) window_->SetInputEnabled(false);
+    }
+    ~InputBlock() {
+        if (window_) window_->SetInputEnabled(true);
+    }
+    InputBlock(const InputBlock&) = delete;
+    InputBlock& operator=(const InputBlock&) = delete;
+
+private:
+    WaveManagerWindow* window_;
+};
+
+} // namespace
+
+TWaveObjectManager::TWaveObjectManager(Prompts& prompts, WaveManagerWindow* window)
+    : FPrompts(prompts), FWindow(window) {}
+
+TWaveObjectManager::~TWaveObjectManager() {
+    Finalize();
+}
+
+void TWaveObjectManager::Error(const QString& Text, const QString& Caption) {
+    FPrompts.message(Caption, Text, PromptIcon::Error);
+}
+
+void TWaveObjectManager::Repaint(uint32_t parts) {
+    if (FWindow && parts) FWindow->Repaint(parts);
+}
+
+void TWaveObjectManager::ApplyViewChange(const ViewChange& change) {
+    if (change.RedrawWave) FRedrawWave = true;
+    Repaint(change.Repaint);
+}
+
+// ---- set-up and tear-down
+
+bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* UI, PlugInLoadProgress* Progress) {
+    if (FHostExeName.empty()) FHostExeName = programPath();
+    FPlugInManager = std::make_unique<TPlugInManager>(FPrompts);
+    FPlugInManager->SetSignature(velmorPlugInSignature());
+    InstallHooks();
+
+    FAboutData = THostProcAboutData{};
+    FAboutData.HostExeName = FHostExeName;
+    THostPluginInterfaceRecord about{};
+    about.Version = kInterfaceVersion;
+    about.ProgressCallback = &DispatchProgressCommand;
+    about.HostCallback = &DispatchHostService;
+    about.Context = this;
+    about.Operation = poProcess;
+    about.DataKind = pkAboutData;
+    about.Data = &FAboutData;
+    about.DataSize = kAboutDataSize;
+    about.ParentWindow = FWindow ? FWindow->ParentWindow() : nullptr;
+    FPlugInManager->SetAboutData(about);
+
+    FPlugInManager->LoadPlugIns(PlugInFolder, Progress);
+    BuildFilters(UI);
+    int count = 0;
+    FPlugInManager->GetCount(count);
+    if (count == 0)
+        FPrompts.message(kWarningCaption, QStringLiteral("找不到任何插件！可能没有正确安装本软件！"), PromptIcon::Warning);
+
+    FUntitledNumber = 1;
+    FActiveWave = 0;
+    for (auto& wave : FWaves) wave.reset();
+    UndoWarningSettings warning;
+    warning.URDataSizeWarning = FURDataSizeWarning;
+    warning.NoMoreUndoRedoDataSizeWarn = FNoMoreUndoRedoDataSizeWarn;
+    warning.NoMoreUndoRedoDataSizeWarnAction = FNoMoreUndoRedoDataSizeWarnAction;
+    FUndoRedoManager = std::make_unique<TUndoRedoManager>(FPrompts, warning);
+    FCueListManager = std::make_unique<TCueListManager>(FPrompts);
+    FCueListManager->SetCurrentWave(0);
+    return true;
+}
+
+void TWaveObjectManager::BuildFilters(PlugInUI* UI) {
+    QString open;
+    QString save;
+    int count = 0;
+    FPlugInManager->GetCount(count);
+    for (int slot = 1; slot <= count; ++slot) FPlugInManager->BuildPlugInUI(slot, UI, &open, &save);
+    // "All supported files" gathers every mask of the plug-in filters, except catch-alls.
+    const QStringList fields = open.split(QLatin1Char('|'));
+    QString masks;
+    for (qsizetype i = 1; i < fields.size() && !fields[i].isEmpty(); i += 2)
+        if (!fields[i].contains(QStringLiteral("*.*"))) masks += fields[i] + QLatin1Char(';');
+    FOpenFilter = QStringLiteral("所有支持的文件|") + masks + QLatin1Char('|');
+    if (!open.isEmpty()) FOpenFilter += open + QLatin1Char('|');
+    FOpenFilter += QStringLiteral("任何文件(*.*)|*.*");
+    FSaveFilter = save.isEmpty() ? kDesignedSaveFilter : save + QLatin1Char('|') + kDesignedSaveFilter;
+}
+
+void TWaveObjectManager::Finalize() {
+    if (FPlugInManager) FPlugInManager->UnloadPlugIns();
+    FPlugInManager.reset();
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        if (!FWaves[n - 1]) continue;
+        // Each step goes on after a failure in another.
+        try {
+            FWaves[n - 1]->FreeData();
+        } catch (...) {
+        }
+        FWaves[n - 1].reset();
+        if (FUndoRedoManager) FUndoRedoManager->CloseItem(n);
+        if (FWindow) FWindow->RemoveWaveTab(n);
+    }
+    FActiveWave = 0;
+}
+
+// ---- plug-in hooks (processing calls)
+
+void TWaveObjectManager::InstallHooks() {
+    FPlugInManager->SetBeforeProcess(
+        [this](int32_t& Cancel, const TPluginInfoRecord& Info) { BeforePlugInProcess(Cancel, Info); });
+    FPlugInManager->SetAfterProcess(
+        [this](int32_t Result, THostPluginInterfaceRecord* Rec, int32_t) { AfterPlugInProcess(Result, Rec); });
+}
+
+void TWaveObjectManager::FillInterfaceRecord(int32_t Operation) {
+    FInterfaceRec = THostPluginInterfaceRecord{};
+    FInterfaceRec.Version = kInterfaceVersion;
+    FInterfaceRec.ProgressCallback = &DispatchProgressCommand;
+    FInterfaceRec.HostCallback = &DispatchHostService;
+    FInterfaceRec.Context = this;
+    FInterfaceRec.Operation = Operation;
+    FInterfaceRec.Result = 0;
+    FInterfaceRec.DataKind = pkWaveObject;
+    FInterfaceRec.Data = &FWaveInfo;
+    FInterfaceRec.DataSize = kWaveObjectDataSize;
+    FInterfaceRec.HostExeName = FHostExeName;
+    FInterfaceRec.ParentWindow = FWindow ? FWindow->ParentWindow() : nullptr;
+}
+
+void TWaveObjectManager::BeforePlugInProcess(int32_t& Cancel, const TPluginInfoRecord& Info) {
+    TWaveObject* wave = ActiveWave();
+    if (wave && wave->FPlaying) wave->Stop();
+    Cancel = 0;
+    if (!(Info.Flags & pfProcess)) return;
+    FWaveInfo = TWaveObjectInfoAndData{};
+    if (!wave || !wave->Describe(FWaveInfo)) {
+        Cancel = 1;
+        return;
+    }
+    FillInterfaceRecord(poProcess);
+    FPlugInManager->SetProcessData(&FInterfaceRec, kInterfaceRecordSize);
+}
+
+// The least the open and save path needs; replaying an aborted command's undo step comes with the editing
+// operations.
+void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord* Rec) {
+    if (Rec && Rec->DataKind == pkWaveObject) {
+        if (Rec->Result == prOK) {
+            if (TWaveObject* wave = Wave(FWaveInfo.WaveIndex)) {
+                wave->FSaved = false;
+                NormalizeRanges(*wave);
+                UpdateViewData(*wave);
+            }
+            FPlugInManager->GetLastFilterInfo(FLastFilterInfo);
+        } else if (Rec->Result == prFailed) {
+            Error(QStringLiteral("插件调用失败!"));
+        }
+    }
+    FRedrawWave = true;
+    Repaint(rpAll);
+    if (FOnChange) FOnChange(*this);
+}
+
+// ---- documents, tabs, activation
+
+TWaveObject* TWaveObjectManager::Wave(int WaveIndex) const {
+    return WaveIndex >= 1 && WaveIndex <= kMaxWaves ? FWaves[WaveIndex - 1].get() : nullptr;
+}
+
+bool TWaveObjectManager::WaveExists(int WaveIndex) const {
+    return Wave(WaveIndex) != nullptr;
+}
+
+int TWaveObjectManager::FindFreeSlot() const {
+    for (int n = 1; n <= kMaxWaves; ++n)
+        if (!FWaves[n - 1]) return n;
+    return 0;
+}
+
+TWaveObject* TWaveObjectManager::CreateWave(int WaveIndex) {
+    auto& slot = FWaves[WaveIndex - 1];
+    slot = std::make_unique<TWaveObject>(FPrompts);
+    slot->Reset(WaveIndex);
+    FUndoRedoManager->OpenItem(WaveIndex, FTempDir);
+    return slot.get();
+}
+
+// Forgets a document that never got a tab: its data, its undo files and its cue list.
+void TWaveObjectManager::DiscardWave(int WaveIndex) {
+    if (TWaveObject* wave = Wave(WaveIndex)) {
+        wave->FreeData();
+        FWaves[WaveIndex - 1].reset();
+    }
+    FUndoRedoManager->CloseItem(WaveIndex);
+    FCueListManager->CloseWave(WaveIndex);
+}
+
+QString TWaveObjectManager::TabCaption(const TWaveObject& wave) const {
+    const QString name = qs(wave.FFileName);
+    if (FDisplayPath) return name;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? name : name.mid(slash + 1);
+}
+
+void TWaveObjectManager::AddWaveTab(int WaveIndex) {
+    const TWaveObject* wave = Wave(WaveIndex);
+    if (!wave) return;
+    if (FWindow) FWindow->AddWaveTab(WaveIndex, TabCaption(*wave));
+    ActivateWave(WaveIndex);
+}
+
+void TWaveObjectManager::ActivateWave(int WaveIndex) {
+    const TWaveObject* active = ActiveWave();
+    if (active && active->FPlaying) return;
+    if (!WaveExists(WaveIndex)) return;
+    MakeActive(WaveIndex);
+}
+
+void TWaveObjectManager::MakeActive(int WaveIndex) {
+    if (FWindow) FWindow->ActivateWaveTab(WaveIndex, FActiveWave);
+    FActiveWave = WaveIndex;
+    FCueListManager->SetCurrentWave(WaveIndex);
+    FRedrawWave = true;
+    Repaint(rpAll);
+}
+
+void TWaveObjectManager::ActivateLowest() {
+    FActiveWave = 0;
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        if (FWaves[n - 1]) {
+            MakeActive(n);
+            return;
+        }
+    }
+    FCueListManager->SetCurrentWave(0);
+    FRedrawWave = true;
+    Repaint(rpAll);
+}
+
+// ---- new
+
+bool TWaveObjectManager::NewDefaultFile() {
+    return NewFile(FNewFileFormat);
+}
+
+bool TWaveObjectManager::NewFile(const TWaveFormatRecord& Format) {
+    const TWaveObject* active = ActiveWave();
+    if (active && active->FPlaying) return false;
+    // A broken format would divide by a block align of 0 in every later operation.
+    if (!IsValidFormat(Format)) return false;
+    const int n = FindFreeSlot();
+    if (n == 0) return false;
+    TWaveObject* wave = CreateWave(n);
+    wave->FFileName = (kUntitled + QString::number(FUntitledNumber)).toStdString();
+    wave->FFormat = Format;
+    wave->FView.VerticalRange = std::ldexp(1.0, int(Format.BitsPerSample) - 1) - 1;
+    AddWaveTab(n);
+    ++FUntitledNumber;
+    return true;
+}
+
+bool TWaveObjectManager::NewFromRecording(const std::string& DataFileName, const TWaveFormatRecord& Format) {
+    if (!NewDefaultFile()) return false;
+    TWaveObject* wave = ActiveWave();
+    const int n = FActiveWave;
+    wave->FDataFileName = DataFileName;
+    wave->FFormat = Format;
+    if (!wave->LoadFromTempFile(FThresholdOfMemoryOrDisk)) {
+        // The recording stays on disk: the document that could not take it goes again.
+        wave->FDataFileName.clear();
+        wave->FInMemory = true;
+        RemoveWave(n);
+        ActivateLowest();
+        return false;
+    }
+    wave->FSaved = false;
+    FCueListManager->MoveRecordListToCurrent();
+    Repaint(rpAll);
+    return true;
+}
+
+// ---- open
+
+int TWaveObjectManager::FindOpenDocument(const std::string& FileName) const {
+    struct stat target;
+    if (!statFile(FileName, target)) return 0;
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        const TWaveObject* wave = FWaves[n - 1].get();
+        struct stat st;
+        if (!wave || wave->FUntitled || !statFile(wave->FFileName, st)) continue;
+        if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) return n;
+    }
+    return 0;
+}
+
+bool TWaveObjectManager::OpenFile(const std::string& FileName, const QString& Filter) {
+    try {
+        return OpenFileSteps(FileName, Filter);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QString& Filter) {
+    if (FileName.empty() || FileName.size() > kMaxFileNameBytes || FileName.find('\0') != std::string::npos) {
+        Error(QStringLiteral("无效的文件名"));
+        return false;
+    }
+    // Folders and devices are no files to open (a pipe would block the raw read).
+    struct stat st;
+    if (!statFile(FileName, st) || !S_ISREG(st.st_mode)) {
+        Error(QStringLiteral("文件不存在"));
+        return false;
+    }
+    if (const int open = FindOpenDocument(FileName)) {
+        ActivateWave(open);
+        return false;
+    }
+    BusyCursor busy(FWindow);
+    const int n = FindFreeSlot();
+    if (n == 0) {
+        Error(QStringLiteral("已经达到最大打开文件数上限，无法再打开文件！"));
+        return false;
+    }
+    TWaveObject* wave = CreateWave(n);
+    wave->FFormat = FRawFormat;
+    std::string reserved;
+    MakeTempFileName(FTempDir, "QZ_", "TMP", 5, reserved);
+    wave->FDataFileName = reserved;
+    bool opened = false;
+    try {
+        int32_t code = 0;
+        opened = OpenThroughPlugIn(*wave, FileName, Filter, code);
+        if (opened && wave->FInMemory) wave->FDataFileName.clear();
+        if (!opened) {
+            wave->FDataFileName.clear();
+            wave->CreateInfoLists();
+            wave->FDescription.clear();
+        }
+        // The reserved data file is kept only when the plug-in left the data in it.
+        if (!reserved.empty() && wave->FDataFileName != reserved) platform::RemoveFile(reserved);
+        if (!opened) opened = OfferRawOpen(*wave, FileName, code);
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        if (!reserved.empty() && wave->FDataFileName != reserved) platform::RemoveFile(reserved);
+        DiscardWave(n);
+        return false;
+    }
+    wave->FUntitled = false;
+    wave->FSaved = true;
+    AddWaveTab(n);
+    return true;
+}
+
+bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter,
+                                           int32_t& Code) {
+    // Nothing of an earlier call may reach the new document.
+    FWaveInfo = TWaveObjectInfoAndData{};
+    FWaveInfo.WaveIndex = wave.FWaveIndex;
+    FWaveInfo.FileInfoLists = wave.InfoLists();
+    FWaveInfo.InMemory = 1;
+    FWaveInfo.FileName = FileName;
+    FWaveInfo.DataFileName = wave.FDataFileName;
+    FWaveInfo.MemoryThreshold = thresholdBytes(FThresholdOfMemoryOrDisk);
+    FillInterfaceRecord(poOpen);
+    const QString filter = Filter.contains(QStringLiteral("*.*")) ? QString() : Filter;
+    bool ok = false;
+    {
+        InputBlock block(FWindow);
+        try {
+            ok = FPlugInManager->OpenFile(qs(FileName), filter, FInterfaceRec);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    Code = FInterfaceRec.Result;
+    if (!ok || Code != prOK) return false;
+    if (!AdoptDescription(wave)) {
+        Code = prInvalidFile;
+        return false;
+    }
+    wave.FFileName = FileName;
+    return true;
+}
+
+// Takes the data the plug-in described, after checking that the description is one the document can live with.
+bool TWaveObjectManager::AdoptDescription(TWaveObject& wave) {
+    TWaveObjectInfoAndData& d = FWaveInfo;
+    const bool inMemory = d.InMemory != 0;
+    bool valid = IsValidFormat(d.Format) && d.DataLength % d.Format.BlockAlign == 0 &&
+                 int64_t(d.DataLength) <= kMaxDocumentBytes;
+    if (valid && inMemory) valid = d.DataLength == 0 || (d.Data && d.BufferSize >= d.DataLength);
+    if (valid && !inMemory)
+        valid = d.Data && d.BufferSize > 0 && d.BufferSize % d.Format.BlockAlign == 0 &&
+                platform::FileSizeOf(wave.FDataFileName) >= int64_t(d.DataLength);
+    if (!valid) {
+        std::free(d.Data); // handed over with the description, so it is the host's now
+        d.Data = nullptr;
+        return false;
+    }
+    wave.FFormat = d.Format;
+    wave.FRegion = d.Region;
+    wave.FView = d.View;
+    wave.FInMemory = inMemory;
+    wave.FDataLength = d.DataLength;
+    wave.FDataFileSize = d.DataLength;
+    wave.FData = static_cast<uint8_t*>(d.Data);
+    wave.FBufferSize = d.BufferSize;
+    wave.FWindowOffset = inMemory ? -1 : 0;
+    d.Data = nullptr;
+    NormalizeRanges(wave);
+    UpdateViewData(wave);
+    return true;
+}
+
+bool TWaveObjectManager::OfferRawOpen(TWaveObject& wave, const std::string& FileName, int32_t Code) {
+    if (Code == prOpenCancelled) return false;
+    if (Code == prFileNotFound || Code == prCheckFileAttributes) {
+        Error(openResultText(Code));
+        return false;
+    }
+    const QString text = openResultText(Code) +
+                         QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
+    if (FPrompts.question(kRemindCaption, text) != PromptAnswer::Yes) return false;
+    wave.FFormat = FRawFormat;
+    if (!wave.OpenRaw(FThresholdOfMemoryOrDisk, FTempDir, FileName)) {
+        Error(QStringLiteral("无法以RAW格式打开文件！"));
+        return false;
+    }
+    return true;
+}
+
+// ---- save
+
+bool TWaveObjectManager::SaveFile() {
+    const TWaveObject* wave = ActiveWave();
+    return wave && SaveFileAs(wave->FFileName, QString());
+}
+
+bool TWaveObjectManager::SaveFileAs(const std::string& FileName, const QString& Filter) {
+    TWaveObject* wave = ActiveWave();
+    if (!wave) return false;
+    try {
+        BusyCursor busy(FWindow);
+        return SaveFileAsSteps(*wave, FileName, Filter);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
+    struct stat st;
+    const bool existed = statFile(FileName, st);
+    if (existed && (st.st_mode & 0222) == 0) {
+        Error(QStringLiteral("目标文件已设置为只读属性，无法保存。"));
+        return false;
+    }
+    std::string backup;
+    // A file whose own name is its backup name has no backup to become.
+    if (FBackupFile && existed && changeFileExt(FileName, ".BAK") != FileName) {
+        backup = changeFileExt(FileName, ".BAK");
+        if (pathExists(backup) && std::remove(backup.c_str()) != 0) {
+            Error(QStringLiteral("无法删除旧的备份文件"));
+            return false;
+        }
+        if (std::rename(FileName.c_str(), backup.c_str()) != 0) {
+            Error(QStringLiteral("无法创建备份文件"));
+            return false;
+        }
+    }
+    int32_t code = 0;
+    bool saved = SaveThroughPlugIn(wave, FileName, Filter, code);
+    if (!saved) saved = OfferRawSave(wave, FileName, code);
+    if (!saved) {
+        // The user's file stays as it was: whatever a failed writer left goes, the original comes back.
+        if (!backup.empty()) {
+            std::remove(FileName.c_str());
+            std::rename(backup.c_str(), FileName.c_str());
+        } else if (!existed) {
+            std::remove(FileName.c_str());
+        }
+        return false;
+    }
+    wave.FFileName = FileName;
+    wave.FSaved = true;
+    wave.FUntitled = false;
+    if (FWindow) FWindow->RenameWaveTab(wave.FWaveIndex, TabCaption(wave));
+    return true;
+}
+
+bool TWaveObjectManager::SaveThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter,
+                                           int32_t& Code) {
+    FWaveInfo = TWaveObjectInfoAndData{};
+    Code = 0;
+    if (!wave.Describe(FWaveInfo)) return false;
+    FWaveInfo.FileName = FileName;
+    FillInterfaceRecord(poSave);
+    bool ok = false;
+    {
+        InputBlock block(FWindow);
+        try {
+            ok = FPlugInManager->SaveFile(qs(FileName), Filter, FInterfaceRec);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    Code = FInterfaceRec.Result;
+    return ok && Code == prOK;
+}
+
+bool TWaveObjectManager::OfferRawSave(TWaveObject& wave, const std::string& FileName, int32_t Code) {
+    if (Code == prSaveCancelled) return false;
+    // A plug-in that failed may have left the progress window open.
+    if (ProgressWindow* progress = CurrentProgressWindow()) progress->HideProgress();
+    const QString text = saveResultText(Code) +
+                         QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+    if (FPrompts.question(kRemindCaption, text) != PromptAnswer::Yes) return false;
+    if (!wave.SaveRaw(FileName)) {
+        Error(QStringLiteral("无法以RAW格式保存文件！"));
+        return false;
+    }
+    return true;
+}
+
+// ---- close
+
+bool TWaveObjectManager::AskSaveBeforeClose(TWaveObject& wave) {
+    const QString text = QStringLiteral("文件：") + qs(wave.FFileName) + QStringLiteral(" 内容已改变，需要保存吗？");
+    const PromptAnswer answer = FPrompts.question(kRemindCaption, text, PromptButtons::YesNoCancel);
+    if (answer == PromptAnswer::No) return true;
+    if (answer != PromptAnswer::Yes) {
+        FContinueClosing = false;
+        return false;
+    }
+    bool saved;
+    if (!qs(wave.FFileName).startsWith(kUntitled)) {
+        saved = SaveFileAs(wave.FFileName, QString());
+    } else {
+        FileDialogRequest request;
+        request.fileName = qs(wave.FFileName);
+        request.filters = NameFilters(FSaveFilter);
+        const QString chosen = FPrompts.saveFile(request);
+        if (chosen.isEmpty()) return false;
+        const std::string filter = FSaveFilter.toStdString();
+        std::string item;
+        std::string name;
+        GetFilterItem(filter, request.filterIndex + 1, item);
+        MakeFileNameExt(chosen.toStdString(), filter, request.filterIndex + 1, name);
+        saved = SaveFileAs(name, qs(item));
+    }
+    if (!saved) FContinueClosing = false;
+    return saved;
+}
+
+void TWaveObjectManager::RemoveWave(int WaveIndex) {
+    if (FWindow) FWindow->RemoveWaveTab(WaveIndex);
+    DiscardWave(WaveIndex);
+}
+
+bool TWaveObjectManager::CloseFile() {
+    TWaveObject* wave = ActiveWave();
+    if (!wave) return false;
+    if (wave->FPlaying) {
+        FContinueClosing = false;
+        return false;
+    }
+    if (!wave->FSaved && !AskSaveBeforeClose(*wave)) return false;
+    RemoveWave(FActiveWave);
+    ActivateLowest();
+    return true;
+}
+
+bool TWaveObjectManager::CloseAllFiles(const std::function<void()>& BeforeClose) {
+    if (NoActiveWave()) return true;
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        if (!FWaves[n - 1]) continue;
+        MakeActive(n);
+        if (BeforeClose) BeforeClose();
+        FContinueClosing = true;
+        if (!CloseFile() || !FContinueClosing) return false;
+    }
+    return true;
+}
+
+bool TWaveObjectManager::CloseAllExceptCurrent() {
+    if (NoActiveWave()) return true;
+    const int keep = FActiveWave;
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        if (n == keep || !FWaves[n - 1]) continue;
+        MakeActive(n);
+        FContinueClosing = true;
+        if (!CloseFile() || !FContinueClosing) return false;
+    }
+    MakeActive(keep);
+    return true;
+}
+
+void TWaveObjectManager::DeleteTempFiles() {
+    for (const auto& wave : FWaves)
+        if (wave && !wave->FInMemory && !wave->FDataFileName.empty()) platform::RemoveFile(wave->FDataFileName);
+}
+
+// ---- state operations that need the manager
+
+bool TWaveObjectManager::SetViewFormat(int32_t ViewFormat) {
+    FViewFormat = ViewFormat;
+    if (NoActiveWave()) return false;
+    ActiveView().SetViewFormat(ViewFormat);
+    FRedrawWave = true;
+    Repaint(rpHRuler | rpPosition);
+    return true;
+}
+
+void TWaveObjectManager::GetLastFilterName(QString& Caption) const {
+    Caption = FLastFilterInfo.Caption;
+}
+
+bool TWaveObjectManager::RepeatFilter() {
+    if (!FPlugInManager) return false;
+    InputBlock block(FWindow);
+    try {
+        return FPlugInManager->RepeatLastFilter();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace velmor

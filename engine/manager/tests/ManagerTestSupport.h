@@ -1,0 +1,56 @@
+#pragma once
+// A main window that records what the document manager asks of it, files made by sox, and small file helpers.
+
+#include "WaveManagerWindow.h"
+
+#include <filesystem>
+#include <ostream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace managertest {
+
+namespace fs = std::filesystem;
+
+class RecordingWindow : public velmor::WaveManagerWindow {
+public:
+    std::map<int, QString> tabs; // document number -> caption
+    int active = 0;
+    int inputOffCount = 0;      // times input was switched off
+    bool inputEnabled = true;
+    int busyDepth = 0;
+    int repaints = 0;
+
+    void AddWaveTab(int WaveIndex, const QString& Caption) override { tabs[WaveIndex] = Caption; }
+    void RenameWaveTab(int WaveIndex, const QString& Caption) override { tabs[WaveIndex] = Caption; }
+    void RemoveWaveTab(int WaveIndex) override { tabs.erase(WaveIndex); }
+    void ActivateWaveTab(int WaveIndex, int) override { active = WaveIndex; }
+    void Repaint(uint32_t) override { ++repaints; }
+    void SetInputEnabled(bool Enabled) override {
+        if (!Enabled) ++inputOffCount;
+        inputEnabled = Enabled;
+    }
+    void SetBusyCursor(bool Busy) override { busyDepth += Busy ? 1 : -1; }
+    void* ParentWindow() override { return nullptr; }
+};
+
+using Tags = std::vector<std::pair<std::string, std::string>>; // INFO id, text
+
+// Runs a program with its arguments (no shell); true when it exits with 0.
+bool run(const std::vector<std::string>& argv);
+std::string readFile(const fs::path& p);
+void writeFile(const fs::path& p, const std::string& bytes);
+
+// A sine made by sox; with tags, a LIST INFO chunk is added behind the samples (sox writes none into WAV files).
+void makeWave(const fs::path& file, int channels, int bits, int frames, const Tags& tags = {});
+// The samples of a WAV file as sox reads them, headerless.
+std::string soxSamples(const fs::path& wav, const fs::path& scratch);
+
+} // namespace managertest

@@ -1,0 +1,385 @@
+// The document manager end to end: the real loader, the real WAV plug-in copied into a private PlugIn folder, WAV
+// files made by sox, scripted answers for every box and dialog.
+#include "ManagerTestSupport.h"
+#include "RiffInfoTable.h"
+#include "ScriptedPrompts.h"
+#include "TWaveObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace managertest;
+using velmor::PromptAnswer;
+using velmor::ScriptedPrompts;
+using velmor::TWaveObject;
+
+const QString kRawOpenQuestion = QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
+const QString kRawSaveQuestion = QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+
+int infoList(const std::string& id) {
+    for (int i = 1; i <= kRiffInfoCount; ++i)
+        if (RIFFInfoDetail.IDs[i] == id) return i - 1;
+    ADD_FAILURE() << "no INFO tag " << id;
+    return 0;
+}
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmor-manager-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directory(root / "PlugIn");
+        fs::create_directory(tmp());
+        fs::copy_file(VELMOR_WAVIO_PLUGIN, root / "PlugIn" / "WavIO.so");
+        manager.FTempDir = tmp().string();
+        manager.FRawFormat = velmor::MakeFormat(8000, 2, 16);
+        manager.FHostExeName = (root / "velmor").string();
+        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+        ASSERT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+    }
+
+    void TearDown() override {
+        manager.Finalize();
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
+        EXPECT_EQ(window.busyDepth, 0);
+        EXPECT_TRUE(window.inputEnabled);
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, ec);
+        fs::remove_all(root, ec);
+    }
+
+    fs::path tmp() const { return root / "tmp"; }
+    fs::path path(const std::string& name) const { return root / name; }
+    TWaveObject& active() { return *manager.ActiveWave(); }
+
+    std::string samples() {
+        const TWaveObject& w = active();
+        if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
+        return readFile(w.FDataFileName).substr(0, w.FDataLength);
+    }
+    std::string soxSamples(const fs::path& wav) { return managertest::soxSamples(wav, path("sox-read.raw")); }
+
+    std::vector<std::vector<std::string>> tags() {
+        std::vector<std::vector<std::string>> out;
+        VTextList** lists = active().InfoLists();
+        for (int i = 0; i < kFileInfoListCount; ++i) {
+            out.emplace_back();
+            for (int32_t k = 0; k < lists[i]->Count; ++k) out.back().emplace_back(lists[i]->get(k));
+        }
+        return out;
+    }
+
+    int documentCount() const {
+        int n = 0;
+        for (int i = 1; i <= velmor::kMaxWaves; ++i) n += manager.WaveExists(i);
+        return n;
+    }
+
+    fs::path root;
+    ScriptedPrompts prompts;
+    RecordingWindow window;
+    velmor::TWaveObjectManager manager{prompts, &window};
+};
+
+TEST_F(Manager, FiltersComeFromTheWavPlugIn) {
+    EXPECT_EQ(manager.OpenFilter(), QStringLiteral("所有支持的文件|*.wav;|WAV音频(*.wav)|*.wav|任何文件(*.*)|*.*"));
+    EXPECT_EQ(manager.SaveFilter(), QStringLiteral("WAV音频(*.wav)|*.wav|任何文件 (*.*)|*.*"));
+}
+
+TEST(ManagerWithoutPlugIns, WarnsThatNoPlugInWasFound) {
+    const fs::path folder = fs::temp_directory_path() / ("velmor-empty-plugin-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    ScriptedPrompts prompts;
+    velmor::TWaveObjectManager manager(prompts);
+    EXPECT_TRUE(manager.Initialize(folder.string()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("找不到任何插件！可能没有正确安装本软件！")});
+    manager.Finalize();
+    fs::remove_all(folder);
+}
+
+// Every sample layout the plug-in handles, with and without tags: open, save under a new name, reopen.
+TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
+    struct Case {
+        int channels, bits;
+        Tags tags;
+    };
+    const std::vector<Case> cases = {
+        {1, 8, {}},
+        {2, 8, {{"IART", "Artist 艺术家"}, {"ICMT", "comment"}}},
+        {1, 16, {{"INAM", "Name"}}},
+        {2, 16, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.bits) + "x" + std::to_string(c.channels) + (c.tags.empty() ? "" : "t");
+        SCOPED_TRACE(name);
+        const fs::path source = path(name + ".wav"), saved = path(name + "-saved.wav"), again = path(name + "-2.wav");
+        makeWave(source, c.channels, c.bits, 1001, c.tags);
+        const std::string expected = soxSamples(source);
+
+        ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+        EXPECT_EQ(samples(), expected);
+        EXPECT_TRUE(active().FSaved);
+        EXPECT_FALSE(active().FUntitled);
+        EXPECT_EQ(active().FDescription,
+                  "8000Hz," + std::to_string(c.channels) + " Channels," + std::to_string(c.bits) + " Bits");
+        EXPECT_EQ(window.tabs[manager.GetActiveWave()], QString::fromStdString(name + ".wav"));
+        auto expectedTags = tags();
+        for (const auto& [id, text] : c.tags) EXPECT_EQ(expectedTags[infoList(id)], std::vector<std::string>{text});
+
+        ASSERT_TRUE(manager.SaveFileAs(saved.string(), QString()));
+        EXPECT_EQ(active().FFileName, saved.string());
+        EXPECT_EQ(soxSamples(saved), expected);
+        ASSERT_TRUE(manager.CloseFile());
+
+        ASSERT_TRUE(manager.OpenFile(saved.string(), QString()));
+        EXPECT_EQ(samples(), expected);
+        EXPECT_EQ(tags(), expectedTags);
+        ASSERT_TRUE(manager.SaveFileAs(again.string(), QString()));
+        EXPECT_EQ(readFile(again), readFile(saved)) << "a reopened file saves to the same bytes";
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    EXPECT_GT(window.inputOffCount, 0) << "input is off while the plug-in runs";
+    EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+}
+
+// Below the threshold the plug-in hands over a memory block, above it its data file; both read the same, and a
+// document on disk saves through the host's block reads.
+TEST_F(Manager, MemoryThresholdDecidesOnlyWhereTheDataLives) {
+    const fs::path source = path("long.wav");
+    makeWave(source, 2, 16, 40000, {{"IART", "x"}}); // 160000 bytes
+    const std::string expected = soxSamples(source);
+    for (const bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "memory" : "disk");
+        manager.FThresholdOfMemoryOrDisk = inMemory ? 1024 : 64;
+        ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+        EXPECT_EQ(active().FInMemory, inMemory);
+        EXPECT_EQ(active().FDataLength, int64_t(expected.size()));
+        EXPECT_EQ(samples(), expected);
+        const fs::path saved = path(inMemory ? "m.wav" : "d.wav");
+        ASSERT_TRUE(manager.SaveFileAs(saved.string(), QString()));
+        EXPECT_EQ(soxSamples(saved), expected);
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    EXPECT_EQ(readFile(path("m.wav")), readFile(path("d.wav")));
+}
+
+// When the plug-in cannot open a file, it may still be opened as headerless PCM in the raw format.
+TEST_F(Manager, RawOpenIsOfferedWhenNoPlugInOpensTheFile) {
+    const std::string bytes = "0123456789abcdefX"; // 17 bytes: not whole 4-byte frames
+    writeFile(path("data.xyz"), bytes);
+    writeFile(path("broken.wav"), "RIFF\x04\0\0\0WAVE" + std::string(40, 'z'));
+    struct Case {
+        const char* file;
+        QString question;
+        PromptAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"data.xyz", kRawOpenQuestion, PromptAnswer::No},
+        {"data.xyz", kRawOpenQuestion, PromptAnswer::Yes},
+        {"broken.wav", QStringLiteral("不是一个有效的文件!") + kRawOpenQuestion, PromptAnswer::No},
+        {"broken.wav", QStringLiteral("不是一个有效的文件!") + kRawOpenQuestion, PromptAnswer::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.answer == PromptAnswer::Yes ? " yes" : " no"));
+        prompts.clear();
+        prompts.answer(c.answer);
+        const bool opened = manager.OpenFile(path(c.file).string(), QString());
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].request.caption, QStringLiteral("提醒"));
+        EXPECT_EQ(prompts.asked()[0].request.text, c.question);
+        EXPECT_EQ(opened, c.answer == PromptAnswer::Yes);
+        if (!opened) {
+            EXPECT_EQ(documentCount(), 0);
+            continue;
+        }
+        const std::string raw = readFile(path(c.file));
+        EXPECT_EQ(samples(), raw + std::string(3, '\0')) << "completed to a whole frame";
+        EXPECT_EQ(active().FFormat.BlockAlign, 4u);
+        EXPECT_EQ(active().FFileName, path(c.file).string());
+        EXPECT_FALSE(active().FUntitled);
+        ASSERT_TRUE(manager.CloseFile());
+    }
+}
+
+TEST_F(Manager, SixtyFifthDocumentIsRefused) {
+    makeWave(path("a.wav"), 1, 8, 10);
+    for (int i = 0; i < velmor::kMaxWaves; ++i) ASSERT_TRUE(manager.NewDefaultFile());
+    EXPECT_EQ(manager.FindFreeSlot(), 0);
+    EXPECT_FALSE(manager.NewDefaultFile());
+    EXPECT_TRUE(prompts.asked().empty()) << "the main window reports a refused new file";
+    EXPECT_FALSE(manager.OpenFile(path("a.wav").string(), QString()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("已经达到最大打开文件数上限，无法再打开文件！")});
+    EXPECT_EQ(prompts.asked()[0].request.caption, QStringLiteral("错误"));
+    EXPECT_EQ(documentCount(), velmor::kMaxWaves);
+    EXPECT_EQ(window.tabs.size(), size_t(velmor::kMaxWaves));
+}
+
+TEST_F(Manager, UntitledNamesCountOnAfterCloses) {
+    ASSERT_TRUE(manager.NewDefaultFile());
+    ASSERT_TRUE(manager.NewDefaultFile());
+    EXPECT_EQ(active().FFileName, "未命名2");
+    ASSERT_TRUE(manager.CloseFile());
+    EXPECT_EQ(manager.GetActiveWave(), 1);
+    ASSERT_TRUE(manager.NewDefaultFile());
+    EXPECT_EQ(manager.GetActiveWave(), 2) << "the lowest free number";
+    EXPECT_EQ(active().FFileName, "未命名3");
+    EXPECT_EQ(window.tabs, (std::map<int, QString>{{1, QStringLiteral("未命名1")}, {2, QStringLiteral("未命名3")}}));
+    EXPECT_EQ(window.active, 2);
+    EXPECT_EQ(active().FFormat.BlockAlign, manager.FNewFileFormat.BlockAlign);
+    EXPECT_EQ(active().FView.VerticalRange, 32767.0);
+}
+
+// A failed save leaves the user's file as it was, with or without a backup, whether the raw save is declined or
+// fails as well.
+TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
+    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
+    makeWave(source, 2, 16, 40000);
+    makeWave(target, 1, 8, 100);
+    const std::string original = readFile(target);
+    manager.FThresholdOfMemoryOrDisk = 64;
+    ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+    ASSERT_FALSE(active().FInMemory);
+    // The data file is gone: the plug-in's block reads fail, and so does the raw save.
+    const std::string dataFile = active().FDataFileName;
+    fs::remove(dataFile);
+    for (const bool withBackup : {false, true}) {
+        for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+            SCOPED_TRACE(std::string(withBackup ? "backup" : "no backup") + (answer == PromptAnswer::Yes ? " yes" : " no"));
+            manager.FBackupFile = withBackup;
+            prompts.clear();
+            prompts.answer(PromptAnswer::Ok); // the failed block read
+            prompts.answer(answer);
+            EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
+            ASSERT_FALSE(prompts.texts().isEmpty());
+            EXPECT_TRUE(prompts.texts().contains(QStringLiteral("保存文件失败!") + kRawSaveQuestion))
+                << prompts.texts().join('\n').toStdString();
+            if (answer == PromptAnswer::Yes) {
+                EXPECT_EQ(prompts.texts().last(), QStringLiteral("无法以RAW格式保存文件！"));
+            }
+            EXPECT_EQ(readFile(target), original);
+            EXPECT_FALSE(fs::exists(backup));
+            EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4)
+                << "PlugIn, tmp, source and target only";
+            EXPECT_EQ(active().FFileName, source.string());
+        }
+    }
+    // A new file that could not be written leaves nothing behind either.
+    prompts.answer(PromptAnswer::Ok);
+    prompts.answer(PromptAnswer::No);
+    EXPECT_FALSE(manager.SaveFileAs(path("new.wav").string(), QString()));
+    EXPECT_FALSE(fs::exists(path("new.wav")));
+}
+
+TEST_F(Manager, BackupReplacesTheOldBackup) {
+    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
+    makeWave(source, 1, 16, 500);
+    writeFile(target, "previous file");
+    writeFile(backup, "old backup");
+    manager.FBackupFile = true;
+    ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+    ASSERT_TRUE(manager.SaveFileAs(target.string(), QString()));
+    EXPECT_EQ(readFile(backup), "previous file");
+    EXPECT_EQ(readFile(target), readFile(source)) << "sox and the plug-in write the same canonical file";
+    EXPECT_TRUE(prompts.asked().empty());
+
+    // A read-only target is refused before anything is touched.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("目标文件已设置为只读属性，无法保存。")});
+    EXPECT_EQ(readFile(backup), "previous file");
+}
+
+TEST_F(Manager, ClosingAModifiedUntitledDocumentAsksForAName) {
+    ASSERT_TRUE(manager.NewDefaultFile());
+    active().FSaved = false;
+    const QString question = QStringLiteral("文件：未命名1 内容已改变，需要保存吗？");
+
+    prompts.answer(PromptAnswer::Yes);
+    prompts.answerFiles(QStringList()); // the save dialog is cancelled
+    EXPECT_FALSE(manager.CloseFile());
+    EXPECT_EQ(prompts.texts(), QStringList{question});
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[1].kind, ScriptedPrompts::Asked::Kind::SaveFile);
+    EXPECT_EQ(documentCount(), 1);
+
+    prompts.clear();
+    prompts.answer(PromptAnswer::Cancel);
+    EXPECT_FALSE(manager.CloseAllFiles());
+    EXPECT_FALSE(manager.ContinueClosing());
+    EXPECT_EQ(documentCount(), 1);
+
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes);
+    prompts.answerFiles(QStringList{QString::fromStdString(path("named").string())}, 0); // the WAV filter: its extension is added
+    EXPECT_TRUE(manager.CloseFile());
+    EXPECT_EQ(documentCount(), 0);
+    EXPECT_TRUE(fs::exists(path("named.wav")));
+    EXPECT_EQ(manager.GetActiveWave(), 0);
+}
+
+// The same file under another spelling of its path is the document already open.
+TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
+    fs::create_directory(path("dir"));
+    const fs::path file = path("dir/a.wav");
+    makeWave(file, 1, 16, 100);
+    fs::create_symlink(file, path("link.wav"));
+    ASSERT_TRUE(manager.OpenFile(file.string(), QString()));
+    for (const fs::path& other : {path("link.wav"), root / "dir" / ".." / "dir" / "a.wav"}) {
+        SCOPED_TRACE(other.string());
+        ASSERT_TRUE(manager.NewDefaultFile());
+        EXPECT_EQ(manager.GetActiveWave(), 2);
+        EXPECT_FALSE(manager.OpenFile(other.string(), QString()));
+        EXPECT_EQ(manager.GetActiveWave(), 1);
+        EXPECT_EQ(window.active, 1);
+        EXPECT_EQ(documentCount(), 2);
+        manager.ActivateWave(2);
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    EXPECT_TRUE(prompts.asked().empty());
+    EXPECT_FALSE(manager.OpenFile(path("missing.wav").string(), QString()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("文件不存在")});
+}
+
+TEST_F(Manager, CloseAllExceptCurrentKeepsTheActiveDocument) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(manager.NewDefaultFile());
+    manager.ActivateWave(2);
+    EXPECT_TRUE(manager.CloseAllExceptCurrent());
+    EXPECT_EQ(documentCount(), 1);
+    EXPECT_EQ(manager.GetActiveWave(), 2);
+    EXPECT_EQ(window.active, 2);
+    int before = 0;
+    EXPECT_TRUE(manager.CloseAllFiles([&] { ++before; }));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(documentCount(), 0);
+    EXPECT_TRUE(window.tabs.empty());
+}
+
+// A recording's data file becomes the new document's; one that cannot be read is kept and no document is made.
+TEST_F(Manager, NewFromRecordingAdoptsTheDataFile) {
+    const TWaveFormatRecord format = velmor::MakeFormat(8000, 1, 16);
+    for (const bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "memory" : "disk");
+        manager.FThresholdOfMemoryOrDisk = inMemory ? 1024 : 64;
+        const fs::path recording = tmp() / "QZ_RECRD.TMP";
+        const std::string pcm(100000, '\x11');
+        writeFile(recording, pcm);
+        ASSERT_TRUE(manager.NewFromRecording(recording.string(), format));
+        EXPECT_EQ(samples(), pcm);
+        EXPECT_FALSE(active().FSaved);
+        EXPECT_TRUE(active().FUntitled);
+        EXPECT_EQ(fs::exists(recording), !inMemory);
+        prompts.answer(PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    EXPECT_FALSE(manager.NewFromRecording((tmp() / "QZ_NONE.TMP").string(), format));
+    EXPECT_EQ(prompts.texts().last(), QStringLiteral("临时文件打开错误！"));
+    EXPECT_EQ(documentCount(), 0);
+}
+
+} // namespace
