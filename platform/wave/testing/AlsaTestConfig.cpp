@@ -1,16 +1,34 @@
 #include "AlsaTestConfig.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace wavetest {
+
+namespace {
+
+std::vector<std::string>& Folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+void RemoveFolders() {
+    std::error_code ignored;
+    for (const auto& f : Folders()) std::filesystem::remove_all(f, ignored);
+}
+
+} // namespace
 
 AlsaTestConfig InstallAlsaTestConfig() {
     char tmpl[] = "/tmp/velmor-alsa-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
     AlsaTestConfig c;
     c.folder = tmpl;
+    if (Folders().empty()) std::atexit(RemoveFolders);
+    Folders().push_back(c.folder);
     c.tapFile = c.folder + "/tap.raw";
     c.captureFile = c.folder + "/in.raw";
     const std::string conf = c.folder + "/asound.conf";

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -34,6 +35,12 @@ std::string FindProgram(const std::string& name) {
 }
 
 } // namespace
+
+PulseTestDaemon::~PulseTestDaemon() {
+    stop();
+    std::error_code ignored;
+    if (!folder_.empty() && !keepFolder_) std::filesystem::remove_all(folder_, ignored);
+}
 
 bool PulseTestDaemon::start() {
     const std::string program = FindProgram("pulseaudio");
@@ -92,12 +99,14 @@ bool PulseTestDaemon::start() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            keepFolder_ = true;
             why_ = "pulseaudio ended at start (log: " + logFile_ + ")";
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     stop();
+    keepFolder_ = true;
     why_ = "pulseaudio did not open its socket (log: " + logFile_ + ")";
     return false;
 }

@@ -10,7 +10,7 @@ namespace wavetest {
 class PulseTestDaemon {
 public:
     PulseTestDaemon() = default;
-    ~PulseTestDaemon() { stop(); }
+    ~PulseTestDaemon(); // stops the daemon; its folder goes unless it failed to start (the log stays)
     PulseTestDaemon(const PulseTestDaemon&) = delete;
     PulseTestDaemon& operator=(const PulseTestDaemon&) = delete;
 
@@ -23,6 +23,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string folder_, logFile_, why_;
+    bool keepFolder_ = false;
 };
 
 } // namespace wavetest
