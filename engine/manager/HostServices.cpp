@@ -12,8 +12,7 @@ namespace velmor {
 namespace {
 
 // The record a service names: *Data, nil when the plug-in passed none.
-template <typename Record>
-Record* record(void** Data) {
+template <typename Record> Record* record(void** Data) {
     return Data ? static_cast<Record*>(*Data) : nullptr;
 }
 
@@ -67,18 +66,29 @@ void processMessages() {
 
 void dispatch(TWaveObjectManager& manager, int32_t Service, void** Data, int32_t* Size, int32_t* Result) {
     switch (Service) {
-    case hsGetMem: getMem(Data, Size, Result); break;
+    case hsGetMem:
+        getMem(Data, Size, Result);
+        break;
     case hsFreeMem:
         if (Data) std::free(*Data);
         break;
-    case hsReallocMem: reallocMem(Data, Size, Result); break;
+    case hsReallocMem:
+        reallocMem(Data, Size, Result);
+        break;
     case hsShowAbout:
         if (Data) AnswerShowAbout(*Data);
         break;
-    case hsReadBlock: readBlock(manager, Data, Result); break;
-    case hsNotifyFileExtraInformation: notifyFileExtraInformation(manager, Data); break;
-    case hsProcessMessages: processMessages(); break;
-    default: break;
+    case hsReadBlock:
+        readBlock(manager, Data, Result);
+        break;
+    case hsNotifyFileExtraInformation:
+        notifyFileExtraInformation(manager, Data);
+        break;
+    case hsProcessMessages:
+        processMessages();
+        break;
+    default:
+        break;
     }
 }
 

@@ -35,25 +35,39 @@ QString qs(const std::string& s) {
 // The text of an open result code (open table), empty for codes without one.
 QString openResultText(int32_t code) {
     switch (code) {
-    case prOpenFailed: return QStringLiteral("打开文件失败!");
-    case prFileNotFound: return QStringLiteral("找不到文件!");
-    case prCheckFileAttributes: return QStringLiteral("无法打开文件，请检查文件属性!");
-    case prCannotOpenFile: return QStringLiteral("无法打开文件!");
-    case prHeaderReadError: return QStringLiteral("读文件头出错!");
-    case prInvalidFile: return QStringLiteral("不是一个有效的文件!");
-    case prOutOfMemory: return QStringLiteral("内存不足！无法打开文件！");
-    default: return {};
+    case prOpenFailed:
+        return QStringLiteral("打开文件失败!");
+    case prFileNotFound:
+        return QStringLiteral("找不到文件!");
+    case prCheckFileAttributes:
+        return QStringLiteral("无法打开文件，请检查文件属性!");
+    case prCannotOpenFile:
+        return QStringLiteral("无法打开文件!");
+    case prHeaderReadError:
+        return QStringLiteral("读文件头出错!");
+    case prInvalidFile:
+        return QStringLiteral("不是一个有效的文件!");
+    case prOutOfMemory:
+        return QStringLiteral("内存不足！无法打开文件！");
+    default:
+        return {};
     }
 }
 
 QString saveResultText(int32_t code) {
     switch (code) {
-    case prSaveFailed: return QStringLiteral("保存文件失败!");
-    case prCannotCreateFile: return QStringLiteral("无法创建文件!");
-    case prHeaderWriteError: return QStringLiteral("无法写文件头!");
-    case prChunkWriteError: return QStringLiteral("无法写数据段!");
-    case prDataWriteError: return QStringLiteral("无法写数据!");
-    default: return {};
+    case prSaveFailed:
+        return QStringLiteral("保存文件失败!");
+    case prCannotCreateFile:
+        return QStringLiteral("无法创建文件!");
+    case prHeaderWriteError:
+        return QStringLiteral("无法写文件头!");
+    case prChunkWriteError:
+        return QStringLiteral("无法写数据段!");
+    case prDataWriteError:
+        return QStringLiteral("无法写数据!");
+    default:
+        return {};
     }
 }
 
@@ -165,11 +179,13 @@ bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* U
     int count = 0;
     FPlugInManager->GetCount(count);
     if (count == 0)
-        FPrompts.message(kWarningCaption, QStringLiteral("找不到任何插件！可能没有正确安装本软件！"), PromptIcon::Warning);
+        FPrompts.message(kWarningCaption, QStringLiteral("找不到任何插件！可能没有正确安装本软件！"),
+                         PromptIcon::Warning);
 
     FUntitledNumber = 1;
     FActiveWave = 0;
-    for (auto& wave : FWaves) wave.reset();
+    for (auto& wave : FWaves)
+        wave.reset();
     UndoWarningSettings warning;
     warning.URDataSizeWarning = FURDataSizeWarning;
     warning.NoMoreUndoRedoDataSizeWarn = FNoMoreUndoRedoDataSizeWarn;
@@ -185,7 +201,8 @@ void TWaveObjectManager::BuildFilters(PlugInUI* UI) {
     QString save;
     int count = 0;
     FPlugInManager->GetCount(count);
-    for (int slot = 1; slot <= count; ++slot) FPlugInManager->BuildPlugInUI(slot, UI, &open, &save);
+    for (int slot = 1; slot <= count; ++slot)
+        FPlugInManager->BuildPlugInUI(slot, UI, &open, &save);
     // "All supported files" gathers every mask of the plug-in filters, except catch-alls.
     const QStringList fields = open.split(QLatin1Char('|'));
     QString masks;
@@ -532,8 +549,8 @@ bool TWaveObjectManager::OfferRawOpen(TWaveObject& wave, const std::string& File
         Error(openResultText(Code));
         return false;
     }
-    const QString text = openResultText(Code) +
-                         QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
+    const QString text =
+        openResultText(Code) + QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
     if (FPrompts.question(kRemindCaption, text) != PromptAnswer::Yes) return false;
     wave.FFormat = FRawFormat;
     if (!wave.OpenRaw(FThresholdOfMemoryOrDisk, FTempDir, FileName)) {
@@ -625,8 +642,8 @@ bool TWaveObjectManager::OfferRawSave(TWaveObject& wave, const std::string& File
     if (Code == prSaveCancelled) return false;
     // A plug-in that failed may have left the progress window open.
     if (ProgressWindow* progress = CurrentProgressWindow()) progress->HideProgress();
-    const QString text = saveResultText(Code) +
-                         QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+    const QString text =
+        saveResultText(Code) + QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
     if (FPrompts.question(kRemindCaption, text) != PromptAnswer::Yes) return false;
     if (!wave.SaveRaw(FileName)) {
         Error(QStringLiteral("无法以RAW格式保存文件！"));

@@ -81,8 +81,7 @@ public:
     int GetActiveWave() const { return FActiveWave; }
     WaveObjectView ActiveView() { return WaveObjectView(ActiveWave()); }
     // Runs an operation on the active document's view and carries out the redraw and repaints it asks for.
-    template <typename Operation>
-    bool ChangeView(Operation&& op) {
+    template <typename Operation> bool ChangeView(Operation&& op) {
         WaveObjectView view = ActiveView();
         const bool done = op(view);
         ApplyViewChange(view.Change());

@@ -4,8 +4,8 @@
 #include "WaveManagerWindow.h"
 
 #include <filesystem>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +23,7 @@ class RecordingWindow : public velmor::WaveManagerWindow {
 public:
     std::map<int, QString> tabs; // document number -> caption
     int active = 0;
-    int inputOffCount = 0;      // times input was switched off
+    int inputOffCount = 0; // times input was switched off
     bool inputEnabled = true;
     int busyDepth = 0;
     int repaints = 0;

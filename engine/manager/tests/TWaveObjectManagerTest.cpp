@@ -1,9 +1,11 @@
 // The document manager end to end: the real loader, the real WAV plug-in copied into a private PlugIn folder, WAV
 // files made by sox, scripted answers for every box and dialog.
+#include "TWaveObjectManager.h"
+#include "HostAbout.h"
+#include "HostServices.h"
 #include "ManagerTestSupport.h"
 #include "RiffInfoTable.h"
 #include "ScriptedPrompts.h"
-#include "TWaveObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,8 @@ protected:
     void TearDown() override {
         manager.Finalize();
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(tmp()))
+            left.push_back(e.path().filename().string());
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         EXPECT_EQ(window.busyDepth, 0);
         EXPECT_TRUE(window.inputEnabled);
@@ -70,14 +73,16 @@ protected:
         VTextList** lists = active().InfoLists();
         for (int i = 0; i < kFileInfoListCount; ++i) {
             out.emplace_back();
-            for (int32_t k = 0; k < lists[i]->Count; ++k) out.back().emplace_back(lists[i]->get(k));
+            for (int32_t k = 0; k < lists[i]->Count; ++k)
+                out.back().emplace_back(lists[i]->get(k));
         }
         return out;
     }
 
     int documentCount() const {
         int n = 0;
-        for (int i = 1; i <= velmor::kMaxWaves; ++i) n += manager.WaveExists(i);
+        for (int i = 1; i <= velmor::kMaxWaves; ++i)
+            n += manager.WaveExists(i);
         return n;
     }
 
@@ -116,7 +121,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
         {2, 16, {}},
     };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.bits) + "x" + std::to_string(c.channels) + (c.tags.empty() ? "" : "t");
+        const std::string name =
+            std::to_string(c.bits) + "x" + std::to_string(c.channels) + (c.tags.empty() ? "" : "t");
         SCOPED_TRACE(name);
         const fs::path source = path(name + ".wav"), saved = path(name + "-saved.wav"), again = path(name + "-2.wav");
         makeWave(source, c.channels, c.bits, 1001, c.tags);
@@ -130,7 +136,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
                   "8000Hz," + std::to_string(c.channels) + " Channels," + std::to_string(c.bits) + " Bits");
         EXPECT_EQ(window.tabs[manager.GetActiveWave()], QString::fromStdString(name + ".wav"));
         auto expectedTags = tags();
-        for (const auto& [id, text] : c.tags) EXPECT_EQ(expectedTags[infoList(id)], std::vector<std::string>{text});
+        for (const auto& [id, text] : c.tags)
+            EXPECT_EQ(expectedTags[infoList(id)], std::vector<std::string>{text});
 
         ASSERT_TRUE(manager.SaveFileAs(saved.string(), QString()));
         EXPECT_EQ(active().FFileName, saved.string());
@@ -164,6 +171,11 @@ TEST_F(Manager, MemoryThresholdDecidesOnlyWhereTheDataLives) {
         const fs::path saved = path(inMemory ? "m.wav" : "d.wav");
         ASSERT_TRUE(manager.SaveFileAs(saved.string(), QString()));
         EXPECT_EQ(soxSamples(saved), expected);
+        if (!inMemory) {
+            const std::string dataFile = active().FDataFileName;
+            manager.DeleteTempFiles();
+            EXPECT_FALSE(fs::exists(dataFile));
+        }
         ASSERT_TRUE(manager.CloseFile());
     }
     EXPECT_EQ(readFile(path("m.wav")), readFile(path("d.wav")));
@@ -209,7 +221,8 @@ TEST_F(Manager, RawOpenIsOfferedWhenNoPlugInOpensTheFile) {
 
 TEST_F(Manager, SixtyFifthDocumentIsRefused) {
     makeWave(path("a.wav"), 1, 8, 10);
-    for (int i = 0; i < velmor::kMaxWaves; ++i) ASSERT_TRUE(manager.NewDefaultFile());
+    for (int i = 0; i < velmor::kMaxWaves; ++i)
+        ASSERT_TRUE(manager.NewDefaultFile());
     EXPECT_EQ(manager.FindFreeSlot(), 0);
     EXPECT_FALSE(manager.NewDefaultFile());
     EXPECT_TRUE(prompts.asked().empty()) << "the main window reports a refused new file";
@@ -250,7 +263,8 @@ TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
     fs::remove(dataFile);
     for (const bool withBackup : {false, true}) {
         for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
-            SCOPED_TRACE(std::string(withBackup ? "backup" : "no backup") + (answer == PromptAnswer::Yes ? " yes" : " no"));
+            SCOPED_TRACE(std::string(withBackup ? "backup" : "no backup") +
+                         (answer == PromptAnswer::Yes ? " yes" : " no"));
             manager.FBackupFile = withBackup;
             prompts.clear();
             prompts.answer(PromptAnswer::Ok); // the failed block read
@@ -316,7 +330,8 @@ TEST_F(Manager, ClosingAModifiedUntitledDocumentAsksForAName) {
 
     prompts.clear();
     prompts.answer(PromptAnswer::Yes);
-    prompts.answerFiles(QStringList{QString::fromStdString(path("named").string())}, 0); // the WAV filter: its extension is added
+    prompts.answerFiles(QStringList{QString::fromStdString(path("named").string())},
+                        0); // the WAV filter: its extension is added
     EXPECT_TRUE(manager.CloseFile());
     EXPECT_EQ(documentCount(), 0);
     EXPECT_TRUE(fs::exists(path("named.wav")));
@@ -347,7 +362,8 @@ TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
 }
 
 TEST_F(Manager, CloseAllExceptCurrentKeepsTheActiveDocument) {
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(manager.NewDefaultFile());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(manager.NewDefaultFile());
     manager.ActivateWave(2);
     EXPECT_TRUE(manager.CloseAllExceptCurrent());
     EXPECT_EQ(documentCount(), 1);
@@ -358,6 +374,7 @@ TEST_F(Manager, CloseAllExceptCurrentKeepsTheActiveDocument) {
     EXPECT_EQ(before, 1);
     EXPECT_EQ(documentCount(), 0);
     EXPECT_TRUE(window.tabs.empty());
+    EXPECT_FALSE(manager.ChangeView([](velmor::WaveObjectView& view) { return view.SelectAll(); }));
 }
 
 // A recording's data file becomes the new document's; one that cannot be read is kept and no document is made.
@@ -380,6 +397,58 @@ TEST_F(Manager, NewFromRecordingAdoptsTheDataFile) {
     EXPECT_FALSE(manager.NewFromRecording((tmp() / "QZ_NONE.TMP").string(), format));
     EXPECT_EQ(prompts.texts().last(), QStringLiteral("临时文件打开错误！"));
     EXPECT_EQ(documentCount(), 0);
+}
+
+// The services the I/O plug-ins call: Result is 0 before anything else, and a nil record or a document number
+// without a document does nothing.
+TEST_F(Manager, HostServicesAnswerTheIoPlugIns) {
+    auto call = [&](int32_t service, void*& data, int32_t size) {
+        int32_t result = 7;
+        DispatchHostService(&manager, service, &data, &size, &result);
+        return result;
+    };
+    void* block = &block;
+    EXPECT_EQ(call(hsGetMem, block, 0), 0);
+    EXPECT_EQ(block, nullptr) << "size 0 is no block and no failure";
+    EXPECT_EQ(call(hsGetMem, block, -1), 1);
+    EXPECT_EQ(call(hsGetMem, block, 16), 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(call(hsReallocMem, block, 1 << 20), 0);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(call(hsFreeMem, block, 0), 0);
+    for (const int32_t service : {hsReadBlock, hsNotifyFileExtraInformation, hsShowAbout, hsWriteBlock, 99}) {
+        void* none = nullptr;
+        EXPECT_EQ(call(service, none, 0), 0) << service;
+    }
+
+    const fs::path source = path("long.wav");
+    makeWave(source, 2, 16, 40000);
+    manager.FThresholdOfMemoryOrDisk = 64;
+    ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+    ASSERT_FALSE(active().FInMemory);
+    std::string window(size_t(active().FBufferSize), '\0');
+    TWaveBlockRecord read{2, 0, window.data()};
+    void* data = &read;
+    EXPECT_EQ(call(hsReadBlock, data, sizeof(read)), 0);
+    EXPECT_EQ(window, std::string(size_t(active().FBufferSize), '\0')) << "no document 2";
+    read.WaveIndex = 1;
+    read.Position = 4;
+    EXPECT_EQ(call(hsReadBlock, data, sizeof(read)), 0);
+    EXPECT_EQ(window.substr(0, 1000), samples().substr(4, 1000));
+
+    TNotifyFileExtraInformationRecord info{};
+    info.WaveIndex = 1;
+    info.Text = "summary";
+    data = &info;
+    EXPECT_EQ(call(hsNotifyFileExtraInformation, data, sizeof(info)), 0);
+    EXPECT_EQ(active().FDescription, "summary");
+
+    QString shown;
+    velmor::SetShowAboutHandler(
+        [&](const QString& name, const QString&, const QString&, const QString&) { shown = name; });
+    manager.PlugInManager()->AboutClick(1);
+    velmor::SetShowAboutHandler(nullptr);
+    EXPECT_EQ(shown, QStringLiteral("PlugIn of file type WAV (*.wav) for Velmor"));
 }
 
 } // namespace
