@@ -4,6 +4,7 @@
 #include "HostAbout.h"
 #include "HostServices.h"
 #include "ManagerTestSupport.h"
+#include "ProgressWindow.h"
 #include "RiffInfoTable.h"
 #include "ScriptedPrompts.h"
 
@@ -338,6 +339,44 @@ TEST_F(Manager, ClosingAModifiedUntitledDocumentAsksForAName) {
     EXPECT_EQ(manager.GetActiveWave(), 0);
 }
 
+// A progress window whose user has pressed Cancel.
+class CancelledProgress : public velmor::ProgressWindow {
+public:
+    void ShowProgress(int, int, const QString&) override {}
+    void HideProgress() override {}
+    void ResetProgress() override {}
+    void SetPosition(int) override {}
+    void SetInformation(const QString&) override {}
+    int32_t GetState() override { return psCancelled; }
+};
+
+// A cancelled open or save shows nothing and leaves nothing: no document, no data file, the old file in place.
+TEST_F(Manager, CancelledOpenAndSaveLeaveNothingBehind) {
+    const fs::path source = path("source.wav"), target = path("target.wav");
+    makeWave(source, 2, 16, 40000);
+    writeFile(target, "previous file");
+    CancelledProgress progress;
+    for (const int32_t threshold : {1024, 64}) {
+        SCOPED_TRACE(threshold);
+        manager.FThresholdOfMemoryOrDisk = threshold;
+        velmor::SetProgressWindow(&progress);
+        EXPECT_FALSE(manager.OpenFile(source.string(), QString()));
+        velmor::SetProgressWindow(nullptr);
+        EXPECT_EQ(documentCount(), 0);
+        EXPECT_TRUE(fs::is_empty(tmp()));
+
+        ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+        manager.FBackupFile = true;
+        velmor::SetProgressWindow(&progress);
+        EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
+        velmor::SetProgressWindow(nullptr);
+        EXPECT_EQ(readFile(target), "previous file");
+        EXPECT_FALSE(fs::exists(path("target.BAK")));
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+}
+
 // The same file under another spelling of its path is the document already open.
 TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
     fs::create_directory(path("dir"));
@@ -386,8 +425,12 @@ TEST_F(Manager, NewFromRecordingAdoptsTheDataFile) {
         const fs::path recording = tmp() / "QZ_RECRD.TMP";
         const std::string pcm(100000, '\x11');
         writeFile(recording, pcm);
+        int32_t cue = 0;
+        ASSERT_TRUE(manager.CueListManager()->RecordAdd(velmor::TCueItem{}, cue));
         ASSERT_TRUE(manager.NewFromRecording(recording.string(), format));
         EXPECT_EQ(samples(), pcm);
+        EXPECT_EQ(manager.CueListManager()->GetCount(), 1) << "the recording's cue list comes along";
+        EXPECT_EQ(manager.CueListManager()->RecordGetCount(), 0);
         EXPECT_FALSE(active().FSaved);
         EXPECT_TRUE(active().FUntitled);
         EXPECT_EQ(fs::exists(recording), !inMemory);
