@@ -130,6 +130,23 @@ private:
     WaveManagerWindow* window_;
 };
 
+// The data file handed to the opening plug-in; removed again unless the document keeps its data in it.
+class ReservedDataFile {
+public:
+    explicit ReservedDataFile(const std::string& folder) { MakeTempFileName(folder, "QZ_", "TMP", 5, name_); }
+    ~ReservedDataFile() {
+        if (!kept_ && !name_.empty()) platform::RemoveFile(name_);
+    }
+    ReservedDataFile(const ReservedDataFile&) = delete;
+    ReservedDataFile& operator=(const ReservedDataFile&) = delete;
+    const std::string& name() const { return name_; }
+    void keep() { kept_ = true; }
+
+private:
+    std::string name_;
+    bool kept_ = false;
+};
+
 } // namespace
 
 TWaveObjectManager::TWaveObjectManager(Prompts& prompts, WaveManagerWindow* window)
@@ -451,28 +468,13 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
         return false;
     }
     TWaveObject* wave = CreateWave(n);
-    wave->FFormat = FRawFormat;
-    std::string reserved;
-    MakeTempFileName(FTempDir, "QZ_", "TMP", 5, reserved);
-    wave->FDataFileName = reserved;
     bool opened = false;
     try {
-        int32_t code = 0;
-        opened = OpenThroughPlugIn(*wave, FileName, Filter, code);
-        if (opened && wave->FInMemory) wave->FDataFileName.clear();
-        if (!opened) {
-            wave->FDataFileName.clear();
-            wave->CreateInfoLists();
-            wave->FDescription.clear();
-        }
-        // The reserved data file is kept only when the plug-in left the data in it.
-        if (!reserved.empty() && wave->FDataFileName != reserved) platform::RemoveFile(reserved);
-        if (!opened) opened = OfferRawOpen(*wave, FileName, code);
+        opened = OpenIntoWave(*wave, FileName, Filter);
     } catch (...) {
         opened = false;
     }
     if (!opened) {
-        if (!reserved.empty() && wave->FDataFileName != reserved) platform::RemoveFile(reserved);
         DiscardWave(n);
         return false;
     }
@@ -480,6 +482,25 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
     wave->FSaved = true;
     AddWaveTab(n);
     return true;
+}
+
+bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
+    wave.FFormat = FRawFormat;
+    ReservedDataFile reserved(FTempDir);
+    wave.FDataFileName = reserved.name();
+    int32_t code = 0;
+    if (OpenThroughPlugIn(wave, FileName, Filter, code)) {
+        if (wave.FInMemory)
+            wave.FDataFileName.clear();
+        else
+            reserved.keep();
+        return true;
+    }
+    // Nothing the plug-in began stays with the document.
+    wave.FDataFileName.clear();
+    wave.CreateInfoLists();
+    wave.FDescription.clear();
+    return OfferRawOpen(wave, FileName, code);
 }
 
 bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter,
@@ -581,23 +602,13 @@ bool TWaveObjectManager::SaveFileAs(const std::string& FileName, const QString& 
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
     struct stat st;
     const bool existed = statFile(FileName, st);
+    const bool present = pathExists(FileName); // also a link that points nowhere
     if (existed && (st.st_mode & 0222) == 0) {
         Error(QStringLiteral("目标文件已设置为只读属性，无法保存。"));
         return false;
     }
     std::string backup;
-    // A file whose own name is its backup name has no backup to become.
-    if (FBackupFile && existed && changeFileExt(FileName, ".BAK") != FileName) {
-        backup = changeFileExt(FileName, ".BAK");
-        if (pathExists(backup) && std::remove(backup.c_str()) != 0) {
-            Error(QStringLiteral("无法删除旧的备份文件"));
-            return false;
-        }
-        if (std::rename(FileName.c_str(), backup.c_str()) != 0) {
-            Error(QStringLiteral("无法创建备份文件"));
-            return false;
-        }
-    }
+    if (FBackupFile && existed && !MakeBackup(FileName, backup)) return false;
     int32_t code = 0;
     bool saved = SaveThroughPlugIn(wave, FileName, Filter, code);
     if (!saved) saved = OfferRawSave(wave, FileName, code);
@@ -606,7 +617,7 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
         if (!backup.empty()) {
             std::remove(FileName.c_str());
             std::rename(backup.c_str(), FileName.c_str());
-        } else if (!existed) {
+        } else if (!present) {
             std::remove(FileName.c_str());
         }
         return false;
@@ -615,6 +626,23 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
     wave.FSaved = true;
     wave.FUntitled = false;
     if (FWindow) FWindow->RenameWaveTab(wave.FWaveIndex, TabCaption(wave));
+    return true;
+}
+
+// The old file becomes FileName with the extension ".BAK", replacing an older backup. Backup stays empty for a file
+// whose own name is its backup name: deleting "the old backup" would delete the file itself.
+bool TWaveObjectManager::MakeBackup(const std::string& FileName, std::string& Backup) {
+    const std::string name = changeFileExt(FileName, ".BAK");
+    if (name == FileName) return true;
+    if (pathExists(name) && std::remove(name.c_str()) != 0) {
+        Error(QStringLiteral("无法删除旧的备份文件"));
+        return false;
+    }
+    if (std::rename(FileName.c_str(), name.c_str()) != 0) {
+        Error(QStringLiteral("无法创建备份文件"));
+        return false;
+    }
+    Backup = name;
     return true;
 }
 

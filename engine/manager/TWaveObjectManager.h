@@ -119,6 +119,7 @@ private:
     int FindOpenDocument(const std::string& FileName) const;
     TWaveObject* CreateWave(int WaveIndex);
     void DiscardWave(int WaveIndex);
+    bool OpenIntoWave(TWaveObject& wave, const std::string& FileName, const QString& Filter);
     bool OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter, int32_t& Code);
     bool AdoptDescription(TWaveObject& wave);
     bool OfferRawOpen(TWaveObject& wave, const std::string& FileName, int32_t Code);
@@ -126,6 +127,7 @@ private:
 
     // Save, step by step.
     bool SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter);
+    bool MakeBackup(const std::string& FileName, std::string& Backup);
     bool SaveThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter, int32_t& Code);
     bool OfferRawSave(TWaveObject& wave, const std::string& FileName, int32_t Code);
     bool AskSaveBeforeClose(TWaveObject& wave);

@@ -308,6 +308,15 @@ TEST_F(Manager, BackupReplacesTheOldBackup) {
     EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("目标文件已设置为只读属性，无法保存。")});
     EXPECT_EQ(readFile(backup), "previous file");
+
+    // A file named like its own backup is saved without one: removing "the old backup" would remove the file.
+    const fs::path own = path("own.BAK");
+    writeFile(own, "own file");
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes); // no plug-in saves ".BAK": raw
+    ASSERT_TRUE(manager.SaveFileAs(own.string(), QString()));
+    EXPECT_EQ(prompts.texts(), QStringList{kRawSaveQuestion});
+    EXPECT_EQ(readFile(own), samples());
 }
 
 TEST_F(Manager, ClosingAModifiedUntitledDocumentAsksForAName) {
