@@ -375,10 +375,12 @@ bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, i
             error("临时文件操作出错");
             return false;
         }
+        const TWaveFormatRecord earlier = wave_.FFormat;
         WaveObjectView(&wave_).SetFormat(format);
         // The whole data after the format is set, so that a new frame size cannot shorten the selection.
         wave_.FRegion = range(0, wave_.FDataLength);
         ok = ReplaceRegionData(data, dataSize, first);
+        if (!ok) wave_.FFormat = earlier; // the data does not go with the new format
     } else {
         const int64_t kept = wave_.FDataLength - pos(h.Replace.SelLength);
         const bool fits = fitsDocument(h.Replace) &&

@@ -51,7 +51,10 @@ BenchFile& benchFile() {
 
 void CutAndPasteTenMinutes(benchmark::State& state) {
     ScriptedPrompts prompts;
-    TUndoRedoManager undo(prompts);
+    UndoWarningSettings record; // large steps are recorded without asking
+    record.NoMoreUndoRedoDataSizeWarn = true;
+    record.NoMoreUndoRedoDataSizeWarnAction = 1;
+    TUndoRedoManager undo(prompts, record);
     TInternalClipboard board(prompts);
     board.SetTempDir(benchFile().tmp());
     board.SetThreshold(1024);
@@ -71,6 +74,7 @@ void CutAndPasteTenMinutes(benchmark::State& state) {
         if (!editor.Cut()) state.SkipWithError("cut failed");
         WaveObjectView(&doc).SetSelection(start, start);
         if (!editor.Paste()) state.SkipWithError("paste failed");
+        if (undo.Item(1)->Position() != 2) state.SkipWithError("steps not recorded");
         state.PauseTiming();
         undo.Purge(1);
         state.ResumeTiming();
