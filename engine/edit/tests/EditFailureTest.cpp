@@ -94,6 +94,15 @@ TEST_P(Failures, AClipWhoseFileIsGoneChangesNothing) {
         EXPECT_EQ(undo->Item(doc->FWaveIndex)->Position(), 1);
     }
     expectUntouched();
+
+    // Without a history to replay, the room made for the clip goes again all the same.
+    const Bytes now = contents(*doc);
+    select(*doc, 2000, 6000);
+    ASSERT_TRUE(edit().Copy());
+    platform::RemoveFile(board->FileName);
+    select(*doc, 3000, 3500);
+    EXPECT_FALSE(TWaveEditor(*doc, *undo, prompts, current.get(), false).Paste());
+    EXPECT_EQ(contents(*doc), now);
 }
 
 TEST_P(Failures, CutKeepsTheAudioWhenTheClipCannotTakeIt) {

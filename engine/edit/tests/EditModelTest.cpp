@@ -19,6 +19,8 @@ struct ModelCase {
     bool divideMix;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
+
 struct State {
     Bytes data;
     uint32_t selStart, selEnd, viewStart, viewEnd;
