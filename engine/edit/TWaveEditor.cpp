@@ -351,54 +351,62 @@ bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, i
     }
     change_.RedrawWave = true;
     change_.Repaint |= rpAll;
-    if (mode == umFormat) {
-        TWaveFormatRecord format{};
-        std::memcpy(&format, firstChunk, sizeof format);
-        if (!IsValidFormat(MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample))) {
-            error("临时文件操作出错");
-            return false;
-        }
-        WaveObjectView(&wave_).SetFormat(format);
-        wave_.FView.VerticalRange = std::ldexp(1.0, int(format.BitsPerSample) - 1) - 1;
-        return true;
-    }
+    if (mode == umFormat) return applyFormat(firstChunk);
     const RangeHeader h = readHeader(firstChunk);
-    const int64_t dataSize = totalSize - header;
     const unsigned char* data = firstChunk + header;
-    const int64_t first = chunkSize - header;
-    bool ok;
-    if (mode == umFormatAndData) {
-        TWaveFormatRecord format{};
-        std::memcpy(&format, firstChunk + kFormatAt, sizeof format);
-        const TWaveFormatRecord derived = MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
-        if (!IsValidFormat(derived) || dataSize > kMaxDocumentBytes || dataSize % derived.BlockAlign != 0) {
-            error("临时文件操作出错");
-            return false;
-        }
-        const TWaveFormatRecord earlier = wave_.FFormat;
-        WaveObjectView(&wave_).SetFormat(format);
-        // The whole data after the format is set, so that a new frame size cannot shorten the selection.
-        wave_.FRegion = range(0, wave_.FDataLength);
-        ok = ReplaceRegionData(data, dataSize, first);
-        if (!ok) wave_.FFormat = earlier; // the data does not go with the new format
-    } else {
-        const int64_t kept = wave_.FDataLength - pos(h.Replace.SelLength);
-        const bool fits = fitsDocument(h.Replace) &&
-                          (mode == umInPlace ? h.Replace.SelLength == 0 || pos(h.Replace.SelStart) + dataSize <=
-                                                                                 wave_.FDataLength
-                                             : dataSize <= kMaxDocumentBytes - kept &&
-                                                   dataSize % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) == 0);
-        if (!fits) {
-            error("临时文件操作出错");
-            return false;
-        }
-        wave_.FRegion = h.Replace;
-        ok = mode == umInPlace ? OverwriteRegionData(data, dataSize, first) : ReplaceRegionData(data, dataSize, first);
-    }
+    const bool ok = mode == umFormatAndData
+                        ? applyFormatAndData(firstChunk + kFormatAt, data, totalSize - header, chunkSize - header)
+                        : applyRange(mode, h.Replace, data, totalSize - header, chunkSize - header);
+    if (!ok) return false;
     wave_.FRegion = h.Region;
     wave_.FView = h.View;
     normalise();
-    return ok;
+    return true;
+}
+
+bool TWaveEditor::applyFormat(const unsigned char* record) {
+    TWaveFormatRecord format{};
+    std::memcpy(&format, record, sizeof format);
+    if (!IsValidFormat(MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample))) {
+        error("临时文件操作出错");
+        return false;
+    }
+    WaveObjectView(&wave_).SetFormat(format);
+    wave_.FView.VerticalRange = std::ldexp(1.0, int(format.BitsPerSample) - 1) - 1;
+    return true;
+}
+
+bool TWaveEditor::applyFormatAndData(const unsigned char* record, const unsigned char* data, int64_t size,
+                                     int64_t firstChunk) {
+    TWaveFormatRecord format{};
+    std::memcpy(&format, record, sizeof format);
+    const TWaveFormatRecord derived = MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
+    if (!IsValidFormat(derived) || size > kMaxDocumentBytes || size % derived.BlockAlign != 0) {
+        error("临时文件操作出错");
+        return false;
+    }
+    const TWaveFormatRecord earlier = wave_.FFormat;
+    WaveObjectView(&wave_).SetFormat(format);
+    // The whole data after the format is set, so that a new frame size cannot shorten the selection.
+    wave_.FRegion = range(0, wave_.FDataLength);
+    if (ReplaceRegionData(data, size, firstChunk)) return true;
+    wave_.FFormat = earlier; // the data does not go with the new format
+    return false;
+}
+
+bool TWaveEditor::applyRange(int32_t mode, const TWaveRegionRecord& replace, const unsigned char* data, int64_t size,
+                             int64_t firstChunk) {
+    const int64_t start = pos(replace.SelStart), length = pos(replace.SelLength);
+    const bool fits = fitsDocument(replace) &&
+                      (mode == umInPlace ? length == 0 || start + size <= wave_.FDataLength
+                                         : size <= kMaxDocumentBytes - (wave_.FDataLength - length) &&
+                                               size % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) == 0);
+    if (!fits) {
+        error("临时文件操作出错");
+        return false;
+    }
+    wave_.FRegion = replace;
+    return mode == umInPlace ? OverwriteRegionData(data, size, firstChunk) : ReplaceRegionData(data, size, firstChunk);
 }
 
 bool TWaveEditor::ReplaceRegionData(const unsigned char* data, int64_t newSize, int64_t firstChunk) {

@@ -77,6 +77,10 @@ private:
     bool writeSide(bool undoSide, int32_t mode, const char* caption, const TWaveRegionRecord& restore,
                    const TWaveRegionRecord& replace, int64_t start, int64_t length);
     bool replay(bool undoSide);
+    bool applyFormat(const unsigned char* record);
+    bool applyFormatAndData(const unsigned char* record, const unsigned char* data, int64_t size, int64_t firstChunk);
+    bool applyRange(int32_t mode, const TWaveRegionRecord& replace, const unsigned char* data, int64_t size,
+                    int64_t firstChunk);
     void rollBack();
 
     bool resizeRange(int64_t at, int64_t oldLength, int64_t newLength);
