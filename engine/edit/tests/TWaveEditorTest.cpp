@@ -138,6 +138,7 @@ TEST_F(Editing, CutOfTheWholeDocumentAndUndoBringBackDataSelectionAndView) {
             EXPECT_EQ(doc.FView.ViewData, doc.FData + doc.FView.ViewStart);
         }
     }
+    EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join("\n").toStdString();
 }
 
 TEST_F(Editing, PasteOfAClipInAnotherFormatIsRefusedAndChangesNothing) {
