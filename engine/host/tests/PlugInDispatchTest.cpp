@@ -133,8 +133,8 @@ protected:
 
     UIFixtureFolder folder;
     ScriptedPrompts prompts;
+    RecordingUI ui{folder}; // outlives the manager, which frees the plug-in objects through it
     TPlugInManager manager{prompts};
-    RecordingUI ui{folder};
     QString openFilter, saveFilter;
     THostPluginInterfaceRecord rec = record(poProcess, pkWaveObject);
 };
@@ -169,6 +169,7 @@ TEST_F(PlugInDispatch, AboutItemsAndCommandsComeInSlotOrder) {
     manager.BuildPlugInUI(effect(6), &later, nullptr, nullptr);
     ASSERT_EQ(later.commands.size(), 1u);
     EXPECT_TRUE(later.commands[0].ShowCaptions);
+    manager.UnloadPlugIns(); // before `later` goes: the manager frees the plug-in objects through it
 }
 
 TEST_F(PlugInDispatch, ClickRunsTheEntryBetweenTheHooks) {
