@@ -1,9 +1,16 @@
 #include "HostServices.h"
 
+#include "CriticalSections.h"
 #include "HostAbout.h"
+#include "PlFile.h"
+#include "TWaveEditor.h"
 #include "TWaveObjectManager.h"
+#include "TWavePreview.h"
+#include "TempFileNameGen.h"
 
 #include <QCoreApplication>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -46,12 +53,141 @@ void reallocMem(void** Data, const int32_t* Size, int32_t* Result) {
     *Data = grown;
 }
 
-void readBlock(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+int64_t regularFileSize(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Data a plug-in hands over for a document: a block holding the whole data in memory, or a window buffer over a
+// data file that holds at least the data.
+bool acceptableData(bool inMemory, uint32_t length, const void* data, uint32_t bufferSize,
+                    const std::string& dataFile) {
+    if (int64_t(length) > kMaxDocumentBytes) return false;
+    if (inMemory) return (length == 0 || data) && bufferSize >= length;
+    return data && bufferSize > 0 && regularFileSize(dataFile) >= int64_t(length);
+}
+
+void adoptData(TWaveObject& wave, bool inMemory, uint32_t length, void* data, uint32_t bufferSize) {
+    wave.FInMemory = inMemory;
+    wave.FDataLength = length;
+    wave.FDataFileSize = length;
+    wave.FData = static_cast<uint8_t*>(data);
+    wave.FBufferSize = bufferSize;
+    wave.FWindowOffset = inMemory ? -1 : 0;
+}
+
+void transferBlock(TWaveObjectManager& manager, void** Data, int32_t* Result, bool write) {
     const auto* rec = record<TWaveBlockRecord>(Data);
     if (!rec) return;
     TWaveObject* wave = manager.Wave(rec->WaveIndex);
     if (!wave) return;
-    *Result = wave->ReadBlock(rec->Position, rec->Buffer) ? 0 : 1;
+    const bool done = write ? wave->WriteBlock(rec->Position, rec->Buffer) : wave->ReadBlock(rec->Position, rec->Buffer);
+    *Result = done ? 0 : 1;
+}
+
+void queryUndoSize(TWaveObjectManager& manager, void** Data) {
+    auto* rec = record<TUndoSizeQueryRecord>(Data);
+    if (!rec || manager.NoActiveWave()) return;
+    rec->SkipUndo = manager.UndoRedoManager()->QueryUndoSize(manager.GetActiveWave(), rec->UndoSize, rec->RedoSize);
+}
+
+void beginSide(TWaveObjectManager& manager, void** Data, int32_t* Result, bool undo) {
+    const auto* rec = record<TUndoRedoInfoRecord>(Data);
+    if (!rec || manager.NoActiveWave()) return;
+    TUndoRedoManager& store = *manager.UndoRedoManager();
+    const int32_t n = manager.GetActiveWave();
+    const bool begun = undo ? store.BeginUndoEntry(n, rec->Mode, rec->Caption.view(), rec->Header, rec->DataSize,
+                                                   rec->HeaderSize)
+                            : store.BeginRedoEntry(n, rec->Mode, rec->Header, rec->DataSize, rec->HeaderSize);
+    if (!begun) {
+        *Result = 1;
+        return;
+    }
+    if (undo) manager.UndoStepBegun(n);
+}
+
+void writeSideData(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    const auto* rec = record<TUndoRedoBlockRecord>(Data);
+    if (!rec || manager.NoActiveWave()) return;
+    // Both sides append to the side begun last.
+    if (!manager.UndoRedoManager()->AppendUndoData(manager.GetActiveWave(), rec->Buffer, rec->Length)) *Result = 1;
+}
+
+void copyWaveToSide(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    const auto* rec = record<TUndoRedoWaveRangeRecord>(Data);
+    if (!rec) return;
+    TWaveObject* wave = manager.Wave(rec->WaveIndex);
+    if (!wave) return;
+    TWaveEditor editor(*wave, *manager.UndoRedoManager(), manager.GetPrompts(), nullptr);
+    if (!editor.AppendUndoWaveData(rec->Start, rec->Length)) *Result = 1;
+}
+
+void notifyMemoryChange(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    const auto* rec = record<TNotifyWaveMemoryChangeRecord>(Data);
+    if (!rec) return;
+    TWaveObject* wave = manager.Wave(rec->WaveIndex);
+    if (!wave) return;
+    if (!acceptableData(wave->FInMemory, rec->DataLength, rec->Data, rec->BufferSize, wave->FDataFileName)) {
+        *Result = 1;
+        return;
+    }
+    // A block handed back unchanged is still the document's.
+    if (rec->FreeOldData && wave->FData != rec->Data) std::free(wave->FData);
+    adoptData(*wave, wave->FInMemory, rec->DataLength, rec->Data, rec->BufferSize);
+}
+
+void notifyRegionAndFormat(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    const auto* rec = record<TNotifyWaveRegionAndFormatRecord>(Data);
+    if (!rec) return;
+    TWaveObject* wave = manager.Wave(rec->WaveIndex);
+    if (!wave) return;
+    // The data is reported before the format that goes with it, so the new format must fit the data as it is now.
+    if (!rec->Region || !rec->View || !rec->Format || !IsValidFormat(*rec->Format) ||
+        wave->FDataLength % rec->Format->BlockAlign != 0) {
+        *Result = 1;
+        return;
+    }
+    wave->FFormat = *rec->Format;
+    wave->FRegion = *rec->Region;
+    wave->FView = *rec->View;
+    NormalizeRanges(*wave);
+    UpdateViewData(*wave);
+}
+
+void getTempFileName(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    auto* rec = record<TGetTempFileNameRecord>(Data);
+    if (!rec) return;
+    std::string name;
+    // Names that would leave the temporary folder are refused there.
+    if (!MakeTempFileName(manager.FTempDir, rec->Prefix.str(), rec->Extension.str(), rec->Count, name)) *Result = 1;
+    rec->FileName = name;
+}
+
+void notifyDataChange(TWaveObjectManager& manager, void** Data, int32_t* Result) {
+    const auto* rec = record<TNotifyWaveDataChangeRecord>(Data);
+    if (!rec) return;
+    TWaveObject* wave = manager.Wave(rec->WaveIndex);
+    if (!wave) return;
+    const bool inMemory = rec->InMemory != 0;
+    const std::string name = inMemory ? std::string() : rec->DataFileName.str();
+    if (!acceptableData(inMemory, rec->DataLength, rec->Data, rec->BufferSize, name)) {
+        *Result = 1;
+        return;
+    }
+    // Neither the file nor the block the document goes on with may go.
+    if (!wave->FDataFileName.empty() && !sameFile(wave->FDataFileName, name))
+        platform::RemoveFile(wave->FDataFileName);
+    if (wave->FData != rec->Data) std::free(wave->FData);
+    wave->FDataFileName = name;
+    adoptData(*wave, inMemory, rec->DataLength, rec->Data, rec->BufferSize);
 }
 
 void notifyFileExtraInformation(TWaveObjectManager& manager, void** Data) {
@@ -60,35 +196,58 @@ void notifyFileExtraInformation(TWaveObjectManager& manager, void** Data) {
     if (TWaveObject* wave = manager.Wave(rec->WaveIndex)) wave->FDescription = rec->Text.str();
 }
 
+void createPreview(TWaveObjectManager& manager, void** Data) {
+    if (auto* created = record<uint8_t>(Data)) *created = manager.Preview().Create();
+}
+
+void getPlayState(void** Data) {
+    auto* state = record<int32_t>(Data);
+    const int32_t now = PlayState.load();
+    if (state && now >= plsStarting && now <= plsPositionDone) *state = now;
+}
+
+void previewControl(TWaveObjectManager& manager, void** Data) {
+    if (auto* rec = record<TPreviewControlRecord>(Data)) manager.Preview().Control(rec->Command, rec->Done);
+}
+
 void processMessages() {
+    // Queued calls of worker threads arrive as events too.
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void dispatch(TWaveObjectManager& manager, int32_t Service, void** Data, int32_t* Size, int32_t* Result) {
     switch (Service) {
-    case hsGetMem:
-        getMem(Data, Size, Result);
-        break;
+    case hsGetMem: getMem(Data, Size, Result); break;
     case hsFreeMem:
         if (Data) std::free(*Data);
         break;
-    case hsReallocMem:
-        reallocMem(Data, Size, Result);
-        break;
+    case hsReallocMem: reallocMem(Data, Size, Result); break;
     case hsShowAbout:
         if (Data) AnswerShowAbout(*Data);
         break;
-    case hsReadBlock:
-        readBlock(manager, Data, Result);
+    case hsReadBlock: transferBlock(manager, Data, Result, false); break;
+    case hsWriteBlock: transferBlock(manager, Data, Result, true); break;
+    case hsQueryUndoSize: queryUndoSize(manager, Data); break;
+    case hsBeginUndo: beginSide(manager, Data, Result, true); break;
+    case hsBeginRedo: beginSide(manager, Data, Result, false); break;
+    case hsWriteUndoData:
+    case hsWriteRedoData: writeSideData(manager, Data, Result); break;
+    case hsCopyWaveToUndo:
+    case hsCopyWaveToRedo: copyWaveToSide(manager, Data, Result); break;
+    case hsNotifyWaveMemoryChange: notifyMemoryChange(manager, Data, Result); break;
+    case hsNotifyWaveRegionAndFormat: notifyRegionAndFormat(manager, Data, Result); break;
+    case hsGetTempFileName: getTempFileName(manager, Data, Result); break;
+    case hsNotifyWaveDataChange: notifyDataChange(manager, Data, Result); break;
+    case hsPurgeUndo:
+        if (!manager.NoActiveWave()) manager.UndoRedoManager()->Purge(manager.GetActiveWave());
         break;
-    case hsNotifyFileExtraInformation:
-        notifyFileExtraInformation(manager, Data);
-        break;
-    case hsProcessMessages:
-        processMessages();
-        break;
-    default:
-        break;
+    case hsNotifyFileExtraInformation: notifyFileExtraInformation(manager, Data); break;
+    case hsCreatePreview: createPreview(manager, Data); break;
+    case hsFreePreview: manager.Preview().Free(); break;
+    case hsGetPlayState: getPlayState(Data); break;
+    case hsPreviewControl: previewControl(manager, Data); break;
+    case hsProcessMessages: processMessages(); break;
+    default: break;
     }
 }
 

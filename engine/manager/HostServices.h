@@ -1,8 +1,10 @@
 #pragma once
 // The host service callback handed to plug-ins as HostCallback of every interface record, with the document manager
-// as Context. For now it answers what the I/O plug-ins need to open and save: memory (hsGetMem, hsFreeMem,
-// hsReallocMem), hsShowAbout, hsReadBlock, hsNotifyFileExtraInformation and hsProcessMessages. Every other code
-// does nothing yet; the services of processing plug-ins join here.
+// as Context: memory, the about box, block reads and writes, undo and redo recording, changes of a document's data,
+// selection, view and format, temporary file names, the preview document and the message pump.
+//
+// Every record is checked before it is used; a record the host cannot take leaves everything as it was and answers
+// Result 1.
 
 #include <cstdint>
 

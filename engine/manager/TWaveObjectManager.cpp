@@ -1,11 +1,15 @@
 #include "TWaveObjectManager.h"
 
+#include "EditClip.h"
 #include "HostServices.h"
 #include "MakeFileNameExt.h"
 #include "PlFile.h"
 #include "PlugInFilter.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
+#include "TClipboardArrayManager.h"
+#include "TWaveEditor.h"
+#include "TWavePreview.h"
 #include "TempFileNameGen.h"
 #include "WaveManagerWindow.h"
 
@@ -150,7 +154,7 @@ private:
 } // namespace
 
 TWaveObjectManager::TWaveObjectManager(Prompts& prompts, WaveManagerWindow* window)
-    : FPrompts(prompts), FWindow(window) {}
+    : FPrompts(prompts), FWindow(window), FPreview(std::make_unique<TWavePreview>(prompts)) {}
 
 TWaveObjectManager::~TWaveObjectManager() {
     Finalize();
@@ -203,6 +207,8 @@ bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* U
     FActiveWave = 0;
     for (auto& wave : FWaves)
         wave.reset();
+    FPreview->Free();
+    FPreview->SetTempDir(FTempDir);
     UndoWarningSettings warning;
     warning.URDataSizeWarning = FURDataSizeWarning;
     warning.NoMoreUndoRedoDataSizeWarn = FNoMoreUndoRedoDataSizeWarn;
@@ -232,6 +238,7 @@ void TWaveObjectManager::BuildFilters(PlugInUI* UI) {
 }
 
 void TWaveObjectManager::Finalize() {
+    FPreview->Free();
     if (FPlugInManager) FPlugInManager->UnloadPlugIns();
     FPlugInManager.reset();
     for (int n = 1; n <= kMaxWaves; ++n) {
@@ -276,22 +283,30 @@ void TWaveObjectManager::BeforePlugInProcess(int32_t& Cancel, const TPluginInfoR
     TWaveObject* wave = ActiveWave();
     if (wave && wave->FPlaying) wave->Stop();
     Cancel = 0;
+    FRunWave = 0;
+    FRunStepBegun = false;
     if (!(Info.Flags & pfProcess)) return;
     FWaveInfo = TWaveObjectInfoAndData{};
     if (!wave || !wave->Describe(FWaveInfo)) {
         Cancel = 1;
         return;
     }
+    // The setting every open hands out too: a document made here never had one, and 0 would send all to disk.
+    FWaveInfo.MemoryThreshold = thresholdBytes(FThresholdOfMemoryOrDisk);
+    FRunWave = FActiveWave;
     FillInterfaceRecord(poProcess);
     FPlugInManager->SetProcessData(&FInterfaceRec, kInterfaceRecordSize);
 }
 
-// The least the open and save path needs; replaying an aborted command's undo step comes with the editing
-// operations.
+void TWaveObjectManager::UndoStepBegun(int WaveIndex) {
+    if (WaveIndex == FRunWave) FRunStepBegun = true;
+}
+
+// The document of the run is the one described before it, whatever the plug-in wrote into the description.
 void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord* Rec) {
     if (Rec && Rec->DataKind == pkWaveObject) {
         if (Rec->Result == prOK) {
-            if (TWaveObject* wave = Wave(FWaveInfo.WaveIndex)) {
+            if (TWaveObject* wave = Wave(FRunWave)) {
                 wave->FSaved = false;
                 NormalizeRanges(*wave);
                 UpdateViewData(*wave);
@@ -299,11 +314,112 @@ void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord*
             FPlugInManager->GetLastFilterInfo(FLastFilterInfo);
         } else if (Rec->Result == prFailed) {
             Error(QStringLiteral("插件调用失败!"));
+        } else if (Rec->Result == prAborted) {
+            UndoAbortedRun(FRunWave);
         }
     }
+    FRunWave = 0;
+    FRunStepBegun = false;
     FRedrawWave = true;
     Repaint(rpAll);
     if (FOnChange) FOnChange(*this);
+}
+
+// Takes back what a stopped plug-in changed: the step it began is replayed and forgotten. A run that began no step
+// changed nothing undoable, and the step before it is the user's own, so it stays.
+void TWaveObjectManager::UndoAbortedRun(int WaveIndex) {
+    TWaveObject* wave = Wave(WaveIndex);
+    TUndoItem* item = FUndoRedoManager->Item(WaveIndex);
+    if (!wave || !item || !FRunStepBegun || !item->CanUndo()) return;
+    UndoStepRecord step;
+    if (!item->ReadStep(item->Position() - 1, step) || !step.Undo.complete()) {
+        // Stopped while still writing the undo side, so before any change.
+        FUndoRedoManager->CancelEntry(WaveIndex);
+        return;
+    }
+    const int previous = FActiveWave;
+    FActiveWave = WaveIndex;
+    FCueListManager->SetCurrentWave(WaveIndex);
+    TWaveEditor editor(*wave, *FUndoRedoManager, FPrompts, nullptr, FEnableUndo);
+    if (editor.Undo()) FUndoRedoManager->DiscardRedo(WaveIndex);
+    ApplyViewChange(editor.Change());
+    FActiveWave = previous;
+    FCueListManager->SetCurrentWave(previous);
+}
+
+// ---- editing and history of the active document
+
+template <typename Command> bool TWaveObjectManager::Edit(Command&& command) {
+    TWaveObject* wave = ActiveWave();
+    if (!wave) return false;
+    std::unique_ptr<EditClip> clip;
+    if (CurrentClipboard) clip = std::make_unique<EditClipOf<TInternalClipboard>>(*CurrentClipboard);
+    TWaveEditor editor(*wave, *FUndoRedoManager, FPrompts, clip.get(), FEnableUndo);
+    const bool done = command(editor);
+    ApplyViewChange(editor.Change());
+    return done;
+}
+
+bool TWaveObjectManager::Copy() {
+    return Edit([](TWaveEditor& e) { return e.Copy(); });
+}
+
+bool TWaveObjectManager::Cut() {
+    return Edit([](TWaveEditor& e) { return e.Cut(); });
+}
+
+bool TWaveObjectManager::Paste() {
+    return Edit([](TWaveEditor& e) { return e.Paste(); });
+}
+
+bool TWaveObjectManager::PasteMix() {
+    return Edit([](TWaveEditor& e) { return e.PasteMix(); });
+}
+
+bool TWaveObjectManager::Delete() {
+    return Edit([](TWaveEditor& e) { return e.Delete(); });
+}
+
+bool TWaveObjectManager::TrimLeft() {
+    return Edit([](TWaveEditor& e) { return e.TrimLeft(); });
+}
+
+bool TWaveObjectManager::TrimRight() {
+    return Edit([](TWaveEditor& e) { return e.TrimRight(); });
+}
+
+bool TWaveObjectManager::Undo() {
+    return Edit([](TWaveEditor& e) { return e.Undo(); });
+}
+
+bool TWaveObjectManager::Redo() {
+    return Edit([](TWaveEditor& e) { return e.Redo(); });
+}
+
+bool TWaveObjectManager::CanUndo() const {
+    return !NoActiveWave() && FUndoRedoManager->CanUndo(FActiveWave);
+}
+
+bool TWaveObjectManager::CanRedo() const {
+    return !NoActiveWave() && FUndoRedoManager->CanRedo(FActiveWave);
+}
+
+// The selection goes through a clip of its own, set up like the clipboard's, into a new document.
+bool TWaveObjectManager::CopyToNew() {
+    auto makeClip = [this]() -> std::unique_ptr<EditClip> {
+        auto clip = std::make_unique<TInternalClipboard>(FPrompts);
+        if (CurrentClipboard) {
+            clip->SetTempDir(CurrentClipboard->TempDir);
+            clip->SetThreshold(CurrentClipboard->ThresholdKB);
+            clip->SetDivideMix(CurrentClipboard->DivideMix);
+        } else {
+            clip->SetTempDir(FTempDir);
+            clip->SetThreshold(FThresholdOfMemoryOrDisk);
+        }
+        return std::make_unique<EditClipOf<TInternalClipboard>>(std::move(clip));
+    };
+    auto newDocument = [this]() -> TWaveObject* { return NewDefaultFile() ? ActiveWave() : nullptr; };
+    return Edit([&](TWaveEditor& e) { return e.CopyToNew(makeClip, newDocument); });
 }
 
 // ---- documents, tabs, activation

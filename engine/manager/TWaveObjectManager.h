@@ -2,7 +2,9 @@
 // Every open document of the program, numbered 1..64, and the active one the main window's commands act on. Creates
 // the plug-in manager, the undo manager and the cue-list manager; opens and saves files through the I/O plug-ins,
 // with a raw-PCM fallback of its own; new, close, close all, new from a recording; the temporary files of the
-// documents. The main window is reached only through WaveManagerWindow, so everything here runs without widgets.
+// documents; the editing commands, undo and redo of the active document; the two hooks around every processing
+// plug-in and the preview document of the host services. The main window is reached only through WaveManagerWindow,
+// so everything here runs without widgets.
 
 #include "TCueListManager.h"
 #include "TPlugInManager.h"
@@ -22,6 +24,8 @@ namespace velmor {
 class PlugInLoadProgress;
 class PlugInUI;
 class Prompts;
+class TWaveEditor;
+class TWavePreview;
 class WaveManagerWindow;
 
 inline constexpr int kMaxWaves = 64;
@@ -93,6 +97,25 @@ public:
     bool RedrawWave() const { return FRedrawWave; }
     void SetRedrawWave(bool Value) { FRedrawWave = Value; }
 
+    // Editing commands and the history of the active document (false without one); the clip is the internal
+    // clipboard's current one.
+    bool Copy();
+    bool Cut();
+    bool Paste();
+    bool PasteMix();
+    bool Delete();
+    bool TrimLeft();
+    bool TrimRight();
+    bool CopyToNew();
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // For the host services: the preview document, and the note that a plug-in began an undo step of a document.
+    TWavePreview& Preview() const { return *FPreview; }
+    void UndoStepBegun(int WaveIndex);
+
     // The document of a number, nullptr when the number is free.
     TWaveObject* Wave(int WaveIndex) const;
     TWaveObject* ActiveWave() const { return Wave(FActiveWave); }
@@ -114,6 +137,8 @@ private:
     void BeforePlugInProcess(int32_t& Cancel, const TPluginInfoRecord& Info);
     void AfterPlugInProcess(int32_t Result, THostPluginInterfaceRecord* Rec);
     void FillInterfaceRecord(int32_t Operation);
+    void UndoAbortedRun(int WaveIndex);
+    template <typename Command> bool Edit(Command&& command);
 
     // Open, step by step.
     int FindOpenDocument(const std::string& FileName) const;
@@ -154,6 +179,10 @@ private:
     THostPluginInterfaceRecord FInterfaceRec{};
     TWaveObjectInfoAndData FWaveInfo{};
     THostProcAboutData FAboutData{};
+    std::unique_ptr<TWavePreview> FPreview;
+    // The document a processing run works on (0: none) and whether the plug-in began an undo step of it.
+    int FRunWave = 0;
+    bool FRunStepBegun = false;
 };
 
 } // namespace velmor

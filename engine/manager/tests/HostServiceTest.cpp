@@ -1,0 +1,404 @@
+// The host services and the two processing hooks as a plug-in meets them: the probe plug-in loaded by the real
+// loader runs on documents in memory and in temporary files, records undo and redo, changes data, files and
+// formats, asks for everything else the host offers, and hands in records the host must refuse.
+#include "CriticalSections.h"
+#include "FakeWaveBackend.h"
+#include "HostAbout.h"
+#include "ManagerTestSupport.h"
+#include "ScriptedPrompts.h"
+#include "TClipboardArrayManager.h"
+#include "TWaveObjectManager.h"
+#include "TWavePreview.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace managertest;
+using velmor::TWaveObject;
+
+// Slots of the probe's entries.
+enum Probe { Invert = 1, StopHalfWay, AbortAtOnce, Append, ToMemory, SameData, Services, Invalid };
+
+// Byte strings compared without printing them: the first difference and the sizes.
+::testing::AssertionResult same(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i;
+}
+
+enum class Kind { Memory, Disk };
+const Kind kKinds[] = {Kind::Memory, Kind::Disk};
+const char* name(Kind k) {
+    return k == Kind::Memory ? "memory" : "disk";
+}
+
+class HostServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmor-services-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directory(root / "PlugIn");
+        fs::create_directory(tmp());
+        fs::copy_file(VELMOR_PROBE_PLUGIN, root / "PlugIn" / "HostServiceProbe.so");
+        setenv("VELMOR_PROBE_LOG", (root / "probe.log").c_str(), 1);
+        manager.FTempDir = tmp().string();
+        manager.FThresholdOfMemoryOrDisk = 64;
+        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+    }
+
+    void TearDown() override {
+        manager.Finalize();
+        unsetenv("VELMOR_PROBE_LOG");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(tmp()))
+            left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
+        fs::remove_all(root);
+    }
+
+    fs::path tmp() const { return root / "tmp"; }
+    TWaveObject& active() { return *manager.ActiveWave(); }
+
+    // A document in memory (stereo, 16 bits, 8000 bytes) or in a data file (mono, 8 bits, three windows).
+    void open(Kind kind) {
+        const bool disk = kind == Kind::Disk;
+        std::string bytes(disk ? 300000 : 8000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        writeFile(tmp() / "recorded.raw", bytes);
+        const auto format = disk ? velmor::MakeFormat(8000, 1, 8) : velmor::MakeFormat(8000, 2, 16);
+        ASSERT_TRUE(manager.NewFromRecording((tmp() / "recorded.raw").string(), format));
+        ASSERT_EQ(active().FInMemory, !disk);
+    }
+
+    std::string samples() {
+        const TWaveObject& w = active();
+        if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
+        return readFile(w.FDataFileName).substr(0, size_t(w.FDataLength));
+    }
+
+    void select(int64_t start, int64_t end) {
+        manager.ChangeView([&](velmor::WaveObjectView& v) { return v.SetSelection(start, end); });
+    }
+
+    void run(Probe slot) { manager.PlugInManager()->PlugInClick(slot); }
+
+    // What the probe wrote since the last call.
+    std::map<std::string, std::string> logged() {
+        std::map<std::string, std::string> out;
+        std::istringstream in(readFile(root / "probe.log"));
+        for (std::string key, value; in >> key && std::getline(in >> std::ws, value);)
+            out[key] = value;
+        fs::remove(root / "probe.log");
+        return out;
+    }
+
+    static std::string inverted(std::string s, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            s[i] = char(~s[i]);
+        return s;
+    }
+
+    fs::path root;
+    velmor::ScriptedPrompts prompts;
+    RecordingWindow window;
+    velmor::TWaveObjectManager manager{prompts, &window};
+};
+
+TEST_F(HostServices, APlugInRunWithoutADocumentIsNeverCalled) {
+    run(Invert);
+    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(HostServices, RecordedRunIsUndoneAndRedoneByteForByte) {
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples();
+        // Across a window boundary of the disk document.
+        const int64_t start = 4 * 1000, end = kind == Kind::Disk ? 200000 : 6000;
+        select(start, end);
+        run(Invert);
+        EXPECT_TRUE(same(samples(), inverted(before, start, end)));
+        EXPECT_FALSE(active().FSaved);
+        QString caption;
+        manager.GetLastFilterName(caption);
+        EXPECT_EQ(caption, QStringLiteral("反相"));
+        ASSERT_TRUE(manager.CanUndo());
+
+        select(0, 0);
+        EXPECT_TRUE(manager.Undo());
+        EXPECT_TRUE(same(samples(), before));
+        EXPECT_EQ(active().FRegion.SelStart, start) << "the selection of the run comes back";
+        EXPECT_EQ(active().FRegion.SelEnd, end);
+        EXPECT_TRUE(manager.Redo());
+        EXPECT_TRUE(same(samples(), inverted(before, start, end)));
+        EXPECT_FALSE(manager.CanRedo());
+        EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+}
+
+TEST_F(HostServices, AbortedRunTakesBackOnlyItsOwnStep) {
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples();
+        run(StopHalfWay);
+        EXPECT_TRUE(same(samples(), before)) << "the half-done change is undone";
+        EXPECT_FALSE(manager.CanUndo());
+        EXPECT_FALSE(manager.CanRedo()) << "and not offered for redo";
+
+        // The user's own edit stays when a run stops without having begun a step ...
+        select(0, 400);
+        ASSERT_TRUE(manager.Delete());
+        const std::string edited = samples();
+        run(AbortAtOnce);
+        EXPECT_TRUE(same(samples(), edited));
+        EXPECT_TRUE(manager.CanUndo());
+        // ... and when one that began a step is taken back.
+        run(StopHalfWay);
+        EXPECT_TRUE(same(samples(), edited));
+        EXPECT_TRUE(manager.CanUndo());
+        EXPECT_FALSE(manager.CanRedo());
+        EXPECT_TRUE(manager.Undo());
+        EXPECT_TRUE(same(samples(), before));
+        EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+}
+
+TEST_F(HostServices, NewBlockOrNewDataFileIsAdoptedAndUndone) {
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples(), oldFile = active().FDataFileName;
+        const int64_t extra = 1000 * active().FFormat.BlockAlign;
+        run(Append);
+        ASSERT_EQ(active().FDataLength, int64_t(before.size()) + extra);
+        const char silence = kind == Kind::Disk ? char(0x80) : 0;
+        EXPECT_TRUE(same(samples(), before + std::string(size_t(extra), silence)));
+        EXPECT_EQ(active().FRegion.SelStart, before.size()) << "the plug-in's selection";
+        EXPECT_EQ(active().FRegion.SelLength, extra);
+        if (kind == Kind::Disk) {
+            EXPECT_NE(active().FDataFileName, oldFile);
+            EXPECT_FALSE(fs::exists(oldFile)) << "the replaced data file goes";
+            EXPECT_EQ(fs::file_size(active().FDataFileName), before.size() + extra);
+        } else {
+            EXPECT_EQ(active().FBufferSize, active().FDataLength);
+        }
+        EXPECT_TRUE(manager.Undo());
+        EXPECT_TRUE(same(samples(), before));
+        EXPECT_TRUE(manager.Redo());
+        EXPECT_TRUE(same(samples(), before + std::string(size_t(extra), silence)));
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+}
+
+TEST_F(HostServices, DiskDocumentMadeSmallMovesIntoMemory) {
+    open(Kind::Disk);
+    const std::string before = samples(), oldFile = active().FDataFileName;
+    run(ToMemory);
+    EXPECT_TRUE(active().FInMemory);
+    EXPECT_TRUE(active().FDataFileName.empty());
+    EXPECT_FALSE(fs::exists(oldFile));
+    EXPECT_TRUE(same(samples(), before.substr(0, 4000)));
+    EXPECT_EQ(active().FBufferSize, 4000);
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_TRUE(same(samples(), before));
+    EXPECT_TRUE(manager.Redo());
+    EXPECT_TRUE(same(samples(), before.substr(0, 4000)));
+}
+
+TEST_F(HostServices, HandingBackTheDocumentsOwnBlockAndFileKeepsThem) {
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples(), file = active().FDataFileName;
+        const uint8_t* block = active().FData;
+        run(SameData);
+        const auto log = logged();
+        EXPECT_EQ(log.at("same-memory"), "0");
+        EXPECT_EQ(log.at("same-data"), "0");
+        EXPECT_EQ(active().FData, block);
+        EXPECT_TRUE(same(samples(), before));
+        if (kind == Kind::Disk) {
+            EXPECT_TRUE(fs::exists(file));
+        }
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+}
+
+TEST_F(HostServices, EveryOtherServiceAnswersThePlugIn) {
+    open(Kind::Memory);
+    select(0, 400);
+    ASSERT_TRUE(manager.Delete());
+    ASSERT_TRUE(manager.CanUndo());
+    QStringList about;
+    velmor::SetShowAboutHandler([&](const QString& n, const QString& v, const QString& c, const QString& m) {
+        about = {n, v, c, m};
+    });
+    run(Services);
+    velmor::SetShowAboutHandler(nullptr);
+    const auto log = logged();
+    const std::map<std::string, std::string> expected = {
+        {"getmem0", "1"},      {"getmem", "0"},       {"realloc", "0"},       {"freemem", "0"},
+        {"about", "0"},        {"temp-result", "0"},  {"summary", "0"},       {"playstate", "-7"},
+        {"preview1", "1"},     {"preview2", "0"},     {"preview-play", "0"},  {"preview-other", "9"},
+        {"preview-free", "0"}, {"preview3", "1"},     {"pump", "0"},          {"purge", "0"},
+        {"unknown", "0"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(log.count(key) ? log.at(key) : "missing", value) << key;
+    EXPECT_EQ(about, QStringList({"探针", "1.2", "(C) 探针", "服务"}));
+    const QRegularExpression temp("^" + QRegularExpression::escape(QString::fromStdString(tmp().string())) +
+                                  "/QZP[A-Z]{5}\\.TMP$");
+    EXPECT_TRUE(temp.match(QString::fromStdString(log.at("temp"))).hasMatch()) << log.at("temp");
+    EXPECT_EQ(active().FDescription, "8000Hz,1 Channels,8 Bits");
+    EXPECT_FALSE(manager.CanUndo()) << "purged";
+    EXPECT_FALSE(manager.Preview().Exists());
+}
+
+TEST_F(HostServices, RecordsThePlugInGetsWrongAreRefusedAndChangeNothing) {
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples(), file = active().FDataFileName;
+        const TWaveObject& w = active();
+        const auto format = w.FFormat;
+        run(Invalid);
+        const auto log = logged();
+        ASSERT_GT(log.size(), 20u);
+        for (const auto& [key, value] : log) {
+            if (key == "run") continue;
+            const bool name = key.rfind("temp-", 0) == 0 && key != "temp-count";
+            const std::string want = key == "nil-records" ? "0" : name ? "11" : "1";
+            EXPECT_EQ(value, want) << key;
+        }
+        EXPECT_TRUE(same(samples(), before));
+        EXPECT_EQ(w.FDataFileName, file);
+        EXPECT_EQ(w.FFormat.BlockAlign, format.BlockAlign);
+        EXPECT_FALSE(manager.CanUndo());
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+}
+
+TEST_F(HostServices, EditingCommandsGoThroughTheCurrentClip) {
+    velmor::CreateClipboardArray(prompts);
+    velmor::ClipboardArray->SetTempDir(tmp().string());
+    velmor::ClipboardArray->SetThreshold(1024);
+    for (const Kind kind : kKinds) {
+        SCOPED_TRACE(name(kind));
+        open(kind);
+        const std::string before = samples();
+        select(400, 800);
+        ASSERT_TRUE(manager.Cut());
+        EXPECT_TRUE(same(samples(), before.substr(0, 400) + before.substr(800)));
+        select(0, 0);
+        ASSERT_TRUE(manager.Paste());
+        EXPECT_TRUE(same(samples().substr(0, 400), before.substr(400, 400)));
+        select(0, 400);
+        ASSERT_TRUE(manager.CopyToNew());
+        EXPECT_TRUE(same(samples(), before.substr(400, 400))) << "the new document is active";
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        EXPECT_TRUE(manager.Undo());
+        EXPECT_TRUE(manager.Undo());
+        EXPECT_TRUE(same(samples(), before));
+        EXPECT_FALSE(manager.Undo());
+        prompts.answer(velmor::PromptAnswer::No);
+        ASSERT_TRUE(manager.CloseFile());
+        prompts.clear();
+    }
+    velmor::FreeClipboardArray();
+}
+
+// The preview document plays through the clip player on device 0 and reports its state as the play threads would.
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = std::make_shared<platform::wave::FakeWaveBackend>(2);
+        platform::wave::SetWaveBackend(backend);
+    }
+    void TearDown() override { platform::wave::SetWaveBackend(nullptr); }
+    void fill(const std::string& bytes) {
+        TWaveObject& w = *preview.Wave();
+        w.FFormat = velmor::MakeFormat(8000, 1, 16);
+        w.FData = static_cast<uint8_t*>(std::malloc(bytes.size()));
+        std::memcpy(w.FData, bytes.data(), bytes.size());
+        w.FDataLength = w.FBufferSize = int64_t(bytes.size());
+    }
+    uint8_t control(int32_t command) {
+        uint8_t done = 9;
+        preview.Control(command, done);
+        return done;
+    }
+    std::shared_ptr<platform::wave::FakeWaveBackend> backend;
+    velmor::ScriptedPrompts prompts;
+    velmor::TWavePreview preview{prompts};
+};
+
+TEST_F(Preview, PlaysToTheEndOnDeviceZero) {
+    ASSERT_TRUE(preview.Create());
+    EXPECT_EQ(control(pvPlay), 0) << "nothing to play in an empty preview";
+    const std::string bytes(200000, '\x11');
+    fill(bytes);
+    EXPECT_EQ(control(pvPlay), 1);
+    EXPECT_EQ(backend->control().lastOpenDevice, 0);
+    EXPECT_EQ(velmor::PlayState.load(), plsPlaying);
+    for (int i = 0; i < 40 && preview.Playing(); ++i) {
+        backend->advance(16384);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(preview.Playing());
+    EXPECT_EQ(velmor::PlayState.load(), plsFinished);
+    EXPECT_EQ(backend->control().played, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
+    ASSERT_TRUE(preview.Create());
+    fill(std::string(400000, '\x22'));
+    EXPECT_EQ(control(pvStop), 0) << "nothing plays yet";
+    ASSERT_EQ(control(pvPlay), 1);
+    EXPECT_EQ(control(pvPause), 1);
+    EXPECT_EQ(velmor::PlayState.load(), plsPaused);
+    EXPECT_EQ(control(pvResume), 1) << "pause and resume both toggle";
+    EXPECT_EQ(velmor::PlayState.load(), plsPlaying);
+    EXPECT_EQ(control(99), 9);
+    preview.Free();
+    EXPECT_FALSE(preview.Exists());
+    EXPECT_EQ(velmor::PlayState.load(), plsFinished);
+    EXPECT_EQ(backend->control().out, nullptr) << "device closed";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
