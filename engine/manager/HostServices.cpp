@@ -89,7 +89,8 @@ void transferBlock(TWaveObjectManager& manager, void** Data, int32_t* Result, bo
     if (!rec) return;
     TWaveObject* wave = manager.Wave(rec->WaveIndex);
     if (!wave) return;
-    const bool done = write ? wave->WriteBlock(rec->Position, rec->Buffer) : wave->ReadBlock(rec->Position, rec->Buffer);
+    const bool done =
+        write ? wave->WriteBlock(rec->Position, rec->Buffer) : wave->ReadBlock(rec->Position, rec->Buffer);
     *Result = done ? 0 : 1;
 }
 
@@ -104,9 +105,9 @@ void beginSide(TWaveObjectManager& manager, void** Data, int32_t* Result, bool u
     if (!rec || manager.NoActiveWave()) return;
     TUndoRedoManager& store = *manager.UndoRedoManager();
     const int32_t n = manager.GetActiveWave();
-    const bool begun = undo ? store.BeginUndoEntry(n, rec->Mode, rec->Caption.view(), rec->Header, rec->DataSize,
-                                                   rec->HeaderSize)
-                            : store.BeginRedoEntry(n, rec->Mode, rec->Header, rec->DataSize, rec->HeaderSize);
+    const bool begun =
+        undo ? store.BeginUndoEntry(n, rec->Mode, rec->Caption.view(), rec->Header, rec->DataSize, rec->HeaderSize)
+             : store.BeginRedoEntry(n, rec->Mode, rec->Header, rec->DataSize, rec->HeaderSize);
     if (!begun) {
         *Result = 1;
         return;
@@ -183,8 +184,7 @@ void notifyDataChange(TWaveObjectManager& manager, void** Data, int32_t* Result)
         return;
     }
     // Neither the file nor the block the document goes on with may go.
-    if (!wave->FDataFileName.empty() && !sameFile(wave->FDataFileName, name))
-        platform::RemoveFile(wave->FDataFileName);
+    if (!wave->FDataFileName.empty() && !sameFile(wave->FDataFileName, name)) platform::RemoveFile(wave->FDataFileName);
     if (wave->FData != rec->Data) std::free(wave->FData);
     wave->FDataFileName = name;
     adoptData(*wave, inMemory, rec->DataLength, rec->Data, rec->BufferSize);
@@ -217,37 +217,76 @@ void processMessages() {
 
 void dispatch(TWaveObjectManager& manager, int32_t Service, void** Data, int32_t* Size, int32_t* Result) {
     switch (Service) {
-    case hsGetMem: getMem(Data, Size, Result); break;
+    case hsGetMem:
+        getMem(Data, Size, Result);
+        break;
     case hsFreeMem:
         if (Data) std::free(*Data);
         break;
-    case hsReallocMem: reallocMem(Data, Size, Result); break;
+    case hsReallocMem:
+        reallocMem(Data, Size, Result);
+        break;
     case hsShowAbout:
         if (Data) AnswerShowAbout(*Data);
         break;
-    case hsReadBlock: transferBlock(manager, Data, Result, false); break;
-    case hsWriteBlock: transferBlock(manager, Data, Result, true); break;
-    case hsQueryUndoSize: queryUndoSize(manager, Data); break;
-    case hsBeginUndo: beginSide(manager, Data, Result, true); break;
-    case hsBeginRedo: beginSide(manager, Data, Result, false); break;
+    case hsReadBlock:
+        transferBlock(manager, Data, Result, false);
+        break;
+    case hsWriteBlock:
+        transferBlock(manager, Data, Result, true);
+        break;
+    case hsQueryUndoSize:
+        queryUndoSize(manager, Data);
+        break;
+    case hsBeginUndo:
+        beginSide(manager, Data, Result, true);
+        break;
+    case hsBeginRedo:
+        beginSide(manager, Data, Result, false);
+        break;
     case hsWriteUndoData:
-    case hsWriteRedoData: writeSideData(manager, Data, Result); break;
+    case hsWriteRedoData:
+        writeSideData(manager, Data, Result);
+        break;
     case hsCopyWaveToUndo:
-    case hsCopyWaveToRedo: copyWaveToSide(manager, Data, Result); break;
-    case hsNotifyWaveMemoryChange: notifyMemoryChange(manager, Data, Result); break;
-    case hsNotifyWaveRegionAndFormat: notifyRegionAndFormat(manager, Data, Result); break;
-    case hsGetTempFileName: getTempFileName(manager, Data, Result); break;
-    case hsNotifyWaveDataChange: notifyDataChange(manager, Data, Result); break;
+    case hsCopyWaveToRedo:
+        copyWaveToSide(manager, Data, Result);
+        break;
+    case hsNotifyWaveMemoryChange:
+        notifyMemoryChange(manager, Data, Result);
+        break;
+    case hsNotifyWaveRegionAndFormat:
+        notifyRegionAndFormat(manager, Data, Result);
+        break;
+    case hsGetTempFileName:
+        getTempFileName(manager, Data, Result);
+        break;
+    case hsNotifyWaveDataChange:
+        notifyDataChange(manager, Data, Result);
+        break;
     case hsPurgeUndo:
         if (!manager.NoActiveWave()) manager.UndoRedoManager()->Purge(manager.GetActiveWave());
         break;
-    case hsNotifyFileExtraInformation: notifyFileExtraInformation(manager, Data); break;
-    case hsCreatePreview: createPreview(manager, Data); break;
-    case hsFreePreview: manager.Preview().Free(); break;
-    case hsGetPlayState: getPlayState(Data); break;
-    case hsPreviewControl: previewControl(manager, Data); break;
-    case hsProcessMessages: processMessages(); break;
-    default: break;
+    case hsNotifyFileExtraInformation:
+        notifyFileExtraInformation(manager, Data);
+        break;
+    case hsCreatePreview:
+        createPreview(manager, Data);
+        break;
+    case hsFreePreview:
+        manager.Preview().Free();
+        break;
+    case hsGetPlayState:
+        getPlayState(Data);
+        break;
+    case hsPreviewControl:
+        previewControl(manager, Data);
+        break;
+    case hsProcessMessages:
+        processMessages();
+        break;
+    default:
+        break;
     }
 }
 

@@ -34,7 +34,8 @@ enum Probe { Invert = 1, StopHalfWay, AbortAtOnce, Append, ToMemory, SameData, S
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
+                                         << i;
 }
 
 enum class Kind { Memory, Disk };
@@ -185,6 +186,25 @@ TEST_F(HostServices, AbortedRunTakesBackOnlyItsOwnStep) {
     }
 }
 
+// A step the user declines to record leaves no history at all: the older steps could not be replayed over it.
+TEST_F(HostServices, DeclinedLargeStepEmptiesTheHistory) {
+    velmor::UndoWarningSettings warning;
+    warning.URDataSizeWarning = 4;
+    manager.UndoRedoManager()->SetWarningSettings(warning);
+    open(Kind::Memory);
+    select(0, 400);
+    ASSERT_TRUE(manager.Delete());
+    ASSERT_TRUE(manager.CanUndo());
+    const std::string edited = samples();
+    select(0, 0);
+    prompts.answerNoMore(velmor::PromptAnswer::No, false);
+    run(Invert);
+    EXPECT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(same(samples(), inverted(edited, 0, edited.size())));
+    EXPECT_FALSE(active().FSaved);
+    EXPECT_FALSE(manager.CanUndo());
+}
+
 TEST_F(HostServices, NewBlockOrNewDataFileIsAdoptedAndUndone) {
     for (const Kind kind : kKinds) {
         SCOPED_TRACE(name(kind));
@@ -263,11 +283,11 @@ TEST_F(HostServices, EveryOtherServiceAnswersThePlugIn) {
     velmor::SetShowAboutHandler(nullptr);
     const auto log = logged();
     const std::map<std::string, std::string> expected = {
-        {"getmem0", "1"},      {"getmem", "0"},       {"realloc", "0"},       {"freemem", "0"},
-        {"about", "0"},        {"temp-result", "0"},  {"summary", "0"},       {"playstate", "-7"},
-        {"preview1", "1"},     {"preview2", "0"},     {"preview-play", "0"},  {"preview-other", "9"},
-        {"preview-free", "0"}, {"preview3", "1"},     {"pump", "0"},          {"purge", "0"},
-        {"unknown", "0"},
+        {"getmem0", "1"},      {"getmem", "0"},        {"realloc", "0"},        {"freemem", "0"},
+        {"about", "0"},        {"temp-result", "0"},   {"summary", "0"},        {"playstate", "-7"},
+        {"preview1", "1"},     {"preview2", "0"},      {"preview-play", "0"},   {"preview-other", "9"},
+        {"preview-free", "0"}, {"preview3", "1"},      {"pump", "0"},           {"purge", "0"},
+        {"unknown", "0"},      {"threshold", "65536"}, {"interface-size", "1"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(log.count(key) ? log.at(key) : "missing", value) << key;
