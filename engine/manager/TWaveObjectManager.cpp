@@ -294,6 +294,8 @@ void TWaveObjectManager::BeforePlugInProcess(int32_t& Cancel, const TPluginInfoR
     // The setting every open hands out too: a document made here never had one, and 0 would send all to disk.
     FWaveInfo.MemoryThreshold = thresholdBytes(FThresholdOfMemoryOrDisk);
     FRunWave = FActiveWave;
+    // The plug-in pumps messages; no command may reach its document until it returns.
+    if (FWindow) FWindow->SetInputEnabled(false);
     FillInterfaceRecord(poProcess);
     FPlugInManager->SetProcessData(&FInterfaceRec, kInterfaceRecordSize);
 }
@@ -304,6 +306,7 @@ void TWaveObjectManager::UndoStepBegun(int WaveIndex) {
 
 // The document of the run is the one described before it, whatever the plug-in wrote into the description.
 void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord* Rec) {
+    if (FRunWave && FWindow) FWindow->SetInputEnabled(true);
     if (Rec && Rec->DataKind == pkWaveObject) {
         if (Rec->Result == prOK) {
             if (TWaveObject* wave = Wave(FRunWave)) {

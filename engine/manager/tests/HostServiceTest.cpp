@@ -132,9 +132,12 @@ TEST_F(HostServices, RecordedRunIsUndoneAndRedoneByteForByte) {
         // Across a window boundary of the disk document.
         const int64_t start = 4 * 1000, end = kind == Kind::Disk ? 200000 : 6000;
         select(start, end);
+        const int inputOff = window.inputOffCount;
         run(Invert);
         EXPECT_TRUE(same(samples(), inverted(before, start, end)));
         EXPECT_FALSE(active().FSaved);
+        EXPECT_EQ(window.inputOffCount, inputOff + 1) << "no input while the plug-in runs";
+        EXPECT_TRUE(window.inputEnabled);
         QString caption;
         manager.GetLastFilterName(caption);
         EXPECT_EQ(caption, QStringLiteral("反相"));
