@@ -26,7 +26,7 @@ using namespace managertest;
 using velmor::TWaveObject;
 
 // Slots of the probe's entries.
-enum Probe { Invert = 1, StopHalfWay, AbortAtOnce, Append, ToMemory, SameData, Services, Invalid };
+enum Probe { Invert = 1, StopHalfWay, AbortAtOnce, Append, ToMemory, SameData, Services, Invalid, AbortWhileRecording };
 
 // Byte strings compared without printing them: the first difference and the sizes.
 ::testing::AssertionResult same(const std::string& a, const std::string& b) {
@@ -172,9 +172,12 @@ TEST_F(HostServices, AbortedRunTakesBackOnlyItsOwnStep) {
         select(0, 400);
         ASSERT_TRUE(manager.Delete());
         const std::string edited = samples();
-        run(AbortAtOnce);
-        EXPECT_TRUE(same(samples(), edited));
-        EXPECT_TRUE(manager.CanUndo());
+        // (also when the undo side it began was never finished)
+        for (const Probe probe : {AbortAtOnce, AbortWhileRecording}) {
+            run(probe);
+            EXPECT_TRUE(same(samples(), edited));
+            EXPECT_TRUE(manager.CanUndo());
+        }
         // ... and when one that began a step is taken back.
         run(StopHalfWay);
         EXPECT_TRUE(same(samples(), edited));
