@@ -88,6 +88,11 @@ int64_t TInternalClipboard::PieceSize() const {
     return piece > 0 ? piece : kFallbackPiece / align * align;
 }
 
+// A transfer buffer of two seconds of audio, or less for a shorter transfer.
+std::vector<char> TInternalClipboard::PieceBuffer(int64_t size) const {
+    return std::vector<char>(size_t(std::min(PieceSize(), std::max<int64_t>(size, 1))));
+}
+
 bool TInternalClipboard::MakeClipFile() {
     std::string name;
     if (!MakeTempFileName(TempDir, "QZ_", "TMP", 5, name)) {
@@ -172,13 +177,7 @@ bool TInternalClipboard::FillFromFile(int fd, int64_t offset, int64_t size) {
         error("无法创建剪贴板临时文件");
         return false;
     }
-    std::vector<char> piece;
-    try {
-        piece.resize(size_t(std::min(PieceSize(), std::max<int64_t>(size, 1))));
-    } catch (const std::bad_alloc&) {
-        error("内存不足!", "严重错误");
-        return false;
-    }
+    std::vector<char> piece = PieceBuffer(size);
     for (int64_t done = 0; done < size;) {
         const int64_t n = std::min(int64_t(piece.size()), size - done);
         const ssize_t got = pread(fd, piece.data(), size_t(n), offset + done);
@@ -257,13 +256,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
         MarkEmpty();
         return kFailed;
     }
-    std::vector<char> piece;
-    try {
-        piece.resize(size_t(std::min(PieceSize(), std::max<int64_t>(FileSize, 1))));
-    } catch (const std::bad_alloc&) {
-        error("内存不足!", "严重错误");
-        return kFailed;
-    }
+    std::vector<char> piece = PieceBuffer(FileSize);
     for (int64_t done = 0; done < FileSize;) {
         const int64_t n = std::min(int64_t(piece.size()), FileSize - done);
         const bool read = clip.readAt(done, piece.data(), n);
@@ -293,7 +286,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
         MarkEmpty();
         return kFailed;
     }
-    std::vector<char> piece(size_t(std::min(PieceSize(), std::max<int64_t>(size, 1))));
+    std::vector<char> piece = PieceBuffer(size);
     for (int64_t done = 0; done < size;) {
         const int64_t n = std::min(int64_t(piece.size()), size - done);
         if (!clip.readAt(done, piece.data(), n)) {
@@ -318,8 +311,8 @@ int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std
         error("打开目标文件错误");
         return kFailed;
     }
-    const int64_t pieceSize = std::min(PieceSize(), std::max<int64_t>(size, 1));
-    std::vector<char> mine(static_cast<size_t>(pieceSize)), theirs(static_cast<size_t>(pieceSize));
+    std::vector<char> mine = PieceBuffer(size), theirs = PieceBuffer(size);
+    const int64_t pieceSize = int64_t(mine.size());
     for (int64_t done = 0; done < size;) {
         const int64_t n = std::min(pieceSize, size - done);
         if (!ReadClip(done, mine.data(), n)) {

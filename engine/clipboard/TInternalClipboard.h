@@ -84,6 +84,7 @@ private:
     // A clip whose file can no longer be read is empty, and its file goes.
     void MarkEmpty();
     int64_t PieceSize() const;
+    std::vector<char> PieceBuffer(int64_t size) const;
     bool ReadClip(int64_t position, void* buffer, int64_t length) const;
     int32_t PreviewNeedData(char* buffer, int32_t size);
     void DrawFrames(const char* frames, int64_t firstFrame, int64_t count, int64_t step, double framesPerPixel,

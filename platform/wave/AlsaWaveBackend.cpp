@@ -85,35 +85,34 @@ int AlsaWaveBackend::pcmName(int deviceId, std::string& name) {
     return kNoError;
 }
 
-int AlsaWaveBackend::outCaps(int deviceId, WaveOutCaps& caps) {
+namespace {
+
+// Both directions report the same fields; only the stream probed differs.
+template <typename Caps>
+int fillCaps(AlsaWaveBackend& backend, int deviceId, snd_pcm_stream_t stream, Caps& caps) {
     caps = {};
-    const auto list = devices();
+    const auto list = backend.devices();
     if (deviceId < kWaveMapper || deviceId >= int(list.size())) return kBadDeviceId;
     const auto& entry = list[size_t(deviceId == kWaveMapper ? 0 : deviceId)];
-    if (int rc = ProbeCaps(entry.PcmName, SND_PCM_STREAM_PLAYBACK, caps.Formats, caps.Channels); rc != kNoError)
-        return rc;
+    if (int rc = ProbeCaps(entry.PcmName, stream, caps.Formats, caps.Channels); rc != kNoError) return rc;
     caps.Mid = 1;
     caps.Pid = 1;
     caps.DriverVersion = DriverVersion();
     caps.Name = entry.Name;
     caps.PcmName = entry.PcmName;
-    caps.Support = kSupportSampleAccurate;
     return kNoError;
 }
 
+} // namespace
+
+int AlsaWaveBackend::outCaps(int deviceId, WaveOutCaps& caps) {
+    const int rc = fillCaps(*this, deviceId, SND_PCM_STREAM_PLAYBACK, caps);
+    if (rc == kNoError) caps.Support = kSupportSampleAccurate;
+    return rc;
+}
+
 int AlsaWaveBackend::inCaps(int deviceId, WaveInCaps& caps) {
-    caps = {};
-    const auto list = devices();
-    if (deviceId < kWaveMapper || deviceId >= int(list.size())) return kBadDeviceId;
-    const auto& entry = list[size_t(deviceId == kWaveMapper ? 0 : deviceId)];
-    if (int rc = ProbeCaps(entry.PcmName, SND_PCM_STREAM_CAPTURE, caps.Formats, caps.Channels); rc != kNoError)
-        return rc;
-    caps.Mid = 1;
-    caps.Pid = 1;
-    caps.DriverVersion = DriverVersion();
-    caps.Name = entry.Name;
-    caps.PcmName = entry.PcmName;
-    return kNoError;
+    return fillCaps(*this, deviceId, SND_PCM_STREAM_CAPTURE, caps);
 }
 
 int AlsaWaveBackend::queryOut(int deviceId, const PcmFormat& format) {
