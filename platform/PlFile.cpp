@@ -14,7 +14,6 @@ bool PlFile::open(const std::string& path, Mode mode) {
     switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
     }
     do {
         fd_ = ::open(path.c_str(), flags, 0666);
@@ -31,30 +30,32 @@ void PlFile::close() {
     fd_ = -1;
 }
 
-bool PlFile::readAt(int64_t offset, void* buffer, int64_t length) const {
-    auto* p = static_cast<char*>(buffer);
+namespace {
+
+// Repeats a partial pread/pwrite until every byte has moved; an early end of file or an error is a failure.
+template <typename Byte, typename Transfer>
+bool transferAll(Byte* p, int64_t offset, int64_t length, Transfer transfer) {
     while (length > 0) {
-        const ssize_t n = ::pread(fd_, p, static_cast<size_t>(length), offset);
+        const ssize_t n = transfer(p, static_cast<size_t>(length), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
         offset += n;
         length -= n;
     }
-    return length == 0;
+    return true;
+}
+
+} // namespace
+
+bool PlFile::readAt(int64_t offset, void* buffer, int64_t length) const {
+    return transferAll(static_cast<char*>(buffer), offset, length,
+                       [this](char* p, size_t n, int64_t at) { return ::pread(fd_, p, n, at); });
 }
 
 bool PlFile::writeAt(int64_t offset, const void* buffer, int64_t length) {
-    auto* p = static_cast<const char*>(buffer);
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd_, p, static_cast<size_t>(length), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        offset += n;
-        length -= n;
-    }
-    return length == 0;
+    return transferAll(static_cast<const char*>(buffer), offset, length,
+                       [this](const char* p, size_t n, int64_t at) { return ::pwrite(fd_, p, n, at); });
 }
 
 int64_t PlFile::size() const {

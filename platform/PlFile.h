@@ -9,7 +9,7 @@ namespace platform {
 
 class PlFile {
 public:
-    enum class Mode { Read, ReadWrite, CreateTruncate };
+    enum class Mode { Read, ReadWrite };
 
     PlFile() = default;
     PlFile(const PlFile&) = delete;
@@ -17,7 +17,6 @@ public:
     PlFile(PlFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
     ~PlFile() { close(); }
 
-    // Never follows a symbolic link at the last path component when creating.
     bool open(const std::string& path, Mode mode);
     void close();
     bool isOpen() const { return fd_ >= 0; }

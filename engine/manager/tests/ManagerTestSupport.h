@@ -1,6 +1,7 @@
 #pragma once
 // A main window that records what the document manager asks of it, files made by sox, and small file helpers.
 
+#include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 
 #include <filesystem>
@@ -52,5 +53,13 @@ void writeFile(const fs::path& p, const std::string& bytes);
 void makeWave(const fs::path& file, int channels, int bits, int frames, const Tags& tags = {});
 // The samples of a WAV file as sox reads them, headerless.
 std::string soxSamples(const fs::path& wav, const fs::path& scratch);
+
+// How many document numbers are in use.
+inline int documentCount(const velmor::TWaveObjectManager& manager) {
+    int n = 0;
+    for (int i = 1; i <= velmor::kMaxWaves; ++i)
+        n += manager.WaveExists(i);
+    return n;
+}
 
 } // namespace managertest

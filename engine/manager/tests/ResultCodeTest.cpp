@@ -55,12 +55,7 @@ protected:
         return out;
     }
 
-    int documentCount() const {
-        int n = 0;
-        for (int i = 1; i <= velmor::kMaxWaves; ++i)
-            n += manager.WaveExists(i);
-        return n;
-    }
+    int documentCount() const { return managertest::documentCount(manager); }
 
     fs::path root;
     velmor::ScriptedPrompts prompts;

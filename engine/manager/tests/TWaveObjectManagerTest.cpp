@@ -80,12 +80,7 @@ protected:
         return out;
     }
 
-    int documentCount() const {
-        int n = 0;
-        for (int i = 1; i <= velmor::kMaxWaves; ++i)
-            n += manager.WaveExists(i);
-        return n;
-    }
+    int documentCount() const { return managertest::documentCount(manager); }
 
     fs::path root;
     ScriptedPrompts prompts;
