@@ -19,8 +19,7 @@ QImage shapeMask(const QImage& image) {
     mask.setColor(1, qRgb(0, 0, 0));
     for (int y = 0; y < onWhite.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(onWhite.constScanLine(y));
-        for (int x = 0; x < onWhite.width(); ++x)
-            mask.setPixel(x, y, (line[x] & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0);
+        for (int x = 0; x < onWhite.width(); ++x) mask.setPixel(x, y, (line[x] & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0);
     }
     return mask;
 }

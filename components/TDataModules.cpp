@@ -35,12 +35,14 @@ QImage recordImage() {
 QList<QImage> artwork(const QString& group) {
     using S = QStyle;
     static const QHash<QString, QList<S::StandardPixmap>> pictures = {
-        {QStringLiteral("File"), {S::SP_FileIcon, S::SP_DialogOpenButton, S::SP_DialogSaveButton, S::SP_DialogCloseButton}},
+        {QStringLiteral("File"),
+         {S::SP_FileIcon, S::SP_DialogOpenButton, S::SP_DialogSaveButton, S::SP_DialogCloseButton}},
         {QStringLiteral("Edit"), {S::SP_ArrowBack, S::SP_ArrowForward, S::SP_FileDialogContentsView, S::SP_TrashIcon}},
-        {QStringLiteral("Media"), {S::SP_MediaPlay, S::SP_MediaPause, S::SP_MediaStop, S::SP_MediaSkipBackward,
-                                   S::SP_MediaSkipForward, S::SP_MediaSeekBackward, S::SP_MediaSeekForward}},
-        {QStringLiteral("View"), {S::SP_FileDialogDetailedView, S::SP_FileDialogListView, S::SP_ArrowUp, S::SP_ArrowDown,
-                                  S::SP_BrowserReload}},
+        {QStringLiteral("Media"),
+         {S::SP_MediaPlay, S::SP_MediaPause, S::SP_MediaStop, S::SP_MediaSkipBackward, S::SP_MediaSkipForward,
+          S::SP_MediaSeekBackward, S::SP_MediaSeekForward}},
+        {QStringLiteral("View"),
+         {S::SP_FileDialogDetailedView, S::SP_FileDialogListView, S::SP_ArrowUp, S::SP_ArrowDown, S::SP_BrowserReload}},
         {QStringLiteral("CueList"), {S::SP_FileDialogInfoView, S::SP_ArrowUp, S::SP_ArrowDown, S::SP_TrashIcon}},
         {QStringLiteral("FileList"), {}},
         {QStringLiteral("Project"), {S::SP_DirIcon, S::SP_DirOpenIcon, S::SP_FileIcon, S::SP_TrashIcon}},
@@ -61,18 +63,16 @@ QList<QImage> artwork(const QString& group) {
 } // namespace
 
 const QStringList& TDataModules::groups() {
-    static const QStringList names = {
-        QStringLiteral("File"),     QStringLiteral("Edit"),    QStringLiteral("Media"), QStringLiteral("View"),
-        QStringLiteral("CueList"),  QStringLiteral("FileList"), QStringLiteral("Project"), QStringLiteral("Favorite"),
-        QStringLiteral("Tools"),    QStringLiteral("Options"), QStringLiteral("Help"),  QStringLiteral("Plugin")};
+    static const QStringList names = {QStringLiteral("File"),    QStringLiteral("Edit"),     QStringLiteral("Media"),
+                                      QStringLiteral("View"),    QStringLiteral("CueList"),  QStringLiteral("FileList"),
+                                      QStringLiteral("Project"), QStringLiteral("Favorite"), QStringLiteral("Tools"),
+                                      QStringLiteral("Options"), QStringLiteral("Help"),     QStringLiteral("Plugin")};
     return names;
 }
 
 TDataModules::TDataModules(QObject* owner)
-    : QObject(owner),
-      ImageListProjectImage(new TImageList(this, kImageSize)),
-      ImageListEmpty(new TImageList(this, kImageSize)),
-      ImageListMainMenu(new TImageList(this, kImageSize)) {
+    : QObject(owner), ImageListProjectImage(new TImageList(this, kImageSize)),
+      ImageListEmpty(new TImageList(this, kImageSize)), ImageListMainMenu(new TImageList(this, kImageSize)) {
     setObjectName(QStringLiteral("DataModules"));
     ImageListProjectImage->setObjectName(QStringLiteral("ImageListProjectImage"));
     ImageListEmpty->setObjectName(QStringLiteral("ImageListEmpty"));

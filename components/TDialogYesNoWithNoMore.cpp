@@ -16,8 +16,7 @@ const QSize kClientSize(359, 73);
 TDialogYesNoWithNoMore::TDialogYesNoWithNoMore(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      LabelText(new QLabel(this)),
-      ButtonYes(new QPushButton(QStringLiteral("是(&Y)"), this)),
+      LabelText(new QLabel(this)), ButtonYes(new QPushButton(QStringLiteral("是(&Y)"), this)),
       ButtonNo(new QPushButton(QStringLiteral("否(&N)"), this)),
       CheckBoxNoMore(new QCheckBox(QStringLiteral("以后不再提示这个问题(&G)"), this)) {
     setObjectName(QStringLiteral("DialogYesNoWithNoMore"));

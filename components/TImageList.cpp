@@ -7,9 +7,7 @@ namespace velmor {
 
 TImageList::TImageList(QObject* owner, QSize size) : QObject(owner), size_(size) {}
 
-QImage TImageList::image(int index) const {
-    return index >= 0 && index < images_.size() ? images_[index] : QImage();
-}
+QImage TImageList::image(int index) const { return index >= 0 && index < images_.size() ? images_[index] : QImage(); }
 
 QImage TImageList::fitted(const QImage& image) const {
     QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

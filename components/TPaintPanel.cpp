@@ -18,10 +18,22 @@ void TPaintPanel::setEraseBackground(bool erase) {
     update();
 }
 
-void TPaintPanel::setBevelOuter(Bevel b) { bevelOuter_ = b; update(); }
-void TPaintPanel::setBevelInner(Bevel b) { bevelInner_ = b; update(); }
-void TPaintPanel::setBevelWidth(int w) { bevelWidth_ = qMax(0, w); update(); }
-void TPaintPanel::setBorderWidth(int w) { borderWidth_ = qMax(0, w); update(); }
+void TPaintPanel::setBevelOuter(Bevel b) {
+    bevelOuter_ = b;
+    update();
+}
+void TPaintPanel::setBevelInner(Bevel b) {
+    bevelInner_ = b;
+    update();
+}
+void TPaintPanel::setBevelWidth(int w) {
+    bevelWidth_ = qMax(0, w);
+    update();
+}
+void TPaintPanel::setBorderWidth(int w) {
+    borderWidth_ = qMax(0, w);
+    update();
+}
 
 QColor TPaintPanel::color() const { return palette().color(QPalette::Window); }
 

@@ -11,7 +11,6 @@
 
 class QAction;
 
-
 namespace velmor {
 
 class TRecentList : public QObject {

@@ -52,8 +52,8 @@ std::optional<FileVersion> parseNotes(const std::vector<unsigned char>& notes) {
         const uint64_t end = descAt + align4(descSize);
         if (end > notes.size()) return std::nullopt;
         const std::string_view name(reinterpret_cast<const char*>(&notes[nameAt]), nameSize);
-        if (type == kVlmVersionNoteType && nameSize == kVlmVersionNoteNameSize && name == std::string_view("Velmor\0", 7) &&
-            descSize == kVlmVersionNoteDescSize) {
+        if (type == kVlmVersionNoteType && nameSize == kVlmVersionNoteNameSize &&
+            name == std::string_view("Velmor\0", 7) && descSize == kVlmVersionNoteDescSize) {
             FileVersion v;
             std::memcpy(v.data(), &notes[descAt], sizeof(v));
             return v;

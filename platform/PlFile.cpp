@@ -12,12 +12,14 @@ bool PlFile::open(const std::string& path, Mode mode) {
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR;
+        break;
     }
-    do {
-        fd_ = ::open(path.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    do { fd_ = ::open(path.c_str(), flags, 0666); } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0) {
         struct stat st;
         if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) close();

@@ -41,9 +41,7 @@ private:
 
 int openRetry(const char* path, int flags, mode_t mode = 0) {
     int fd;
-    do {
-        fd = ::open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
+    do { fd = ::open(path, flags, mode); } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
@@ -72,7 +70,8 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Six random letters for our own work-file names (not the temporary names of documents and undo files, which have their own generator).
+// Six random letters for our own work-file names (not the temporary names of documents and undo files, which have their
+// own generator).
 std::string randomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -128,7 +127,7 @@ bool makeFolders0700(const std::string& path) {
         if (next == std::string::npos) break;
         pos = next + 1;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -146,7 +145,7 @@ PlReadResult plReadFile(const std::string& path, std::string& text, uint64_t max
     text.clear();
     Fd fd(openRetry(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return (errno == ENOENT || errno == ENOTDIR) ? PlReadResult::Missing : PlReadResult::Failed;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return PlReadResult::Failed;
     if (static_cast<uint64_t>(st.st_size) > maxBytes) return PlReadResult::Failed;
     text.reserve(static_cast<size_t>(st.st_size));
@@ -178,7 +177,7 @@ bool SafeFileWriter::open(std::string* error) {
 
     // Write beside the real file when the name is a link to it, so the link survives.
     target_ = path_;
-    struct stat linkSt{};
+    struct stat linkSt {};
     if (::lstat(path_.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
         std::error_code ec;
         const auto real = std::filesystem::canonical(path_, ec);
@@ -187,7 +186,7 @@ bool SafeFileWriter::open(std::string* error) {
     const std::string name = nameOf(target_);
     if (name.empty()) return fail("invalid file name");
 
-    struct stat old{};
+    struct stat old {};
     const bool hadOld = ::stat(target_.c_str(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode)) return fail("not a regular file");
     mode_ = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
@@ -243,7 +242,7 @@ std::string plDefaultTempFolder() {
             home = h;
         } else {
             std::vector<char> buffer(16384);
-            struct passwd pw{};
+            struct passwd pw {};
             struct passwd* found = nullptr;
             if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
                 found->pw_dir[0] == '/')
@@ -259,7 +258,7 @@ std::string plDefaultTempFolder() {
     // Accept only a real folder of our own, and make it private.
     Fd dir(openRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.get() < 0) return {};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
     if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0) return {};
     return folder;
@@ -277,11 +276,11 @@ bool plMoveRegularFile(const std::string& sourceFolder, const std::string& destF
 
     Fd in(openRetry(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
     // Source and destination are the same file (the same folder under two names): it is already in place.
-    struct stat destSt{};
+    struct stat destSt {};
     if (::stat(dest.c_str(), &destSt) == 0 && destSt.st_dev == st.st_dev && destSt.st_ino == st.st_ino) return true;
 
     std::string tempPath;
@@ -321,7 +320,7 @@ bool plSetFileSize(const std::string& path, int64_t newSize) {
     if (newSize < 0 || path.empty()) return false;
     Fd fd(openRetry(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const off_t oldSize = st.st_size;
     if (newSize <= oldSize) {

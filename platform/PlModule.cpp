@@ -21,11 +21,13 @@ thread_local uint32_t lastError = kErrorSuccess;
 
 uint32_t codeForDlError(const char* text) {
     const std::string message = text ? text : "";
-    if (message.find("No such file") != std::string::npos || message.find("cannot open shared object") != std::string::npos)
+    if (message.find("No such file") != std::string::npos ||
+        message.find("cannot open shared object") != std::string::npos)
         return kErrorModNotFound;
-    if (message.find("invalid ELF header") != std::string::npos || message.find("wrong ELF class") != std::string::npos ||
-        message.find("file too short") != std::string::npos || message.find("not an ELF") != std::string::npos ||
-        message.find("ELF load command") != std::string::npos || message.find("Is a directory") != std::string::npos)
+    if (message.find("invalid ELF header") != std::string::npos ||
+        message.find("wrong ELF class") != std::string::npos || message.find("file too short") != std::string::npos ||
+        message.find("not an ELF") != std::string::npos || message.find("ELF load command") != std::string::npos ||
+        message.find("Is a directory") != std::string::npos)
         return kErrorBadExeFormat;
     return kErrorGenFailure;
 }

@@ -11,11 +11,11 @@ namespace platform {
 
 // Windows-style error codes kept as the thread's last error.
 inline constexpr uint32_t kErrorSuccess = 0;
-inline constexpr uint32_t kErrorBadPathName = 161;       // not an absolute path
-inline constexpr uint32_t kErrorModNotFound = 126;       // file or a dependency missing
-inline constexpr uint32_t kErrorProcNotFound = 127;      // ordinal not exported
-inline constexpr uint32_t kErrorBadExeFormat = 193;      // not an ELF library of this machine
-inline constexpr uint32_t kErrorGenFailure = 31;         // anything else
+inline constexpr uint32_t kErrorBadPathName = 161;  // not an absolute path
+inline constexpr uint32_t kErrorModNotFound = 126;  // file or a dependency missing
+inline constexpr uint32_t kErrorProcNotFound = 127; // ordinal not exported
+inline constexpr uint32_t kErrorBadExeFormat = 193; // not an ELF library of this machine
+inline constexpr uint32_t kErrorGenFailure = 31;    // anything else
 inline constexpr uint32_t kErrorResourceTypeNotFound = 1813;
 inline constexpr uint32_t kErrorResourceNameNotFound = 1814;
 

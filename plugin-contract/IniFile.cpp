@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -26,7 +26,9 @@ std::string fold(std::string_view s) {
     return out;
 }
 
-bool hasBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool hasBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 bool validSection(std::string_view s) { return !hasBreakOrNul(s); }
 
@@ -269,7 +271,9 @@ bool IniFile::sectionExists(std::string_view section) const {
     return false;
 }
 
-bool IniFile::valueExists(std::string_view section, std::string_view key) const { return find(section, key) != nullptr; }
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+    return find(section, key) != nullptr;
+}
 
 std::vector<std::string> IniFile::readSections() const {
     std::vector<std::string> names;

@@ -57,7 +57,7 @@ public:
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, int32_t value);
     bool writeInt64(std::string_view section, std::string_view key, int64_t value);
-    bool writeBool(std::string_view section, std::string_view key, bool value); // "1" or "0"
+    bool writeBool(std::string_view section, std::string_view key, bool value);    // "1" or "0"
     bool writeFloat(std::string_view section, std::string_view key, double value); // shortest exact text, "." point
 
     // As the class library: a section "exists" when it holds at least one key.

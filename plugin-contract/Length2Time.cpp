@@ -53,8 +53,10 @@ void Length2Time(uint64_t position, const TWaveFormatRecord& format, int32_t vie
         }
         const uint64_t s = position / a;
         const uint64_t r = position % a; // r < 2^32: r x 30 fits easily
-        const auto frames = static_cast<uint64_t>(RoundHalfEvenDiv(static_cast<int64_t>(r * 30), static_cast<int64_t>(a)));
-        text = std::to_string(s / 3600) + ":" + padded(s / 60 % 60, 2) + ":" + padded(s % 60, 2) + ":" + padded(frames, 2);
+        const auto frames =
+            static_cast<uint64_t>(RoundHalfEvenDiv(static_cast<int64_t>(r * 30), static_cast<int64_t>(a)));
+        text =
+            std::to_string(s / 3600) + ":" + padded(s / 60 % 60, 2) + ":" + padded(s % 60, 2) + ":" + padded(frames, 2);
         return;
     }
     case vfMMSSKKK: {
@@ -64,7 +66,8 @@ void Length2Time(uint64_t position, const TWaveFormatRecord& format, int32_t vie
         }
         const uint64_t s = position / a;
         const uint64_t r = position % a;
-        const auto ms = static_cast<uint64_t>(RoundHalfEvenDiv(static_cast<int64_t>(r * 1000), static_cast<int64_t>(a)));
+        const auto ms =
+            static_cast<uint64_t>(RoundHalfEvenDiv(static_cast<int64_t>(r * 1000), static_cast<int64_t>(a)));
         text = padded(s / 60, 2) + ":" + padded(s % 60, 2) + "." + padded(ms, 3);
         return;
     }

@@ -21,11 +21,11 @@ inline int mix16(int s, int d, bool divide) {
     return std::clamp(v, -32768, 32767);
 }
 
-template <bool Divide>
-void mixBytes(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t count) {
+template <bool Divide> void mixBytes(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t count) {
     size_t i = 0;
     for (; i + kBlock <= count; i += kBlock)
-        for (size_t j = 0; j < kBlock; ++j) dst[i + j] = static_cast<unsigned char>(mix8(src[i + j], dst[i + j], Divide));
+        for (size_t j = 0; j < kBlock; ++j)
+            dst[i + j] = static_cast<unsigned char>(mix8(src[i + j], dst[i + j], Divide));
     for (; i < count; ++i) dst[i] = static_cast<unsigned char>(mix8(src[i], dst[i], Divide));
 }
 

@@ -14,7 +14,7 @@ struct VlmStringResource {
 };
 
 struct VlmBitmapResource {
-    const char* Name; // compared without regard to case
+    const char* Name;           // compared without regard to case
     const unsigned char* Bytes; // an image file (BMP, PNG, PPM) as it stands on disk
     uint32_t Size;
 };
@@ -64,26 +64,23 @@ extern "C" VLM_EXPORT const VlmResourceTable VelmorResources;
 extern "C" VLM_EXPORT const VlmEntryTable VelmorEntries;
 
 // VLM_PLUGIN_RESOURCES({8000, "PlugInForVelmor"}, {8001, "1"}, ...): the library's string table.
-#define VLM_PLUGIN_RESOURCES(...)                                                                                     \
-    namespace {                                                                                                       \
-    const VlmStringResource vlmStrings[] = {__VA_ARGS__};                                                             \
-    }                                                                                                                 \
-    extern "C" const VlmResourceTable VelmorResources = {kVlmResourceMagic,                                           \
-                                                         kVlmResourceVersion,                                         \
-                                                         sizeof(vlmStrings) / sizeof(vlmStrings[0]),                  \
-                                                         VlmBitmapCount,                                              \
-                                                         vlmStrings,                                                  \
-                                                         VlmBitmaps};
+#define VLM_PLUGIN_RESOURCES(...)                                                                                      \
+    namespace {                                                                                                        \
+    const VlmStringResource vlmStrings[] = {__VA_ARGS__};                                                              \
+    }                                                                                                                  \
+    extern "C" const VlmResourceTable VelmorResources = {                                                              \
+        kVlmResourceMagic, kVlmResourceVersion, sizeof(vlmStrings) / sizeof(vlmStrings[0]),                            \
+        VlmBitmapCount,    vlmStrings,          VlmBitmaps};
 
 // The signature every plug-in carries, for a library with `count` entries.
-#define VLM_SIGNATURE(count)                                                                                          \
-    {kSignatureId, kPluginSignature}, {kVersionId, kPluginVersion}, {kSubVersionId, kPluginSubVersion},               \
-        {kEntryCountId, #count}
+#define VLM_SIGNATURE(count)                                                                                           \
+    {kSignatureId, kPluginSignature}, {kVersionId, kPluginVersion}, {kSubVersionId, kPluginSubVersion}, {              \
+        kEntryCountId, #count                                                                                          \
+    }
 
 // VLM_PLUGIN_ENTRIES(Entry1, Entry2, ...): entry i is ordinal i.
-#define VLM_PLUGIN_ENTRIES(...)                                                                                       \
-    namespace {                                                                                                       \
-    const TPluginEntryProc vlmEntries[] = {__VA_ARGS__};                                                              \
-    }                                                                                                                 \
+#define VLM_PLUGIN_ENTRIES(...)                                                                                        \
+    namespace {                                                                                                        \
+    const TPluginEntryProc vlmEntries[] = {__VA_ARGS__};                                                               \
+    }                                                                                                                  \
     extern "C" const VlmEntryTable VelmorEntries = {sizeof(vlmEntries) / sizeof(vlmEntries[0]), vlmEntries};
-

@@ -22,9 +22,7 @@ std::string environmentValue(const char* name) {
 
 } // namespace
 
-ProgramPaths ProgramPaths::ofRunningProgram() {
-    return ProgramPaths(folderOf(platform::plExecutablePath()));
-}
+ProgramPaths ProgramPaths::ofRunningProgram() { return ProgramPaths(folderOf(platform::plExecutablePath())); }
 
 ProgramPaths ProgramPaths::ofHostProgram(std::string_view hostExeName) {
     if (hostExeName.empty()) return ofRunningProgram();

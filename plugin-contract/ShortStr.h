@@ -17,10 +17,14 @@ inline size_t sequenceLength(std::string_view s, size_t i) noexcept {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t n;
     if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) n = 3;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) n = 4;
-    else return 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        n = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        n = 3;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        n = 4;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -43,8 +47,7 @@ inline size_t cutLength(std::string_view s, size_t width, size_t room) noexcept 
 
 } // namespace shortstr
 
-template <int N>
-struct ShortStr {
+template <int N> struct ShortStr {
     static_assert(N > 0 && N <= 255);
     static constexpr int kWidth = N;
     static constexpr int kCapacity = (3 * N + 1) / 2;

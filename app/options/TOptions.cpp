@@ -29,9 +29,7 @@ const char* const kToolSections[4] = {"ToolsListMItemCaption", "ToolsListExecuti
                                       "ToolsListParameters"};
 
 // The INFO identifier of file-information list i.
-std::string riffInfoId(int i) {
-    return std::string(RIFFInfoDetail.IDs[i + 1]);
-}
+std::string riffInfoId(int i) { return std::string(RIFFInfoDetail.IDs[i + 1]); }
 
 const int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
 
@@ -71,7 +69,9 @@ public:
     void integer(const char* section, const char* key, int64_t value) {
         note(ini_.writeInt64(section, key, value), section, key);
     }
-    void flag(const char* section, const char* key, bool value) { note(ini_.writeBool(section, key, value), section, key); }
+    void flag(const char* section, const char* key, bool value) {
+        note(ini_.writeBool(section, key, value), section, key);
+    }
     void format(const char* section, const TWaveFormatRecord& f) {
         integer(section, "SamplesPerSecond", f.SamplesPerSec);
         integer(section, "Channels", f.Channels);
@@ -109,9 +109,11 @@ void loadGeneral(TOptions& o, const IniFile& ini, const QString& personalFolder)
     o.UseDefaultPathElseLastPath = ini.readBool(kGeneral, "UseDefaultPathElseLastPath", false);
     o.DefaultPath = readText(ini, kGeneral, "DefaultPath", personalFolder);
     o.NoMoreUndoRedoDataSizeWarn = ini.readBool(kGeneral, "NoMoreUndoRedoDataSizeWarn", false);
-    o.NoMoreUndoRedoDataSizeWarnAction = oneOf(ini.readInteger(kGeneral, "NoMoreUndoRedoDataSizeWarnAction", 0), {0, 1}, 0);
+    o.NoMoreUndoRedoDataSizeWarnAction =
+        oneOf(ini.readInteger(kGeneral, "NoMoreUndoRedoDataSizeWarnAction", 0), {0, 1}, 0);
     o.NoMoreCueListOpenSaveTips = ini.readBool(kGeneral, "NoMoreCueListOpenSaveTips", false);
-    o.NoMoreCueListOpenSaveTipsAction = oneOf(ini.readInteger(kGeneral, "NoMoreCueListOpenSaveTipsAction", 0), {0, 1}, 0);
+    o.NoMoreCueListOpenSaveTipsAction =
+        oneOf(ini.readInteger(kGeneral, "NoMoreCueListOpenSaveTipsAction", 0), {0, 1}, 0);
 }
 
 void saveGeneral(const TOptions& o, IniWriter& w) {
@@ -239,7 +241,8 @@ int32_t TOptions::DerivedThresholdOfMemoryOrDisk() const {
     if (memory == 0) return kMaxThresholdOfMemoryOrDisk;
     // A quarter of the memory, in KB.
     const uint64_t quarterKb = memory >> 12;
-    return static_cast<int32_t>(std::clamp<uint64_t>(quarterKb, kMinThresholdOfMemoryOrDisk, kMaxThresholdOfMemoryOrDisk));
+    return static_cast<int32_t>(
+        std::clamp<uint64_t>(quarterKb, kMinThresholdOfMemoryOrDisk, kMaxThresholdOfMemoryOrDisk));
 }
 
 void TOptions::GetDefaultMixerPath(QString& path) const {
@@ -254,14 +257,14 @@ bool TOptions::Load() {
     const IniFile ini(nativePath(env_.IniFileName));
     loadGeneral(*this, ini, env_.PersonalFolder);
 
-    ThresholdOfMemoryOrDisk = sizeInRange(ini.readInteger(kDisk, "ThresholdOfMemoryOrDisk", 0),
-                                          kMinThresholdOfMemoryOrDisk, kMaxThresholdOfMemoryOrDisk,
-                                          DerivedThresholdOfMemoryOrDisk());
-    ThresholdOfClipboard = sizeInRange(ini.readInteger(kDisk, "ThresholdOfClipboard", 0), kMinThresholdOfClipboard,
-                                       kMaxThresholdOfClipboard,
-                                       std::clamp(ThresholdOfMemoryOrDisk / 4, kMinThresholdOfClipboard,
-                                                  kMaxThresholdOfClipboard));
-    URMBufferSize = sizeInRange(ini.readInteger(kDisk, "URMBufferSize", 384), kMinURMBufferSize, kMaxURMBufferSize, 384);
+    ThresholdOfMemoryOrDisk =
+        sizeInRange(ini.readInteger(kDisk, "ThresholdOfMemoryOrDisk", 0), kMinThresholdOfMemoryOrDisk,
+                    kMaxThresholdOfMemoryOrDisk, DerivedThresholdOfMemoryOrDisk());
+    ThresholdOfClipboard = sizeInRange(
+        ini.readInteger(kDisk, "ThresholdOfClipboard", 0), kMinThresholdOfClipboard, kMaxThresholdOfClipboard,
+        std::clamp(ThresholdOfMemoryOrDisk / 4, kMinThresholdOfClipboard, kMaxThresholdOfClipboard));
+    URMBufferSize =
+        sizeInRange(ini.readInteger(kDisk, "URMBufferSize", 384), kMinURMBufferSize, kMaxURMBufferSize, 384);
     URDataSizeWarning = sizeInRange(ini.readInteger(kDisk, "URDataSizeWarning", 8192), kMinURDataSizeWarning,
                                     kMaxURDataSizeWarning, 8192);
 

@@ -22,11 +22,11 @@ struct TToolItem {
 
 // What the options take from the machine and the desktop. ForProgram() gives the program's; tests bring their own.
 struct TOptionsEnvironment {
-    QString IniFileName;      // the program's INI file
-    QString PersonalFolder;   // the user's documents folder: default of DefaultPath
-    std::function<uint64_t()> PhysicalMemory;  // bytes; 0 = unknown
-    std::function<QString()> SystemTempPath;   // used when TempDir is empty or no folder
-    QStringList MixerPrograms;                 // looked up in PATH, first found = default mixer path
+    QString IniFileName;                      // the program's INI file
+    QString PersonalFolder;                   // the user's documents folder: default of DefaultPath
+    std::function<uint64_t()> PhysicalMemory; // bytes; 0 = unknown
+    std::function<QString()> SystemTempPath;  // used when TempDir is empty or no folder
+    QStringList MixerPrograms;                // looked up in PATH, first found = default mixer path
 
     // velmor.ini in the settings folder of the running program (beside it, or under XDG config when that folder
     // takes no files), the private temporary folder, pavucontrol as the mixer.

@@ -21,8 +21,7 @@ constexpr int kIconOnlyButtonWidth = 23;
 constexpr int kToolBarIndent = 5;
 
 template <class T> void deleteAll(QList<QPointer<T>>& objects) {
-    for (const QPointer<T>& object : objects)
-        delete object.data();
+    for (const QPointer<T>& object : objects) delete object.data();
     objects.clear();
 }
 
@@ -152,8 +151,7 @@ void PlugInUIBuilder::ShowToolButtonCaptions(bool Show) {
     for (const QPointer<QToolBar>& bar : FToolBars) {
         if (!bar) continue;
         bar->setToolButtonStyle(Show ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        for (QAction* button : bar->actions())
-            StyleButton(bar, button, Show);
+        for (QAction* button : bar->actions()) StyleButton(bar, button, Show);
         bar->adjustSize();
     }
 }

@@ -26,10 +26,8 @@ QLabel* makeLabel(QWidget* parent, const char* name) {
 
 TDlgHostProcAbout::TDlgHostProcAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      LBAboutName(makeLabel(this, "LBAboutName")),
-      LBAboutVersion(makeLabel(this, "LBAboutVersion")),
-      LBAboutCopyright(makeLabel(this, "LBAboutCopyright")),
-      Bevel1(new QFrame(this)),
+      LBAboutName(makeLabel(this, "LBAboutName")), LBAboutVersion(makeLabel(this, "LBAboutVersion")),
+      LBAboutCopyright(makeLabel(this, "LBAboutCopyright")), Bevel1(new QFrame(this)),
       LBAboutComment(makeLabel(this, "LBAboutComment")) {
     setObjectName(QStringLiteral("DlgHostProcAbout"));
     setWindowTitle(QStringLiteral("About PlugIn"));
@@ -76,17 +74,11 @@ void TDlgHostProcAbout::Register() {
     });
 }
 
-void TDlgHostProcAbout::FormClick() {
-    accept();
-}
+void TDlgHostProcAbout::FormClick() { accept(); }
 
-void TDlgHostProcAbout::mousePressEvent(QMouseEvent*) {
-    FormClick();
-}
+void TDlgHostProcAbout::mousePressEvent(QMouseEvent*) { FormClick(); }
 
-void TDlgHostProcAbout::keyPressEvent(QKeyEvent*) {
-    FormClick();
-}
+void TDlgHostProcAbout::keyPressEvent(QKeyEvent*) { FormClick(); }
 
 bool TDlgHostProcAbout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {

@@ -22,7 +22,8 @@ TDlgProgress* DlgProgress = nullptr;
 namespace {
 
 // The pulse of a task of unknown length: pure blue rising and falling. The index runs on across tasks.
-constexpr std::array<int, 16> kPulseBlue = {64, 112, 144, 176, 192, 208, 224, 240, 255, 224, 208, 192, 176, 144, 112, 64};
+constexpr std::array<int, 16> kPulseBlue = {64,  112, 144, 176, 192, 208, 224, 240,
+                                            255, 224, 208, 192, 176, 144, 112, 64};
 int pulseIndex = 0;
 
 const QString kPause = QStringLiteral("暂停");
@@ -49,12 +50,9 @@ protected:
 TDlgProgress::TDlgProgress()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::WindowStaysOnTopHint),
-      LBInformation(new QLabel(QStringLiteral("..."), this)),
-      JvSpecialProgress(new QProgressBar(this)),
-      Shape1(new TProgressShape(this)),
-      BtnMinimize(new QPushButton(QStringLiteral("最小化"), this)),
-      BtnPause(new QPushButton(kPause, this)),
-      BtnCancel(new QPushButton(QStringLiteral("取消"), this)),
+      LBInformation(new QLabel(QStringLiteral("..."), this)), JvSpecialProgress(new QProgressBar(this)),
+      Shape1(new TProgressShape(this)), BtnMinimize(new QPushButton(QStringLiteral("最小化"), this)),
+      BtnPause(new QPushButton(kPause, this)), BtnCancel(new QPushButton(QStringLiteral("取消"), this)),
       Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("DlgProgress"));
     setWindowTitle(QStringLiteral(" "));
@@ -171,9 +169,7 @@ int32_t TDlgProgress::GetState() {
     return State;
 }
 
-QColor TDlgProgress::PulseColor() const {
-    return Shape1->brush;
-}
+QColor TDlgProgress::PulseColor() const { return Shape1->brush; }
 
 // The pause button reads "继续" (tag -1) while paused, "暂停" (tag 0) otherwise.
 void TDlgProgress::SetPauseButton(bool paused) {
@@ -212,9 +208,7 @@ void TDlgProgress::closeEvent(QCloseEvent* event) {
 }
 
 // Escape would only hide the window, leaving the task running with nothing to cancel it: treat it as the close box.
-void TDlgProgress::reject() {
-    close();
-}
+void TDlgProgress::reject() { close(); }
 
 void TDlgProgress::SetBusyCursor(bool busy) {
     if (busy && !CursorOverridden) QGuiApplication::setOverrideCursor(Qt::WaitCursor);

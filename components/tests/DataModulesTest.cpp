@@ -120,8 +120,10 @@ TEST(DataModules, EveryGroupHasItsWiredListsAndChangesReachThem) {
         EXPECT_EQ(disabled->sourceImages(), plain);
         EXPECT_EQ(disabled->count(), plain->count());
         EXPECT_EQ(dual->count(), plain->count());
-        if (group == "FileList") EXPECT_EQ(plain->count(), 0);
-        else EXPECT_GT(plain->count(), 0);
+        if (group == "FileList")
+            EXPECT_EQ(plain->count(), 0);
+        else
+            EXPECT_GT(plain->count(), 0);
     }
     EXPECT_EQ(modules->dualList("Tools")->count(), 3);
     EXPECT_GT(modules->ImageListProjectImage->count(), 0);

@@ -24,11 +24,21 @@ struct Case {
 
 void closeBy(TDialogYesNoWithNoMore* d, Close how) {
     switch (how) {
-    case Close::Yes: QTest::mouseClick(d->findChild<QPushButton*>("ButtonYes"), Qt::LeftButton); break;
-    case Close::No: QTest::mouseClick(d->findChild<QPushButton*>("ButtonNo"), Qt::LeftButton); break;
-    case Close::Escape: QTest::keyClick(d, Qt::Key_Escape); break;
-    case Close::Enter: QTest::keyClick(d->findChild<QPushButton*>("ButtonYes"), Qt::Key_Return); break;
-    case Close::WindowClose: d->close(); break;
+    case Close::Yes:
+        QTest::mouseClick(d->findChild<QPushButton*>("ButtonYes"), Qt::LeftButton);
+        break;
+    case Close::No:
+        QTest::mouseClick(d->findChild<QPushButton*>("ButtonNo"), Qt::LeftButton);
+        break;
+    case Close::Escape:
+        QTest::keyClick(d, Qt::Key_Escape);
+        break;
+    case Close::Enter:
+        QTest::keyClick(d->findChild<QPushButton*>("ButtonYes"), Qt::Key_Return);
+        break;
+    case Close::WindowClose:
+        d->close();
+        break;
     }
 }
 
@@ -36,12 +46,9 @@ void closeBy(TDialogYesNoWithNoMore* d, Close how) {
 
 TEST(DialogYesNoWithNoMore, AnswersAndTheNoMoreBox) {
     const Case cases[] = {
-        {"Yes with the box ticked", Close::Yes, true, 6},
-        {"Yes", Close::Yes, false, 6},
-        {"No with the box ticked", Close::No, true, 7},
-        {"Escape is No", Close::Escape, false, 7},
-        {"Enter is the default Yes", Close::Enter, false, 6},
-        {"window close is Cancel", Close::WindowClose, true, 2},
+        {"Yes with the box ticked", Close::Yes, true, 6},     {"Yes", Close::Yes, false, 6},
+        {"No with the box ticked", Close::No, true, 7},       {"Escape is No", Close::Escape, false, 7},
+        {"Enter is the default Yes", Close::Enter, false, 6}, {"window close is Cancel", Close::WindowClose, true, 2},
     };
     TDialogYesNoWithNoMore dialog;
     for (const Case& c : cases) {

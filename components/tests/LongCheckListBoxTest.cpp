@@ -28,8 +28,7 @@ protected:
         QListWidgetItem* item = box.item(row);
         box.scrollToItem(item);
         const QPoint p = box.visualItemRect(item).center() + QPoint(dx, 0);
-        QMouseEvent e(QEvent::MouseMove, p, box.viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, p, box.viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(box.viewport(), &e);
     }
 

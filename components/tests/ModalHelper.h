@@ -7,8 +7,7 @@
 
 #include <functional>
 
-template <typename Dialog>
-void whenModal(std::function<void(Dialog*)> act) {
+template <typename Dialog> void whenModal(std::function<void(Dialog*)> act) {
     QTimer::singleShot(0, [act] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog) {

@@ -1,6 +1,6 @@
+#include "QtPrompts.h"
 #include "BrowseForFolder.h"
 #include "ModalHelper.h"
-#include "QtPrompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

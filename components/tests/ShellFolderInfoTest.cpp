@@ -30,8 +30,10 @@ protected:
     }
     void TearDown() override {
         for (size_t i = 0; i < std::size(kVars); ++i) {
-            if (saved[i].isNull()) qunsetenv(kVars[i]);
-            else qputenv(kVars[i], saved[i]);
+            if (saved[i].isNull())
+                qunsetenv(kVars[i]);
+            else
+                qputenv(kVars[i], saved[i]);
         }
     }
     static void set(const char* name, const QString& value) { qputenv(name, value.toUtf8()); }
@@ -86,8 +88,8 @@ TEST_F(ShellFolders, TempPathIsThePrivateCacheFolderWithATrailingSlash) {
     const QString cache = temp.path() + "/cache";
     set("XDG_CACHE_HOME", cache);
     ASSERT_TRUE(QDir().mkpath(cache + "/velmor/tmp"));
-    ASSERT_TRUE(QFile::setPermissions(cache + "/velmor/tmp", QFile::ReadOwner | QFile::WriteOwner |
-                                                                 QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(cache + "/velmor/tmp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                 QFile::ReadOther | QFile::ExeOther));
     const TShellFolderInfo info;
     EXPECT_EQ(info.TempPath, cache + "/velmor/tmp/");
     struct stat st {};

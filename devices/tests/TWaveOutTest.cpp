@@ -53,9 +53,7 @@ protected:
     static std::string failure(const std::function<void()>& f) {
         try {
             f();
-        } catch (const EWaveOut& e) {
-            return e.what();
-        }
+        } catch (const EWaveOut& e) { return e.what(); }
         return "(no error)";
     }
 

@@ -22,8 +22,8 @@ using platform::PlFile;
 
 namespace {
 
-constexpr QRgb kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF, kTeal = 0xFF008080, kAqua = 0xFF00FFFF,
-               kYellow = 0xFFFFFF00, kButtonFace = 0xFFF0F0F0;
+constexpr QRgb kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF, kTeal = 0xFF008080, kAqua = 0xFF00FFFF, kYellow = 0xFFFFFF00,
+               kButtonFace = 0xFFF0F0F0;
 constexpr int64_t kFallbackPiece = 65536;
 
 bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
@@ -397,8 +397,8 @@ bool TInternalClipboard::DrawThumbnail() {
             // The last piece is padded with silence.
             std::fill(buffer.begin(), buffer.end(), bits == 8 ? char(0x80) : char(0));
             if (!file.readAt(at, buffer.data(), n)) return false;
-            DrawFrames(buffer.data(), at / align, std::min(piece, frames * align - at) / align, step,
-                       framesPerPixel, scale);
+            DrawFrames(buffer.data(), at / align, std::min(piece, frames * align - at) / align, step, framesPerPixel,
+                       scale);
         }
     }
     if (FFormat.Channels == 2) {
@@ -454,8 +454,7 @@ bool TInternalClipboard::PausePreview() {
         else
             FWaveOut->Pause();
         PreviewPaused = !PreviewPaused;
-    } catch (const EWaveOut&) {
-    }
+    } catch (const EWaveOut&) {}
     return PreviewPaused;
 }
 
@@ -466,9 +465,7 @@ bool TInternalClipboard::StopPreview() {
     if (player) {
         try {
             player->Close();
-        } catch (const EWaveOut&) {
-            closed = false;
-        }
+        } catch (const EWaveOut&) { closed = false; }
         // From inside the player's own notice it may only be freed once that notice is done with.
         if (inPreviewStopped_)
             player->deleteLater();

@@ -19,20 +19,18 @@ constexpr const char* kEndOfList = "KVT: NOMORE";
 constexpr int32_t kColumnCount = 6;
 constexpr size_t kProblemsShown = 20;
 
-template <class F>
-bool guarded(F&& f) noexcept {
+template <class F> bool guarded(F&& f) noexcept {
     try {
         return f();
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 std::string cueKey(int32_t n, int field) { return std::to_string(n) + "-" + std::to_string(field); }
 
 // INI values hold no line breaks: a text pasted with one is saved on one line.
 std::string oneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return text;
 }
 
@@ -58,9 +56,7 @@ TCueListManager::Slot* TCueListManager::current() {
     return FCurrentWave >= 1 && FCurrentWave <= kCueListDocuments ? &FLists[FCurrentWave - 1] : nullptr;
 }
 
-const TCueListManager::Slot* TCueListManager::current() const {
-    return const_cast<TCueListManager*>(this)->current();
-}
+const TCueListManager::Slot* TCueListManager::current() const { return const_cast<TCueListManager*>(this)->current(); }
 
 void TCueListManager::SetCurrentWave(int32_t waveIndex) {
     FCurrentWave = waveIndex >= 1 && waveIndex <= kCueListDocuments ? waveIndex : 0;
@@ -157,9 +153,9 @@ bool TCueListManager::DeleteItems(const std::vector<int32_t>& indexes) {
 bool TCueListManager::GetList(TCueList& list) const {
     const Slot* slot = current();
     return slot && guarded([&] {
-        list = slot->list;
-        return true;
-    });
+               list = slot->list;
+               return true;
+           });
 }
 
 bool TCueListManager::GetItem(int32_t index, TCueItem& item) const {
@@ -225,7 +221,9 @@ void TCueListManager::sortList(Slot& slot, int32_t column) {
     }
     auto compare = [&](size_t a, size_t b) {
         if (text) return keys[a].compare(keys[b]);
-        auto field = [column](const TCueItem& c) { return column == 1 ? c.StartPos : column == 2 ? c.EndPos : c.Length; };
+        auto field = [column](const TCueItem& c) {
+            return column == 1 ? c.StartPos : column == 2 ? c.EndPos : c.Length;
+        };
         return compareNumbers(field(list[a]), field(list[b]));
     };
     // The exchange order decides where equal items end up: kept exactly, no std::sort.
@@ -249,9 +247,9 @@ bool TCueListManager::Sort(int32_t column) {
     if (!slot || slot->list.empty()) return false;
     FSortDescending = column == FSortColumn ? !FSortDescending : false;
     const bool ok = column < 0 || column >= kColumnCount || guarded([&] {
-        sortList(*slot, column);
-        return true;
-    });
+                        sortList(*slot, column);
+                        return true;
+                    });
     FSortColumn = column;
     return ok;
 }

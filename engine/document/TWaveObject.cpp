@@ -14,9 +14,7 @@ using platform::PlFile;
 
 namespace {
 
-int64_t thresholdBytes(int64_t thresholdKB) {
-    return std::clamp<int64_t>(thresholdKB, 0, INT32_MAX / 1024) * 1024;
-}
+int64_t thresholdBytes(int64_t thresholdKB) { return std::clamp<int64_t>(thresholdKB, 0, INT32_MAX / 1024) * 1024; }
 
 struct MallocBlock {
     void* p = nullptr;

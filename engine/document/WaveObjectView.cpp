@@ -83,7 +83,9 @@ void WaveObjectView::setSelectionRange(int64_t start, int64_t end) {
     normalise();
 }
 
-void WaveObjectView::GetRegion(TWaveRegionRecord& region) const { region = wave_ ? wave_->FRegion : TWaveRegionRecord{}; }
+void WaveObjectView::GetRegion(TWaveRegionRecord& region) const {
+    region = wave_ ? wave_->FRegion : TWaveRegionRecord{};
+}
 
 void WaveObjectView::GetView(TWaveViewRecord& view) const { view = wave_ ? wave_->FView : TWaveViewRecord{}; }
 
@@ -98,9 +100,7 @@ bool WaveObjectView::IsPlaying() const { return wave_ && wave_->FPlaying; }
 bool WaveObjectView::IsPaused() const { return wave_ && wave_->FPaused; }
 bool WaveObjectView::IsStopping() const { return wave_ && wave_->FStopping; }
 
-void WaveObjectView::GetFileName(std::string& fileName) const {
-    fileName = wave_ ? wave_->FFileName : std::string();
-}
+void WaveObjectView::GetFileName(std::string& fileName) const { fileName = wave_ ? wave_->FFileName : std::string(); }
 
 void WaveObjectView::GetDescription(std::string& text) const {
     if (wave_) text = wave_->FDescription;

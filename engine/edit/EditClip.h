@@ -31,8 +31,7 @@ public:
 
 // Any clip class with the clipboard's operations and a HasData field seen as an EditClip; it refers to the clip or,
 // built from a unique_ptr, owns it (a temporary clip of copy-to-new).
-template <typename Clip>
-class EditClipOf final : public EditClip {
+template <typename Clip> class EditClipOf final : public EditClip {
 public:
     explicit EditClipOf(Clip& clip) : clip_(clip) {}
     explicit EditClipOf(std::unique_ptr<Clip> owned) : owned_(std::move(owned)), clip_(*owned_) {}

@@ -167,8 +167,7 @@ bool TWaveEditor::Paste() {
         return false;
     }
     recording_ = shouldRecord(length + kHeader, size + kHeader);
-    if (recording_ && !beginStep(umRangeUndo, "粘贴", earlier, range(start, start + size), start, length))
-        return false;
+    if (recording_ && !beginStep(umRangeUndo, "粘贴", earlier, range(start, start + size), start, length)) return false;
     if (!resizeRange(start, length, size)) {
         cancelStep();
         return false;
@@ -202,9 +201,8 @@ bool TWaveEditor::PasteMix() {
     recording_ = shouldRecord(length + kHeader, length + kHeader);
     if (recording_ && !beginStep(umInPlace, "混合粘贴", earlier, range(start, start + length), start, length))
         return false;
-    const int32_t result = wave_.FInMemory
-                               ? clip_->MixToMemory(wave_.FFormat, wave_.FData, start, length)
-                               : clip_->MixToFile(wave_.FFormat, wave_.FDataFileName, start, length);
+    const int32_t result = wave_.FInMemory ? clip_->MixToMemory(wave_.FFormat, wave_.FData, start, length)
+                                           : clip_->MixToFile(wave_.FFormat, wave_.FDataFileName, start, length);
     refreshWindow();
     if (result != EditClip::kDone) {
         if (recording_) rollBack();
@@ -341,7 +339,7 @@ bool TWaveEditor::fitsDocument(const TWaveRegionRecord& region) const {
 }
 
 bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, int64_t chunkSize, int64_t totalSize) {
-    const int64_t header = mode == umFormat ? kUndoFormatSize
+    const int64_t header = mode == umFormat          ? kUndoFormatSize
                            : mode == umFormatAndData ? kUndoFormatAndDataHeaderSize
                                                      : kHeader;
     const bool known = mode >= umFormat && mode <= umRangeReplace;
@@ -397,10 +395,10 @@ bool TWaveEditor::applyFormatAndData(const unsigned char* record, const unsigned
 bool TWaveEditor::applyRange(int32_t mode, const TWaveRegionRecord& replace, const unsigned char* data, int64_t size,
                              int64_t firstChunk) {
     const int64_t start = pos(replace.SelStart), length = pos(replace.SelLength);
-    const bool fits = fitsDocument(replace) &&
-                      (mode == umInPlace ? length == 0 || start + size <= wave_.FDataLength
-                                         : size <= kMaxDocumentBytes - (wave_.FDataLength - length) &&
-                                               size % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) == 0);
+    const bool fits =
+        fitsDocument(replace) && (mode == umInPlace ? length == 0 || start + size <= wave_.FDataLength
+                                                    : size <= kMaxDocumentBytes - (wave_.FDataLength - length) &&
+                                                          size % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) == 0);
     if (!fits) {
         error("临时文件操作出错");
         return false;

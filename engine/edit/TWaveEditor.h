@@ -63,7 +63,6 @@ public:
     const ViewChange& Change() const { return change_; }
 
 private:
-
     bool removeSelection(const char* caption, bool toClip);
     bool trim(const char* caption, int64_t start, int64_t end);
     bool pasteChecked(int64_t& clipSize);

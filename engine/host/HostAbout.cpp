@@ -18,9 +18,7 @@ QString textOf(const VStr& s) {
 
 } // namespace
 
-void SetShowAboutHandler(ShowAboutHandler Handler) {
-    handler() = std::move(Handler);
-}
+void SetShowAboutHandler(ShowAboutHandler Handler) { handler() = std::move(Handler); }
 
 void AnswerShowAbout(const void* Data) {
     const auto* about = static_cast<const THostProcAboutData*>(Data);

@@ -9,9 +9,7 @@ std::optional<std::string> callPlugInEntry(TPluginEntryProc entry, int32_t msg, 
     try {
         entry(msg, data, size, result);
         return std::nullopt;
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { return std::string(e.what()); } catch (...) {
         return std::string("unknown exception");
     }
 }

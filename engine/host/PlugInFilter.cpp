@@ -28,9 +28,7 @@ bool MasksHoldExtension(const QString& Masks, const QString& Ext) {
     return false;
 }
 
-QString FirstFilterField(const QString& Filter) {
-    return Filter.section('|', 0, 0);
-}
+QString FirstFilterField(const QString& Filter) { return Filter.section('|', 0, 0); }
 
 QString ToolButtonCaption(const QString& MenuCaption) {
     return MenuCaption.endsWith(QLatin1String("...")) ? MenuCaption.chopped(3) : MenuCaption;

@@ -10,15 +10,15 @@
 namespace velmor {
 
 struct PlugInCommandUI {
-    int Slot = 0;                 // the tag of the menu item and the tool button
-    QString Group;                // category: sub-menu and tab page
-    QString MenuCaption;          // empty: no menu item
+    int Slot = 0;        // the tag of the menu item and the tool button
+    QString Group;       // category: sub-menu and tab page
+    QString MenuCaption; // empty: no menu item
     QString MenuHint;
-    QString ButtonCaption;        // the menu caption without a trailing "..."
+    QString ButtonCaption; // the menu caption without a trailing "..."
     QString ButtonHint;
-    QString GlyphName;            // empty: no glyph
+    QString GlyphName;                           // empty: no glyph
     const VlmResourceTable* Resources = nullptr; // where the glyph is looked up
-    bool ShowCaptions = false;    // for a tool bar made now
+    bool ShowCaptions = false;                   // for a tool bar made now
 };
 
 class PlugInUI {

@@ -19,8 +19,12 @@ void dispatch(ProgressWindow& window, int32_t Command, void* Data, int32_t* Resu
         if (const auto* rec = static_cast<const TProgressDlgShowRecord*>(Data))
             window.ShowProgress(rec->Min, rec->Max, textOf(rec->Caption));
         break;
-    case pcHide: window.HideProgress(); break;
-    case pcReset: window.ResetProgress(); break;
+    case pcHide:
+        window.HideProgress();
+        break;
+    case pcReset:
+        window.ResetProgress();
+        break;
     case pcSetPosition:
         if (Data) window.SetPosition(*static_cast<const int32_t*>(Data));
         break;
@@ -30,19 +34,16 @@ void dispatch(ProgressWindow& window, int32_t Command, void* Data, int32_t* Resu
     case pcGetState:
         if (Result) *Result = window.GetState();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-void SetProgressWindow(ProgressWindow* Window) {
-    registered = Window;
-}
+void SetProgressWindow(ProgressWindow* Window) { registered = Window; }
 
-ProgressWindow* CurrentProgressWindow() {
-    return registered;
-}
+ProgressWindow* CurrentProgressWindow() { return registered; }
 
 } // namespace velmor
 

@@ -22,9 +22,7 @@ namespace {
 const QString kWarningCaption = QStringLiteral("警告");
 const QPoint kMessagePosition(50, 50);
 
-QString pathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
+QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 bool hasLibrarySuffix(const std::string& name) {
     return name.size() >= 3 &&
@@ -59,9 +57,7 @@ bool untrusted(const std::string& path) {
     return t == platform::PlTrust::WritableByOthers || t == platform::PlTrust::ForeignOwner;
 }
 
-QString shortText(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString shortText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void appendSlot(std::array<int, kMaxPlugInSlots>& list, int slot) {
     const auto free = std::find(list.begin(), list.end(), 0);
@@ -70,9 +66,7 @@ void appendSlot(std::array<int, kMaxPlugInSlots>& list, int slot) {
 
 } // namespace
 
-TPlugInManager::TPlugInManager(Prompts& prompts) : FPrompts(prompts) {
-    Clear();
-}
+TPlugInManager::TPlugInManager(Prompts& prompts) : FPrompts(prompts) { Clear(); }
 
 // The owner unloads first; this only catches an owner that did not, so no library handle is lost.
 TPlugInManager::~TPlugInManager() {
@@ -96,9 +90,7 @@ void TPlugInManager::Clear() {
     FShowCaptions = false;
 }
 
-void TPlugInManager::SetSignature(const TPlugInSignRecord& Sign) {
-    FSign = Sign;
-}
+void TPlugInManager::SetSignature(const TPlugInSignRecord& Sign) { FSign = Sign; }
 
 bool TPlugInManager::GetSlot(int Index, TPlugInSlot& Slot) const {
     if (Index < 1 || Index > FCount || !FSlots[Index - 1].Module) return false;
@@ -106,9 +98,7 @@ bool TPlugInManager::GetSlot(int Index, TPlugInSlot& Slot) const {
     return true;
 }
 
-void TPlugInManager::GetCount(int& Count) const {
-    Count = FCount;
-}
+void TPlugInManager::GetCount(int& Count) const { Count = FCount; }
 
 void TPlugInManager::Warn(const QString& Text) {
     FPrompts.ask({kWarningCaption, Text, PromptIcon::Warning, PromptButtons::Ok, std::nullopt, kMessagePosition});
@@ -117,8 +107,7 @@ void TPlugInManager::Warn(const QString& Text) {
 bool TPlugInManager::LoadPlugIns(const std::string& Folder, PlugInLoadProgress* Progress) {
     const std::filesystem::path folder = std::filesystem::absolute(Folder).lexically_normal();
     std::string base = folder.string();
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
 
     bool result = true;
     int next = 1;
@@ -242,8 +231,7 @@ void TPlugInManager::AcceptEntries(platform::PlModule* Module, int First, int Co
 }
 
 void TPlugInManager::ForgetEntries(int First, int Count) {
-    for (int slot = First; slot < First + Count; ++slot)
-        FSlots[slot - 1] = TPlugInSlot{};
+    for (int slot = First; slot < First + Count; ++slot) FSlots[slot - 1] = TPlugInSlot{};
 }
 
 bool TPlugInManager::UnloadPlugIns() {
@@ -295,9 +283,7 @@ const TPlugInSlot* TPlugInManager::UsedSlot(int Slot) const {
     return slot.Module && slot.Entry ? &slot : nullptr;
 }
 
-void TPlugInManager::PlugInClick(int Slot) {
-    RunProcess(Slot);
-}
+void TPlugInManager::PlugInClick(int Slot) { RunProcess(Slot); }
 
 // Before-hook, entry, after-hook; false when the before-hook cancelled.
 bool TPlugInManager::RunProcess(int Slot) {
@@ -319,9 +305,7 @@ bool TPlugInManager::RunProcess(int Slot) {
     return true;
 }
 
-bool TPlugInManager::RepeatLastFilter() {
-    return RunProcess(FLastFilter.Slot);
-}
+bool TPlugInManager::RepeatLastFilter() { return RunProcess(FLastFilter.Slot); }
 
 bool TPlugInManager::GetLastFilterInfo(TLastFilterInfo& Info) const {
     Info = FLastFilter;

@@ -19,9 +19,7 @@ namespace velmor {
 namespace {
 
 // The record a service names: *Data, nil when the plug-in passed none.
-template <typename Record> Record* record(void** Data) {
-    return Data ? static_cast<Record*>(*Data) : nullptr;
-}
+template <typename Record> Record* record(void** Data) { return Data ? static_cast<Record*>(*Data) : nullptr; }
 
 void getMem(void** Data, const int32_t* Size, int32_t* Result) {
     if (!Data || !Size) return;

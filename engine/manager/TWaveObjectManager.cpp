@@ -32,9 +32,7 @@ const QString kDesignedSaveFilter = QStringLiteral("任何文件 (*.*)|*.*");
 // Longer names cannot be a path of this system.
 constexpr size_t kMaxFileNameBytes = 4096;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The text of an open result code (open table), empty for codes without one.
 QString openResultText(int32_t code) {
@@ -79,9 +77,7 @@ uint32_t thresholdBytes(int32_t thresholdKB) {
     return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(thresholdKB) * 1024, 0, INT32_MAX));
 }
 
-bool statFile(const std::string& path, struct stat& st) {
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool statFile(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 bool pathExists(const std::string& path) {
     struct stat st;
@@ -156,9 +152,7 @@ private:
 TWaveObjectManager::TWaveObjectManager(Prompts& prompts, WaveManagerWindow* window)
     : FPrompts(prompts), FWindow(window), FPreview(std::make_unique<TWavePreview>(prompts)) {}
 
-TWaveObjectManager::~TWaveObjectManager() {
-    Finalize();
-}
+TWaveObjectManager::~TWaveObjectManager() { Finalize(); }
 
 void TWaveObjectManager::Error(const QString& Text, const QString& Caption) {
     FPrompts.message(Caption, Text, PromptIcon::Error);
@@ -205,8 +199,7 @@ bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* U
 
     FUntitledNumber = 1;
     FActiveWave = 0;
-    for (auto& wave : FWaves)
-        wave.reset();
+    for (auto& wave : FWaves) wave.reset();
     FPreview->Free();
     FPreview->SetTempDir(FTempDir);
     UndoWarningSettings warning;
@@ -224,8 +217,7 @@ void TWaveObjectManager::BuildFilters(PlugInUI* UI) {
     QString save;
     int count = 0;
     FPlugInManager->GetCount(count);
-    for (int slot = 1; slot <= count; ++slot)
-        FPlugInManager->BuildPlugInUI(slot, UI, &open, &save);
+    for (int slot = 1; slot <= count; ++slot) FPlugInManager->BuildPlugInUI(slot, UI, &open, &save);
     // "All supported files" gathers every mask of the plug-in filters, except catch-alls.
     const QStringList fields = open.split(QLatin1Char('|'));
     QString masks;
@@ -246,8 +238,7 @@ void TWaveObjectManager::Finalize() {
         // Each step goes on after a failure in another.
         try {
             FWaves[n - 1]->FreeData();
-        } catch (...) {
-        }
+        } catch (...) {}
         FWaves[n - 1].reset();
         if (FUndoRedoManager) FUndoRedoManager->CloseItem(n);
         if (FWindow) FWindow->RemoveWaveTab(n);
@@ -399,13 +390,9 @@ bool TWaveObjectManager::Redo() {
     return Edit([](TWaveEditor& e) { return e.Redo(); });
 }
 
-bool TWaveObjectManager::CanUndo() const {
-    return !NoActiveWave() && FUndoRedoManager->CanUndo(FActiveWave);
-}
+bool TWaveObjectManager::CanUndo() const { return !NoActiveWave() && FUndoRedoManager->CanUndo(FActiveWave); }
 
-bool TWaveObjectManager::CanRedo() const {
-    return !NoActiveWave() && FUndoRedoManager->CanRedo(FActiveWave);
-}
+bool TWaveObjectManager::CanRedo() const { return !NoActiveWave() && FUndoRedoManager->CanRedo(FActiveWave); }
 
 // The selection goes through a clip of its own, set up like the clipboard's, into a new document.
 bool TWaveObjectManager::CopyToNew() {
@@ -431,9 +418,7 @@ TWaveObject* TWaveObjectManager::Wave(int WaveIndex) const {
     return WaveIndex >= 1 && WaveIndex <= kMaxWaves ? FWaves[WaveIndex - 1].get() : nullptr;
 }
 
-bool TWaveObjectManager::WaveExists(int WaveIndex) const {
-    return Wave(WaveIndex) != nullptr;
-}
+bool TWaveObjectManager::WaveExists(int WaveIndex) const { return Wave(WaveIndex) != nullptr; }
 
 int TWaveObjectManager::FindFreeSlot() const {
     for (int n = 1; n <= kMaxWaves; ++n)
@@ -503,9 +488,7 @@ void TWaveObjectManager::ActivateLowest() {
 
 // ---- new
 
-bool TWaveObjectManager::NewDefaultFile() {
-    return NewFile(FNewFileFormat);
-}
+bool TWaveObjectManager::NewDefaultFile() { return NewFile(FNewFileFormat); }
 
 bool TWaveObjectManager::NewFile(const TWaveFormatRecord& Format) {
     const TWaveObject* active = ActiveWave();
@@ -560,9 +543,7 @@ int TWaveObjectManager::FindOpenDocument(const std::string& FileName) const {
 bool TWaveObjectManager::OpenFile(const std::string& FileName, const QString& Filter) {
     try {
         return OpenFileSteps(FileName, Filter);
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QString& Filter) {
@@ -590,9 +571,7 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
     bool opened = false;
     try {
         opened = OpenIntoWave(*wave, FileName, Filter);
-    } catch (...) {
-        opened = false;
-    }
+    } catch (...) { opened = false; }
     if (!opened) {
         DiscardWave(n);
         return false;
@@ -639,9 +618,7 @@ bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string&
         InputBlock block(FWindow);
         try {
             ok = FPlugInManager->OpenFile(qs(FileName), filter, FInterfaceRec);
-        } catch (...) {
-            ok = false;
-        }
+        } catch (...) { ok = false; }
     }
     Code = FInterfaceRec.Result;
     if (!ok || Code != prOK) return false;
@@ -713,9 +690,7 @@ bool TWaveObjectManager::SaveFileAs(const std::string& FileName, const QString& 
     try {
         BusyCursor busy(FWindow);
         return SaveFileAsSteps(*wave, FileName, Filter);
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
@@ -777,9 +752,7 @@ bool TWaveObjectManager::SaveThroughPlugIn(TWaveObject& wave, const std::string&
         InputBlock block(FWindow);
         try {
             ok = FPlugInManager->SaveFile(qs(FileName), Filter, FInterfaceRec);
-        } catch (...) {
-            ok = false;
-        }
+        } catch (...) { ok = false; }
     }
     Code = FInterfaceRec.Result;
     return ok && Code == prOK;
@@ -888,18 +861,14 @@ bool TWaveObjectManager::SetViewFormat(int32_t ViewFormat) {
     return true;
 }
 
-void TWaveObjectManager::GetLastFilterName(QString& Caption) const {
-    Caption = FLastFilterInfo.Caption;
-}
+void TWaveObjectManager::GetLastFilterName(QString& Caption) const { Caption = FLastFilterInfo.Caption; }
 
 bool TWaveObjectManager::RepeatFilter() {
     if (!FPlugInManager) return false;
     InputBlock block(FWindow);
     try {
         return FPlugInManager->RepeatLastFilter();
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 } // namespace velmor

@@ -21,13 +21,9 @@ TWavePreview::TWavePreview(Prompts& prompts)
     player_->SetThreshold(kPlayerThresholdKB);
 }
 
-TWavePreview::~TWavePreview() {
-    Free();
-}
+TWavePreview::~TWavePreview() { Free(); }
 
-void TWavePreview::SetTempDir(const std::string& folder) {
-    player_->SetTempDir(folder);
-}
+void TWavePreview::SetTempDir(const std::string& folder) { player_->SetTempDir(folder); }
 
 bool TWavePreview::Create() {
     if (wave_) return false;
@@ -36,9 +32,7 @@ bool TWavePreview::Create() {
     return true;
 }
 
-bool TWavePreview::Playing() const {
-    return player_->Previewing;
-}
+bool TWavePreview::Playing() const { return player_->Previewing; }
 
 void TWavePreview::Free() {
     if (!wave_) return;

@@ -34,8 +34,8 @@ struct FileDialogRequest {
     QString caption;
     QString folder;
     QString fileName;
-    QStringList filters;     // "Description (*.a *.b)"
-    int filterIndex = 0;     // in and out
+    QStringList filters; // "Description (*.a *.b)"
+    int filterIndex = 0; // in and out
     bool multiple = false;
 };
 

@@ -4,8 +4,7 @@ namespace velmor {
 
 namespace {
 
-template <typename T>
-std::optional<T> take(std::deque<T>& queue) {
+template <typename T> std::optional<T> take(std::deque<T>& queue) {
     if (queue.empty()) return std::nullopt;
     T front = std::move(queue.front());
     queue.pop_front();

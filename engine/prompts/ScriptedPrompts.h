@@ -13,8 +13,8 @@ class ScriptedPrompts : public Prompts {
 public:
     struct Asked {
         enum class Kind { Box, NoMore, OpenFiles, SaveFile, Folder } kind;
-        PromptRequest request;   // Box and NoMore (caption and text)
-        FileDialogRequest file;  // OpenFiles and SaveFile
+        PromptRequest request;  // Box and NoMore (caption and text)
+        FileDialogRequest file; // OpenFiles and SaveFile
     };
 
     void answer(PromptAnswer a) { answers_.push_back(a); }
@@ -23,7 +23,7 @@ public:
     void answerFolder(QString folder) { folders_.push_back(std::move(folder)); }
 
     const std::vector<Asked>& asked() const { return asked_; }
-    QStringList texts() const;     // texts of every box and question, in order
+    QStringList texts() const; // texts of every box and question, in order
     void clear() { asked_.clear(); }
     bool allAnswersUsed() const;
 

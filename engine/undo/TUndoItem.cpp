@@ -24,13 +24,11 @@ constexpr int UndoWritten = 104, RedoWritten = 112, UndoChecksum = 120, RedoChec
 constexpr int RecordChecksum = undoindex::kRecordSize - 8;
 } // namespace at
 
-template <typename T>
-void put(unsigned char* out, int offset, T value) {
+template <typename T> void put(unsigned char* out, int offset, T value) {
     std::memcpy(out + offset, &value, sizeof value); // x86-64 only: little-endian
 }
 
-template <typename T>
-T get(const unsigned char* in, int offset) {
+template <typename T> T get(const unsigned char* in, int offset) {
     T value;
     std::memcpy(&value, in + offset, sizeof value);
     return value;
@@ -67,13 +65,17 @@ int64_t endOf(const UndoStepRecord& r) { return r.Redo.Mode != 0 ? r.Redo.end() 
 bool IsValidUndoStream(int32_t mode, int64_t size) {
     if (size < 0 || size > kMaxStreamEnd) return false;
     switch (mode) {
-    case umFormat: return size == kUndoFormatSize;
-    case umFormatAndData: return size >= kUndoFormatAndDataHeaderSize;
+    case umFormat:
+        return size == kUndoFormatSize;
+    case umFormatAndData:
+        return size >= kUndoFormatAndDataHeaderSize;
     case umInPlace:
     case umRangeUndo:
     case umRangeRedo:
-    case umRangeReplace: return size >= kUndoRangeHeaderSize;
-    default: return false;
+    case umRangeReplace:
+        return size >= kUndoRangeHeaderSize;
+    default:
+        return false;
     }
 }
 
@@ -98,7 +100,8 @@ void Encode(int64_t step, const UndoStepRecord& r, unsigned char* out) {
 }
 
 bool Decode(int64_t step, const unsigned char* in, UndoStepRecord& r) {
-    if (get<uint64_t>(in, at::RecordChecksum) != StreamChecksum::of(in, at::RecordChecksum, static_cast<uint64_t>(step)))
+    if (get<uint64_t>(in, at::RecordChecksum) !=
+        StreamChecksum::of(in, at::RecordChecksum, static_cast<uint64_t>(step)))
         return false;
     UndoStepRecord d;
     const std::string_view stored(reinterpret_cast<const char*>(in), kCaptionBytes);

@@ -91,8 +91,7 @@ public:
     UndoError LastError() const { return lastError_; }
 
 private:
-    template <typename F>
-    bool forward(int32_t waveIndex, F&& action);
+    template <typename F> bool forward(int32_t waveIndex, F&& action);
     bool replay(int32_t waveIndex, bool undo, const UndoChunkConsumer& consumer);
     std::span<unsigned char> buffer() { return {buffer_.get(), static_cast<size_t>(bufferSize_)}; }
 

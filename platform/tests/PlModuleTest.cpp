@@ -1,5 +1,5 @@
-#include "ContractLayout.h"
 #include "PlModule.h"
+#include "ContractLayout.h"
 
 #include <QImage>
 

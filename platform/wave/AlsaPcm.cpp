@@ -42,8 +42,7 @@ int SetSoftware(snd_pcm_t* pcm, snd_pcm_stream_t direction, snd_pcm_uframes_t pe
     snd_pcm_sw_params_alloca(&sw);
     if (int err = snd_pcm_sw_params_current(pcm, sw); err < 0) return AlsaCode(err);
     // Playback starts once half the ring is filled; the stream starts it itself when no more data is queued.
-    const snd_pcm_uframes_t start =
-        direction == SND_PCM_STREAM_PLAYBACK ? std::max(periodFrames, bufferFrames / 2) : 1;
+    const snd_pcm_uframes_t start = direction == SND_PCM_STREAM_PLAYBACK ? std::max(periodFrames, bufferFrames / 2) : 1;
     snd_pcm_sw_params_set_start_threshold(pcm, sw, start);
     snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames);
     if (int err = snd_pcm_sw_params(pcm, sw); err < 0) return AlsaCode(err);

@@ -17,8 +17,8 @@ constexpr const char* kDefaultDescription = "Default Audio Device";
 
 // Plug-ins that convert or remix on their way to another PCM, and PCMs that discard or need what a desktop lacks.
 const std::set<std::string>& UnlistedPcms() {
-    static const std::set<std::string> names = {"null", "default", "samplerate", "speexrate", "lavrate", "upmix",
-                                                "vdownmix", "a52", "speex", "usb_stream", "oss"};
+    static const std::set<std::string> names = {"null",     "default", "samplerate", "speexrate",  "lavrate", "upmix",
+                                                "vdownmix", "a52",     "speex",      "usb_stream", "oss"};
     return names;
 }
 
@@ -88,8 +88,7 @@ int AlsaWaveBackend::pcmName(int deviceId, std::string& name) {
 namespace {
 
 // Both directions report the same fields; only the stream probed differs.
-template <typename Caps>
-int fillCaps(AlsaWaveBackend& backend, int deviceId, snd_pcm_stream_t stream, Caps& caps) {
+template <typename Caps> int fillCaps(AlsaWaveBackend& backend, int deviceId, snd_pcm_stream_t stream, Caps& caps) {
     caps = {};
     const auto list = backend.devices();
     if (deviceId < kWaveMapper || deviceId >= int(list.size())) return kBadDeviceId;

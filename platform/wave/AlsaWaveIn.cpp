@@ -6,8 +6,7 @@
 
 namespace platform::wave {
 
-AlsaWaveIn::AlsaWaveIn(snd_pcm_t* pcm, const PcmFormat& format, snd_pcm_uframes_t periodFrames,
-                       WaveCallback callback)
+AlsaWaveIn::AlsaWaveIn(snd_pcm_t* pcm, const PcmFormat& format, snd_pcm_uframes_t periodFrames, WaveCallback callback)
     : AlsaDeviceThread(pcm, format, std::move(callback)), periodFrames_(std::max<snd_pcm_uframes_t>(periodFrames, 1)),
       scratch_(periodFrames_ * format.BlockAlign) {
     startThread();
@@ -101,8 +100,7 @@ bool AlsaWaveIn::step(std::vector<WaveHeader*>& done) {
             return true;
         }
     }
-    const snd_pcm_sframes_t n =
-        snd_pcm_readi(pcm_, target, std::min<uint64_t>({room, uint64_t(avail), periodFrames_}));
+    const snd_pcm_sframes_t n = snd_pcm_readi(pcm_, target, std::min<uint64_t>({room, uint64_t(avail), periodFrames_}));
     if (n == -EAGAIN) return false;
     if (n < 0) {
         snd_pcm_recover(pcm_, int(n), 1);

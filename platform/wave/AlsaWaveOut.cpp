@@ -99,8 +99,7 @@ bool AlsaWaveOut::feed(std::vector<WaveHeader*>& done) {
         return true;
     }
     if (avail == 0) return false;
-    const snd_pcm_sframes_t n =
-        snd_pcm_writei(pcm_, h->Data + writeOffset_, std::min<uint64_t>(left, uint64_t(avail)));
+    const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, h->Data + writeOffset_, std::min<uint64_t>(left, uint64_t(avail)));
     if (n == -EAGAIN) return false;
     if (n < 0) {
         recover(int(n), done);

@@ -41,19 +41,44 @@ int WaveErrorText(int code, std::string& text) {
         return kNoError;
     }
     switch (code) {
-    case kNoError: text = "The command completed successfully."; break;
-    case kError: text = "Unspecified error."; break;
-    case kBadDeviceId: text = "The device identifier is out of range."; break;
-    case kAllocated: text = "The device is already in use."; break;
-    case kInvalidHandle: text = "The device handle is invalid."; break;
-    case kNoDriver: text = "No sound device is installed."; break;
-    case kNoMemory: text = "Not enough memory."; break;
-    case kInvalidFlag: text = "An invalid flag was passed."; break;
-    case kInvalidParam: text = "An invalid parameter was passed."; break;
-    case kBadFormat: text = "The wave format is not supported by the device."; break;
-    case kStillPlaying: text = "The device still holds buffers."; break;
-    case kUnprepared: text = "The buffer was not prepared."; break;
-    default: return kBadErrorNumber;
+    case kNoError:
+        text = "The command completed successfully.";
+        break;
+    case kError:
+        text = "Unspecified error.";
+        break;
+    case kBadDeviceId:
+        text = "The device identifier is out of range.";
+        break;
+    case kAllocated:
+        text = "The device is already in use.";
+        break;
+    case kInvalidHandle:
+        text = "The device handle is invalid.";
+        break;
+    case kNoDriver:
+        text = "No sound device is installed.";
+        break;
+    case kNoMemory:
+        text = "Not enough memory.";
+        break;
+    case kInvalidFlag:
+        text = "An invalid flag was passed.";
+        break;
+    case kInvalidParam:
+        text = "An invalid parameter was passed.";
+        break;
+    case kBadFormat:
+        text = "The wave format is not supported by the device.";
+        break;
+    case kStillPlaying:
+        text = "The device still holds buffers.";
+        break;
+    case kUnprepared:
+        text = "The buffer was not prepared.";
+        break;
+    default:
+        return kBadErrorNumber;
     }
     return kNoError;
 }

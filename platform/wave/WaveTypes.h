@@ -50,7 +50,7 @@ PcmFormat MakePcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bits
 
 // Header flags.
 enum : uint32_t {
-    kHeaderDone = 0x1,     // played out (output) or filled / returned (input)
+    kHeaderDone = 0x1, // played out (output) or filled / returned (input)
     kHeaderPrepared = 0x2,
     kHeaderInQueue = 0x10,
 };
@@ -80,14 +80,27 @@ using WaveCallback = std::function<void(WaveHeader*)>;
 
 // Format flags of the capability records: 11.025, 22.05 and 44.1 kHz, mono/stereo, 8/16 bits.
 enum : uint32_t {
-    kFormat1M08 = 0x1, kFormat1S08 = 0x2, kFormat1M16 = 0x4, kFormat1S16 = 0x8,
-    kFormat2M08 = 0x10, kFormat2S08 = 0x20, kFormat2M16 = 0x40, kFormat2S16 = 0x80,
-    kFormat4M08 = 0x100, kFormat4S08 = 0x200, kFormat4M16 = 0x400, kFormat4S16 = 0x800,
+    kFormat1M08 = 0x1,
+    kFormat1S08 = 0x2,
+    kFormat1M16 = 0x4,
+    kFormat1S16 = 0x8,
+    kFormat2M08 = 0x10,
+    kFormat2S08 = 0x20,
+    kFormat2M16 = 0x40,
+    kFormat2S16 = 0x80,
+    kFormat4M08 = 0x100,
+    kFormat4S08 = 0x200,
+    kFormat4M16 = 0x400,
+    kFormat4S16 = 0x800,
 };
 // Support flags of the output record.
 enum : uint32_t {
-    kSupportPitch = 0x1, kSupportPlaybackRate = 0x2, kSupportVolume = 0x4, kSupportLRVolume = 0x8,
-    kSupportSync = 0x10, kSupportSampleAccurate = 0x20,
+    kSupportPitch = 0x1,
+    kSupportPlaybackRate = 0x2,
+    kSupportVolume = 0x4,
+    kSupportLRVolume = 0x8,
+    kSupportSync = 0x10,
+    kSupportSampleAccurate = 0x20,
 };
 
 struct WaveOutCaps {

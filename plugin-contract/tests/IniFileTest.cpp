@@ -147,7 +147,7 @@ TEST_F(IniFileTest, EraseSectionRemovesEveryCopyAndDeleteKeyEveryLine) {
     EXPECT_EQ(ini.readString("Keep", "z", ""), "1");
     ini.deleteKey("Keep", "z");
     EXPECT_FALSE(ini.sectionExists("Keep")); // no key left: the class library's "exists" is false
-    ini.deleteKey("NoSuchSection", "x");      // harmless
+    ini.deleteKey("NoSuchSection", "x");     // harmless
     ini.eraseSection("NoSuchSection");
 
     const auto dupKeys = put("dupkeys.ini", "[S]\nk=1\nx=0\nK=2\n");
@@ -265,9 +265,22 @@ TEST_F(IniFileTest, IntegersBoolsAndFloatsAreReadLocaleFree) {
         const char* key;
         int32_t expected;
     };
-    for (const IntCase& c : {IntCase{"dec", 12}, {"neg", -5}, {"plus", 7}, {"hex", 31}, {"HEX", 31}, {"dollar", 255},
-                             {"allbits", -1}, {"big", -99}, {"min", INT32_MIN}, {"max", INT32_MAX}, {"trail", -99},
-                             {"frac", -99}, {"empty", -99}, {"word", -99}, {"missing", -99}, {"sign", -99},
+    for (const IntCase& c : {IntCase{"dec", 12},
+                             {"neg", -5},
+                             {"plus", 7},
+                             {"hex", 31},
+                             {"HEX", 31},
+                             {"dollar", 255},
+                             {"allbits", -1},
+                             {"big", -99},
+                             {"min", INT32_MIN},
+                             {"max", INT32_MAX},
+                             {"trail", -99},
+                             {"frac", -99},
+                             {"empty", -99},
+                             {"word", -99},
+                             {"missing", -99},
+                             {"sign", -99},
                              {"space", -99}})
         EXPECT_EQ(ini.readInteger("N", c.key, -99), c.expected) << c.key;
     EXPECT_EQ(ini.readInt64("N", "big", -1), 2147483648LL);
@@ -282,8 +295,19 @@ TEST_F(IniFileTest, IntegersBoolsAndFloatsAreReadLocaleFree) {
         const char* key;
         double expected;
     };
-    for (const FloatCase& c : {FloatCase{"f1", 1.5}, {"f2", 1.5}, {"f3", -2000}, {"f4", 0.25}, {"f5", -1}, {"f6", -1},
-                               {"f7", -1}, {"f8", -1}, {"f9", -1}, {"f10", -1}, {"f11", 3}, {"f12", -1}, {"dec", 12},
+    for (const FloatCase& c : {FloatCase{"f1", 1.5},
+                               {"f2", 1.5},
+                               {"f3", -2000},
+                               {"f4", 0.25},
+                               {"f5", -1},
+                               {"f6", -1},
+                               {"f7", -1},
+                               {"f8", -1},
+                               {"f9", -1},
+                               {"f10", -1},
+                               {"f11", 3},
+                               {"f12", -1},
+                               {"dec", 12},
                                {"empty", -1}})
         EXPECT_DOUBLE_EQ(ini.readFloat("N", c.key, -1), c.expected) << c.key;
 
@@ -305,7 +329,8 @@ TEST_F(IniFileTest, IntegersBoolsAndFloatsAreReadLocaleFree) {
     EXPECT_DOUBLE_EQ(w.readFloat("W", "y", 0), 1e300);
     EXPECT_DOUBLE_EQ(ini.readFloat("N", "f1", -1), 1.5);
     std::setlocale(LC_ALL, saved.c_str());
-    if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed: the writers were checked in the current locale only";
+    if (!german)
+        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed: the writers were checked in the current locale only";
 }
 
 TEST_F(IniFileTest, ReadSectionAndSectionValuesKeepFileOrder) {
@@ -376,7 +401,7 @@ TEST_F(IniFileTest, UpdateFileReplacesAtomicallyKeepsModeAndLinksAndReportsFailu
         ASSERT_TRUE(ini.updateFile(&error)) << error;
     }
     EXPECT_EQ(slurp(p), "[A]\nk=new\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(entriesInFolder(), 1u); // no work file left behind

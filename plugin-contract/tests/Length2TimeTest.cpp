@@ -9,7 +9,7 @@ TWaveFormatRecord format(uint32_t rate, uint32_t channels, uint32_t bits) {
     return {rate, channels, bits, rate * align, align};
 }
 
-const TWaveFormatRecord cd = format(44100, 2, 16); // A = 176400, B = 4
+const TWaveFormatRecord cd = format(44100, 2, 16);  // A = 176400, B = 4
 const TWaveFormatRecord mono8 = format(8000, 1, 8); // A = 8000, B = 1
 const TWaveFormatRecord zero = {0, 0, 0, 0, 0};
 
@@ -93,37 +93,37 @@ TEST(Time2Length, EveryViewFormatAndMalformedText) {
         {"1:01:01:15", cd, vfHHMMSS30, true, 3661 * A + A / 2},
         {"0:00:00:00", cd, vfHHMMSS30, true, 0},
         {"00:00:00:00", cd, vfHHMMSS30, true, 0},
-        {"0:0:1:1", cd, vfHHMMSS30, true, A + A / 30},     // trunc(176400 / 30) = 5880
-        {"0:0:0:1", mono8, vfHHMMSS30, true, 266},          // trunc(8000 / 30) = 266.67 -> 266
-        {"0:0:0:45", cd, vfHHMMSS30, true, A * 45 / 30},    // frames past 29 are not refused
-        {"0:0:1:1:99", cd, vfHHMMSS30, true, A + A / 30},   // fields after the fourth are ignored
+        {"0:0:1:1", cd, vfHHMMSS30, true, A + A / 30},    // trunc(176400 / 30) = 5880
+        {"0:0:0:1", mono8, vfHHMMSS30, true, 266},        // trunc(8000 / 30) = 266.67 -> 266
+        {"0:0:0:45", cd, vfHHMMSS30, true, A * 45 / 30},  // frames past 29 are not refused
+        {"0:0:1:1:99", cd, vfHHMMSS30, true, A + A / 30}, // fields after the fourth are ignored
         {" 1 : 01 : 01 : 15 ", cd, vfHHMMSS30, true, 3661 * A + A / 2},
         {"+1:01:01:15", cd, vfHHMMSS30, true, 3661 * A + A / 2},
-        {"1:01", cd, vfHHMMSS30, false, 0},        // only two fields
-        {"1:01:01", cd, vfHHMMSS30, false, 0},     // three
-        {"1:01:01:", cd, vfHHMMSS30, false, 0},    // empty frames
-        {"1::01:15", cd, vfHHMMSS30, false, 0},    // empty minutes
+        {"1:01", cd, vfHHMMSS30, false, 0},     // only two fields
+        {"1:01:01", cd, vfHHMMSS30, false, 0},  // three
+        {"1:01:01:", cd, vfHHMMSS30, false, 0}, // empty frames
+        {"1::01:15", cd, vfHHMMSS30, false, 0}, // empty minutes
         {"", cd, vfHHMMSS30, false, 0},
         {"a:01:01:15", cd, vfHHMMSS30, false, 0},
         {"1:01:01:1x", cd, vfHHMMSS30, false, 0},
         {"1.5:01:01:15", cd, vfHHMMSS30, false, 0},
-        {"-1:01:01:15", cd, vfHHMMSS30, false, 0},  // negative fields are refused, not wrapped
+        {"-1:01:01:15", cd, vfHHMMSS30, false, 0}, // negative fields are refused, not wrapped
         {"0:-1:00:00", cd, vfHHMMSS30, false, 0},
         {"$10:00:00:00", cd, vfHHMMSS30, false, 0}, // decimal only
         {"6:45:47:26", cd, vfHHMMSS30, true, 4294963680u},
-        {"6:45:47:27", cd, vfHHMMSS30, false, 0},   // 4294969560: beyond 32 bits
+        {"6:45:47:27", cd, vfHHMMSS30, false, 0}, // 4294969560: beyond 32 bits
         {"99999:00:00:00", cd, vfHHMMSS30, false, 0},
         {"99999999999999999999999:00:00:00", cd, vfHHMMSS30, false, 0},
-        {"1:00:00:00", zero, vfHHMMSS30, true, 0},  // A = 0
+        {"1:00:00:00", zero, vfHHMMSS30, true, 0}, // A = 0
         {"61:01.500", cd, vfMMSSKKK, true, 3661 * A + A / 2},
         {"61:01:500", cd, vfMMSSKKK, true, 3661 * A + A / 2}, // seconds and ms split at ":" too
         {"00:00.000", cd, vfMMSSKKK, true, 0},
         {"0:0.1", mono8, vfMMSSKKK, true, 8},
-        {"0:0.1999", mono8, vfMMSSKKK, true, 15992},           // trunc(8000 x 1999 / 1000)
+        {"0:0.1999", mono8, vfMMSSKKK, true, 15992},          // trunc(8000 x 1999 / 1000)
         {"0:0.3", format(44100, 1, 8), vfMMSSKKK, true, 132}, // trunc(44100 x 3 / 1000) = trunc(132.3)
-        {"0:75.0", mono8, vfMMSSKKK, true, 600000},            // seconds past 59 are not refused
-        {"61.01.500", cd, vfMMSSKKK, false, 0},                // minutes are split at ":" only
-        {"61:01", cd, vfMMSSKKK, false, 0},                    // no milliseconds
+        {"0:75.0", mono8, vfMMSSKKK, true, 600000},           // seconds past 59 are not refused
+        {"61.01.500", cd, vfMMSSKKK, false, 0},               // minutes are split at ":" only
+        {"61:01", cd, vfMMSSKKK, false, 0},                   // no milliseconds
         {"61:01.", cd, vfMMSSKKK, false, 0},
         {":01.500", cd, vfMMSSKKK, false, 0},
         {"405:47.887", cd, vfMMSSKKK, true, 4294967266u},
@@ -163,9 +163,7 @@ TEST(Time2Length, ReadsBackWhatLength2TimeWrote) {
         uint32_t back = 0;
         Length2Time(position, cd, vfMMSSKKK, text);
         ASSERT_TRUE(Time2Length(text, cd, vfMMSSKKK, back) || position > 4294000000ull) << text;
-        if (back) {
-            EXPECT_LE(back > position ? back - position : position - back, 176400 / 1000 + 1) << text;
-        }
+        if (back) { EXPECT_LE(back > position ? back - position : position - back, 176400 / 1000 + 1) << text; }
         Length2Time(position, cd, vfHHMMSS30, text);
         if (Time2Length(text, cd, vfHHMMSS30, back)) {
             EXPECT_LE(back > position ? back - position : position - back, 176400 / 30 + 1) << text;
@@ -201,7 +199,7 @@ TEST(GetField, SplitsAtEverySeparatorCharacter) {
         {"61:01.500", ":", 0, "61"},
         {"61:01.500", ":.", 2, "500"},
         {"描述|*.mp3|全部|*.*", "|", 2, "全部"},
-        {"甲、乙、丙", "、", 1, "乙"}, // a separator of several bytes is one character
+        {"甲、乙、丙", "、", 1, "乙"},   // a separator of several bytes is one character
         {"一二三", "\xe4", 0, "一二三"}, // a lone lead byte never matches inside a character
     };
     for (const auto& c : cases) {

@@ -23,20 +23,20 @@ TEST(MakeFileNameExt, GivesATypedNameTheChosenFiltersExtension) {
         const char* expected;
     };
     const Case cases[] = {
-        {"song", 1, "song.mp3"},             // no extension: the mask's first one
-        {"song.MP3", 1, "song.MP3"},         // upper-case extension found in the upper-cased filter
-        {"song.mp3", 1, "song.mp3"},         // case-sensitive miss in the mask, but found in the filter
+        {"song", 1, "song.mp3"},     // no extension: the mask's first one
+        {"song.MP3", 1, "song.MP3"}, // upper-case extension found in the upper-cased filter
+        {"song.mp3", 1, "song.mp3"}, // case-sensitive miss in the mask, but found in the filter
         {"song.Mp2", 1, "song.Mp2"},
-        {"song.txt", 1, "song.txt.mp3"},     // unknown extension: the mask is appended
+        {"song.txt", 1, "song.txt.mp3"}, // unknown extension: the mask is appended
         {"song", 2, "song.flac"},
-        {"song.mp3", 2, "song.mp3"},         // ".MP3" occurs in the filter (pair 1): kept as it is
-        {"song", 3, "song"},                 // "*.*": nothing appended
-        {"song.xyz", 3, "song.xyz"},         // ".XYZ" is nowhere in the filter, but the mask ".*" is empty
-        {"take.WAVE", 4, "take.WAVE"},       // found in the upper-case mask: the mask stays whole
-        {"take", 4, "take.WAV"},             // first extension of the mask
+        {"song.mp3", 2, "song.mp3"},   // ".MP3" occurs in the filter (pair 1): kept as it is
+        {"song", 3, "song"},           // "*.*": nothing appended
+        {"song.xyz", 3, "song.xyz"},   // ".XYZ" is nowhere in the filter, but the mask ".*" is empty
+        {"take.WAVE", 4, "take.WAVE"}, // found in the upper-case mask: the mask stays whole
+        {"take", 4, "take.WAV"},       // first extension of the mask
         {"take.ogg", 4, "take.ogg.WAV"},
-        {"song", 5, "song"},                 // an empty mask
-        {"song", 9, "song"},                 // a pair that does not exist
+        {"song", 5, "song"}, // an empty mask
+        {"song", 9, "song"}, // a pair that does not exist
         {"song", 0, "song"},
         {"song", -3, "song"},
         {"/home/u/my.music/song", 2, "/home/u/my.music/song.flac"}, // a dot in a folder is not an extension

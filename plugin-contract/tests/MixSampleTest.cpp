@@ -16,23 +16,22 @@ struct Mix8Case {
 
 TEST(MixSample, EightBitSumsOrAveragesAroundSilence128AndClampsTo1And255) {
     const Mix8Case cases[] = {
-        {255, 255, false, 255}, // 127 + 127 clamps to 127
-        {0, 0, false, 1},       // -128 + -128 clamps to -127: byte 1, never 0
-        {0, 0, true, 1},        // (-128 + -128) / 2 = -128 clamps to -127
-        {128, 128, false, 128}, // silence + silence
-        {128, 128, true, 128},
-        {200, 100, false, 172}, // 72 + -28 = 44
-        {200, 100, true, 150},  // 44 / 2 = 22
-        {129, 128, true, 128},  // 1 / 2 = 0 (toward zero)
-        {127, 128, true, 128},  // -1 / 2 = 0 (toward zero, not -1)
-        {125, 128, true, 127},  // -3 / 2 = -1
-        {255, 0, false, 127},   // 127 - 128 = -1
-        {255, 0, true, 128},    // -1 / 2 = 0
-        {1, 0, false, 1},       // -127 - 128 = -255 clamps to -127
-        {255, 254, true, 254},  // (127 + 126) / 2 = 126
-        {200, 200, false, 255}, // 72 + 72 = 144 clamps
-        {60, 60, false, 1},     // -68 - 68 = -136 clamps to -127
-        {1, 1, true, 1},        // (-127 - 127) / 2 = -127
+        {255, 255, false, 255},                         // 127 + 127 clamps to 127
+        {0, 0, false, 1},                               // -128 + -128 clamps to -127: byte 1, never 0
+        {0, 0, true, 1},                                // (-128 + -128) / 2 = -128 clamps to -127
+        {128, 128, false, 128},                         // silence + silence
+        {128, 128, true, 128},  {200, 100, false, 172}, // 72 + -28 = 44
+        {200, 100, true, 150},                          // 44 / 2 = 22
+        {129, 128, true, 128},                          // 1 / 2 = 0 (toward zero)
+        {127, 128, true, 128},                          // -1 / 2 = 0 (toward zero, not -1)
+        {125, 128, true, 127},                          // -3 / 2 = -1
+        {255, 0, false, 127},                           // 127 - 128 = -1
+        {255, 0, true, 128},                            // -1 / 2 = 0
+        {1, 0, false, 1},                               // -127 - 128 = -255 clamps to -127
+        {255, 254, true, 254},                          // (127 + 126) / 2 = 126
+        {200, 200, false, 255},                         // 72 + 72 = 144 clamps
+        {60, 60, false, 1},                             // -68 - 68 = -136 clamps to -127
+        {1, 1, true, 1},                                // (-127 - 127) / 2 = -127
     };
     for (const auto& c : cases) {
         uint8_t dest = c.dest;

@@ -19,8 +19,8 @@ class ProgramPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("velmor-paths-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        dir_ =
+            fs::temp_directory_path() / ("velmor-paths-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir_ / "prog");
     }
     void TearDown() override {
@@ -33,19 +33,23 @@ protected:
 };
 
 TEST(ProgramPathsPure, FolderOfPath) {
-    struct Case { const char* path; const char* folder; };
+    struct Case {
+        const char* path;
+        const char* folder;
+    };
     const Case cases[] = {
-        {"/opt/velmor/velmor", "/opt/velmor"},
-        {"/velmor", "/"},
-        {"velmor", ""},
-        {"", ""},
+        {"/opt/velmor/velmor", "/opt/velmor"}, {"/velmor", "/"}, {"velmor", ""}, {"", ""},
         {"/opt/velmor/", "/opt/velmor"},
     };
     for (const Case& c : cases) EXPECT_EQ(ProgramPaths::folderOf(c.path), c.folder) << c.path;
 }
 
 TEST(ProgramPathsPure, SettingsFolderDecision) {
-    struct Case { bool writable; const char* configHome; const char* expected; };
+    struct Case {
+        bool writable;
+        const char* configHome;
+        const char* expected;
+    };
     const Case cases[] = {
         {true, "/home/u/.config", "/opt/velmor"},
         {false, "/home/u/.config", "/home/u/.config/velmor"},
@@ -59,7 +63,8 @@ TEST(ProgramPathsPure, SettingsFolderDecision) {
 }
 
 TEST_F(ProgramPathsTest, WritableProgramFolderKeepsSettingsBesideIt) {
-    const ProgramPaths paths(path("prog"), [](const std::string&) { return true; }, path("config"));
+    const ProgramPaths paths(
+        path("prog"), [](const std::string&) { return true; }, path("config"));
     EXPECT_TRUE(paths.settingsBesideProgram());
     EXPECT_EQ(paths.programIniFile(), path("prog") + "/velmor.ini");
     EXPECT_EQ(paths.settingsFile("PlugIn/VelmorFilter1.ini"), path("prog") + "/PlugIn/VelmorFilter1.ini");
@@ -71,7 +76,12 @@ TEST_F(ProgramPathsTest, WritableProgramFolderKeepsSettingsBesideIt) {
 TEST_F(ProgramPathsTest, ReadOnlyProgramFolderMovesSettingsToConfigFolderWithSameSubfolders) {
     std::string checked;
     const ProgramPaths paths(
-        path("prog"), [&](const std::string& folder) { checked = folder; return false; }, path("config"));
+        path("prog"),
+        [&](const std::string& folder) {
+            checked = folder;
+            return false;
+        },
+        path("config"));
     EXPECT_EQ(checked, path("prog"));
     EXPECT_FALSE(paths.settingsBesideProgram());
     EXPECT_EQ(paths.settingsFolder(), path("config") + "/velmor");

@@ -64,10 +64,23 @@ TEST(GenreNames, LookupAndSpellings) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "Blues"},           {1, "Classic Rock"}, {14, "R&B"},          {29, "Jazz+Funk"},  {62, "Pop/Funk"},
-        {67, "Psychadelic"},    {78, "Rock & Roll"}, {85, "Bebob"},         {92, "Progessive Rock"},
-        {93, "Psychedelic Rock"}, {123, "A capella"}, {124, "Euro-House"}, {125, "Dance Hall"},
-        {126, "Unknown"},       {255, "Unknown"},    {-1, "Unknown"},       {INT32_MIN, "Unknown"},
+        {0, "Blues"},
+        {1, "Classic Rock"},
+        {14, "R&B"},
+        {29, "Jazz+Funk"},
+        {62, "Pop/Funk"},
+        {67, "Psychadelic"},
+        {78, "Rock & Roll"},
+        {85, "Bebob"},
+        {92, "Progessive Rock"},
+        {93, "Psychedelic Rock"},
+        {123, "A capella"},
+        {124, "Euro-House"},
+        {125, "Dance Hall"},
+        {126, "Unknown"},
+        {255, "Unknown"},
+        {-1, "Unknown"},
+        {INT32_MIN, "Unknown"},
         {INT32_MAX, "Unknown"},
     };
     for (const auto& c : cases) {

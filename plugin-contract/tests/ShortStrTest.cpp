@@ -21,12 +21,14 @@ struct CutCase {
 TEST(ShortStr, CutsToWholeCharactersWithinTheCodePageWidth) {
     const CutCase cases[] = {
         {"A caption of forty characters, cut to 30", "A caption of forty characters,"},
-        {"格式转换...", "格式转换..."},                                   // 4*2 + 3 = 11
+        {"格式转换...", "格式转换..."},                                                 // 4*2 + 3 = 11
         {"一二三四五六七八九十一二三四五六七八九十", "一二三四五六七八九十一二三四五"}, // 15 of 20 kept
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZABC中", "ABCDEFGHIJKLMNOPQRSTUVWXYZABC"}, // 29 + 2 > 30: no half character
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZAB中", "ABCDEFGHIJKLMNOPQRSTUVWXYZAB中"},
         {"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀😀😀😀"}, // 4-byte characters stop at 45 bytes
-        {"ab\xff" "cd", "ab"},                                               // malformed text is not passed on
+        {"ab\xff"
+         "cd",
+         "ab"}, // malformed text is not passed on
         {"", ""},
     };
     for (const auto& c : cases) {

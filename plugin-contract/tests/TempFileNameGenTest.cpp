@@ -19,7 +19,8 @@ class TempFileNameGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("velmor-tmpname-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        dir_ = fs::temp_directory_path() /
+               ("velmor-tmpname-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir_);
         const char* cache = std::getenv("XDG_CACHE_HOME");
         hadCache_ = cache != nullptr;
@@ -41,7 +42,7 @@ protected:
         return ss.str();
     }
     static unsigned modeOf(const fs::path& p) {
-        struct stat st{};
+        struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
     }
 
@@ -148,12 +149,12 @@ TEST_F(TempFileNameGenTest, UnsafePrefixesAndExtensionsAreRefused) {
         std::string prefix, extension;
         int letters;
     };
-    for (const Case& c : {Case{"../QZ_", "TMP", 5}, Case{"a/b", "TMP", 5}, Case{"..", "TMP", 5},
-                          Case{"QZ_", "..", 5}, Case{"QZ_", "x/y", 5}, Case{"QZ_", "/", 5},
-                          Case{std::string("Q\0Z", 3), "TMP", 5}, Case{"QZ_", std::string("T\0", 2), 5},
-                          Case{"QZ_", "TMP", -1}, Case{"QZ_", "TMP", 201}}) {
+    for (const Case& c : {Case{"../QZ_", "TMP", 5}, Case{"a/b", "TMP", 5}, Case{"..", "TMP", 5}, Case{"QZ_", "..", 5},
+                          Case{"QZ_", "x/y", 5}, Case{"QZ_", "/", 5}, Case{std::string("Q\0Z", 3), "TMP", 5},
+                          Case{"QZ_", std::string("T\0", 2), 5}, Case{"QZ_", "TMP", -1}, Case{"QZ_", "TMP", 201}}) {
         std::string name = "stale";
-        EXPECT_FALSE(MakeTempFileName(dir_.string(), c.prefix, c.extension, c.letters, name)) << c.prefix << c.extension;
+        EXPECT_FALSE(MakeTempFileName(dir_.string(), c.prefix, c.extension, c.letters, name))
+            << c.prefix << c.extension;
         EXPECT_TRUE(name.empty());
     }
     EXPECT_TRUE(fs::is_empty(dir_));

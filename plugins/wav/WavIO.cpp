@@ -283,9 +283,7 @@ int32_t runOperation(THostPluginInterfaceRecord& rec) {
     THostLink host(rec);
     try {
         return open ? PluginOpenFile(host, wave) : PluginSaveFile(host, wave);
-    } catch (const std::bad_alloc&) {
-        return open ? prOutOfMemory : prSaveFailed;
-    }
+    } catch (const std::bad_alloc&) { return open ? prOutOfMemory : prSaveFailed; }
 }
 
 int32_t PluginExecute(THostPluginInterfaceRecord& rec) {
@@ -307,17 +305,20 @@ void PluginEntry(int32_t Msg, void* Data, int32_t, int32_t* Result) {
             if (Data) PluginAbout(*static_cast<THostPluginInterfaceRecord*>(Data));
             *Result = 0;
             break;
-        case pmInitialize: *Result = 0; break;
-        case pmExecute: *Result = Data ? PluginExecute(*static_cast<THostPluginInterfaceRecord*>(Data)) : 1; break;
+        case pmInitialize:
+            *Result = 0;
+            break;
+        case pmExecute:
+            *Result = Data ? PluginExecute(*static_cast<THostPluginInterfaceRecord*>(Data)) : 1;
+            break;
         case pmGetInfo:
             if (Data) PluginGetInfo(*static_cast<TPluginInfoRecord*>(Data));
             *Result = 0;
             break;
-        default: break;
+        default:
+            break;
         }
-    } catch (...) {
-        *Result = 1;
-    }
+    } catch (...) { *Result = 1; }
 }
 
 } // namespace

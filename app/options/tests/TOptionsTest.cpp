@@ -23,7 +23,8 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("velmor-options-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        dir_ = fs::temp_directory_path() /
+               ("velmor-options-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir_ / "tmp");
         fs::create_directories(dir_ / "Documents");
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -77,34 +78,61 @@ TEST_F(OptionsTest, MissingIniGivesTheDefaultOfEveryKey) {
     TOptions o = loaded();
     ASSERT_TRUE(o.Save());
     const IniFile ini(path("velmor.ini"));
-    struct Row { const char* section; const char* key; std::string expected; };
+    struct Row {
+        const char* section;
+        const char* key;
+        std::string expected;
+    };
     std::vector<Row> table = {
-        {"General", "FirstRun", "1"}, {"General", "Installed", "0"}, {"General", "InstallLocation", ""},
-        {"General", "AddFileToRecentMenu", "0"}, {"General", "KeepRecentFiles", "0"}, {"General", "DivideMix", "1"},
-        {"General", "DoRecordWhenNewFile", "1"}, {"General", "BackupFile", "1"}, {"General", "DisplayPath", "1"},
-        {"General", "ViewFormat", "1"}, {"General", "UseDefaultRIFFInfo", "0"}, {"General", "EnableUndo", "1"},
-        {"General", "RememberLastPath", "1"}, {"General", "LastOpenPath", ""}, {"General", "LastSavePath", ""},
-        {"General", "AutoPurgeUndoAfterSave", "0"}, {"General", "UseDefaultPathElseLastPath", "0"},
-        {"General", "DefaultPath", path("Documents")}, {"General", "NoMoreUndoRedoDataSizeWarn", "0"},
-        {"General", "NoMoreUndoRedoDataSizeWarnAction", "0"}, {"General", "NoMoreCueListOpenSaveTips", "0"},
+        {"General", "FirstRun", "1"},
+        {"General", "Installed", "0"},
+        {"General", "InstallLocation", ""},
+        {"General", "AddFileToRecentMenu", "0"},
+        {"General", "KeepRecentFiles", "0"},
+        {"General", "DivideMix", "1"},
+        {"General", "DoRecordWhenNewFile", "1"},
+        {"General", "BackupFile", "1"},
+        {"General", "DisplayPath", "1"},
+        {"General", "ViewFormat", "1"},
+        {"General", "UseDefaultRIFFInfo", "0"},
+        {"General", "EnableUndo", "1"},
+        {"General", "RememberLastPath", "1"},
+        {"General", "LastOpenPath", ""},
+        {"General", "LastSavePath", ""},
+        {"General", "AutoPurgeUndoAfterSave", "0"},
+        {"General", "UseDefaultPathElseLastPath", "0"},
+        {"General", "DefaultPath", path("Documents")},
+        {"General", "NoMoreUndoRedoDataSizeWarn", "0"},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "0"},
+        {"General", "NoMoreCueListOpenSaveTips", "0"},
         {"General", "NoMoreCueListOpenSaveTipsAction", "0"},
         {"Disk", "ThresholdOfMemoryOrDisk", "262144"}, // 1 GiB >> 12
-        {"Disk", "ThresholdOfClipboard", "65536"}, {"Disk", "URMBufferSize", "384"},
-        {"Disk", "URDataSizeWarning", "8192"}, {"Disk", "TempDir", path("tmp")}, {"Disk", "MixerPath", ""},
-        {"Device", "DeviceNumber", "0"}, {"Device", "DeviceName", ""},
-        {"RAW Format", "SamplesPerSecond", "22050"}, {"RAW Format", "Channels", "1"},
+        {"Disk", "ThresholdOfClipboard", "65536"},
+        {"Disk", "URMBufferSize", "384"},
+        {"Disk", "URDataSizeWarning", "8192"},
+        {"Disk", "TempDir", path("tmp")},
+        {"Disk", "MixerPath", ""},
+        {"Device", "DeviceNumber", "0"},
+        {"Device", "DeviceName", ""},
+        {"RAW Format", "SamplesPerSecond", "22050"},
+        {"RAW Format", "Channels", "1"},
         {"RAW Format", "BitsPerSample", "8"},
-        {"NewFileFormat", "SamplesPerSecond", "22050"}, {"NewFileFormat", "Channels", "1"},
-        {"NewFileFormat", "BitsPerSample", "8"}, {"NewFileFormat", "ShowDialog", "0"},
-        {"Level Meter", "LevelMeterRange", "90"}, {"Level Meter", "LevelMeterKeepPeak", "0"},
-        {"Level Meter", "LevelMeterKeepValley", "0"}, {"Level Meter", "LevelMeterDSValue", "0"},
+        {"NewFileFormat", "SamplesPerSecond", "22050"},
+        {"NewFileFormat", "Channels", "1"},
+        {"NewFileFormat", "BitsPerSample", "8"},
+        {"NewFileFormat", "ShowDialog", "0"},
+        {"Level Meter", "LevelMeterRange", "90"},
+        {"Level Meter", "LevelMeterKeepPeak", "0"},
+        {"Level Meter", "LevelMeterKeepValley", "0"},
+        {"Level Meter", "LevelMeterDSValue", "0"},
         {"Level Meter", "LevelMeterMethod", "1"},
-        {"Display", "DisplayPosition", "0"}, {"Display", "PageControlMultiFunctionWidth", "1"},
+        {"Display", "DisplayPosition", "0"},
+        {"Display", "PageControlMultiFunctionWidth", "1"},
         {"Display", "MaxSamplesPerColumn", "100"},
     };
-    for (const char* id : {"IART", "IPRD", "ISBJ", "ISRC", "INAM", "ICOP", "ICRD", "ISFT", "ICMT", "IENG", "IGNR",
-                           "IKEY", "IMED", "ITCH", "ISRF", "IARL", "ICMS", "ICRP", "IDIM", "IDPI", "ILGT", "IPLT",
-                           "ISHP"})
+    for (const char* id :
+         {"IART", "IPRD", "ISBJ", "ISRC", "INAM", "ICOP", "ICRD", "ISFT", "ICMT", "IENG", "IGNR", "IKEY",
+          "IMED", "ITCH", "ISRF", "IARL", "ICMS", "ICRP", "IDIM", "IDPI", "ILGT", "IPLT", "ISHP"})
         table.push_back({"DefaultRIFFInfo", id, ""});
 
     size_t keys = 0;
@@ -123,11 +151,13 @@ TEST_F(OptionsTest, MissingIniGivesTheDefaultOfEveryKey) {
 }
 
 TEST_F(OptionsTest, ThresholdsDerivedFromMemoryStayWithinTheContractRange) {
-    struct Case { uint64_t memory; int32_t threshold; int32_t clipboard; };
+    struct Case {
+        uint64_t memory;
+        int32_t threshold;
+        int32_t clipboard;
+    };
     const Case cases[] = {
-        {1 * kGiB, 262144, 65536},
-        {512ull << 20, 131072, 32768},
-        {2 * kGiB, 524288, 131072},
+        {1 * kGiB, 262144, 65536},   {512ull << 20, 131072, 32768}, {2 * kGiB, 524288, 131072},
         {64 * kGiB, 524288, 131072}, // would be 16 GiB in bytes: far beyond the 32-bit fields
         {0, 524288, 131072},         // unknown
         {512ull << 10, 256, 64},
@@ -145,25 +175,52 @@ TEST_F(OptionsTest, SaveThenLoadKeepsEverySetting) {
     fs::create_directories(path("other tmp"));
     makeExecutable("tools/mixer");
     TOptions a = loaded();
-    a.FirstRun = false; a.Installed = true; a.InstallLocation = qpath("prog");
-    a.AddFileToRecentMenu = true; a.KeepRecentFiles = true; a.DivideMix = false; a.DoRecordWhenNewFile = false;
-    a.BackupFile = false; a.DisplayPath = false; a.ViewFormat = 3; a.UseDefaultRIFFInfo = true; a.EnableUndo = false;
-    a.RememberLastPath = false; a.LastOpenPath = QStringLiteral("/音乐/打开"); a.LastSavePath = QStringLiteral("/x y");
-    a.AutoPurgeUndoAfterSave = true; a.UseDefaultPathElseLastPath = true; a.DefaultPath = QStringLiteral("/srv/a=b");
-    a.NoMoreUndoRedoDataSizeWarn = true; a.NoMoreUndoRedoDataSizeWarnAction = 1;
-    a.NoMoreCueListOpenSaveTips = true; a.NoMoreCueListOpenSaveTipsAction = 1;
-    a.ThresholdOfMemoryOrDisk = 1234; a.ThresholdOfClipboard = 300; a.URMBufferSize = 512; a.URDataSizeWarning = 1000;
-    a.TempDir = qpath("other tmp"); a.MixerPath = qpath("tools/mixer");
-    a.DeviceNumber = -1; a.DeviceName = QStringLiteral("WAVE MAPPER");
+    a.FirstRun = false;
+    a.Installed = true;
+    a.InstallLocation = qpath("prog");
+    a.AddFileToRecentMenu = true;
+    a.KeepRecentFiles = true;
+    a.DivideMix = false;
+    a.DoRecordWhenNewFile = false;
+    a.BackupFile = false;
+    a.DisplayPath = false;
+    a.ViewFormat = 3;
+    a.UseDefaultRIFFInfo = true;
+    a.EnableUndo = false;
+    a.RememberLastPath = false;
+    a.LastOpenPath = QStringLiteral("/音乐/打开");
+    a.LastSavePath = QStringLiteral("/x y");
+    a.AutoPurgeUndoAfterSave = true;
+    a.UseDefaultPathElseLastPath = true;
+    a.DefaultPath = QStringLiteral("/srv/a=b");
+    a.NoMoreUndoRedoDataSizeWarn = true;
+    a.NoMoreUndoRedoDataSizeWarnAction = 1;
+    a.NoMoreCueListOpenSaveTips = true;
+    a.NoMoreCueListOpenSaveTipsAction = 1;
+    a.ThresholdOfMemoryOrDisk = 1234;
+    a.ThresholdOfClipboard = 300;
+    a.URMBufferSize = 512;
+    a.URDataSizeWarning = 1000;
+    a.TempDir = qpath("other tmp");
+    a.MixerPath = qpath("tools/mixer");
+    a.DeviceNumber = -1;
+    a.DeviceName = QStringLiteral("WAVE MAPPER");
     TOptions::SetFormat(a.RawFormat, 44100, 2, 16);
     TOptions::SetFormat(a.NewFileFormat, 8000, 2, 8);
     a.ShowDialog = true;
-    a.LevelMeterRange = 42; a.LevelMeterKeepPeak = true; a.LevelMeterKeepValley = true; a.LevelMeterDSValue = true;
-    a.LevelMeterMethod = false; a.DisplayPosition = true; a.PageControlMultiFunctionWidth = 250;
+    a.LevelMeterRange = 42;
+    a.LevelMeterKeepPeak = true;
+    a.LevelMeterKeepValley = true;
+    a.LevelMeterDSValue = true;
+    a.LevelMeterMethod = false;
+    a.DisplayPosition = true;
+    a.PageControlMultiFunctionWidth = 250;
     a.MaxSamplesPerColumn = 50;
-    for (int i = 0; i < kFileInfoListCount; ++i) a.DefaultRIFFInfo[i] = QStringList{QStringLiteral("信息 %1 \"q\"").arg(i)};
-    a.Tools = {{QStringLiteral("编辑器"), QStringLiteral("/usr/bin/ed"), QStringLiteral("/tmp"), QStringLiteral("\"%1\"")},
-               {QStringLiteral("Two"), QString(), QString(), QStringLiteral("-a = b")}};
+    for (int i = 0; i < kFileInfoListCount; ++i)
+        a.DefaultRIFFInfo[i] = QStringList{QStringLiteral("信息 %1 \"q\"").arg(i)};
+    a.Tools = {
+        {QStringLiteral("编辑器"), QStringLiteral("/usr/bin/ed"), QStringLiteral("/tmp"), QStringLiteral("\"%1\"")},
+        {QStringLiteral("Two"), QString(), QString(), QStringLiteral("-a = b")}};
     ASSERT_TRUE(a.Save());
     const std::string first = iniText();
 
@@ -182,7 +239,13 @@ TEST_F(OptionsTest, SaveThenLoadKeepsEverySetting) {
 }
 
 TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
-    struct Case { const char* section; const char* key; const char* stored; std::function<int64_t(const TOptions&)> field; int64_t expected; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* stored;
+        std::function<int64_t(const TOptions&)> field;
+        int64_t expected;
+    };
     const auto viewFormat = [](const TOptions& o) { return o.ViewFormat; };
     const auto threshold = [](const TOptions& o) { return o.ThresholdOfMemoryOrDisk; };
     const auto clipboard = [](const TOptions& o) { return o.ThresholdOfClipboard; };
@@ -196,7 +259,8 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
         {"General", "FirstRun", "abc", [](const TOptions& o) { return o.FirstRun; }, 1},
         {"General", "FirstRun", "0", [](const TOptions& o) { return o.FirstRun; }, 0},
         {"General", "Installed", "2", [](const TOptions& o) { return o.Installed; }, 1},
-        {"General", "NoMoreUndoRedoDataSizeWarnAction", "5", [](const TOptions& o) { return o.NoMoreUndoRedoDataSizeWarnAction; }, 0},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "5",
+         [](const TOptions& o) { return o.NoMoreUndoRedoDataSizeWarnAction; }, 0},
         {"Disk", "ThresholdOfMemoryOrDisk", "0", threshold, 262144},
         {"Disk", "ThresholdOfMemoryOrDisk", "1234", threshold, 1234},
         {"Disk", "ThresholdOfMemoryOrDisk", "-5", threshold, 262144},
@@ -216,11 +280,13 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
         {"RAW Format", "BitsPerSample", "7", rawBlockAlign, 1},
         {"RAW Format", "BitsPerSample", "16", rawBlockAlign, 2},
         {"RAW Format", "SamplesPerSecond", "-1", [](const TOptions& o) { return o.RawFormat.AvgBytesPerSec; }, 22050},
-        {"NewFileFormat", "SamplesPerSecond", "2000000000", [](const TOptions& o) { return o.NewFileFormat.SamplesPerSec; }, 22050},
+        {"NewFileFormat", "SamplesPerSecond", "2000000000",
+         [](const TOptions& o) { return o.NewFileFormat.SamplesPerSec; }, 22050},
         {"NewFileFormat", "Channels", "3", [](const TOptions& o) { return o.NewFileFormat.Channels; }, 1},
         {"Level Meter", "LevelMeterRange", "50", [](const TOptions& o) { return o.LevelMeterRange; }, 90},
         {"Level Meter", "LevelMeterRange", "24", [](const TOptions& o) { return o.LevelMeterRange; }, 24},
-        {"Display", "PageControlMultiFunctionWidth", "-5", [](const TOptions& o) { return o.PageControlMultiFunctionWidth; }, 1},
+        {"Display", "PageControlMultiFunctionWidth", "-5",
+         [](const TOptions& o) { return o.PageControlMultiFunctionWidth; }, 1},
         {"Display", "MaxSamplesPerColumn", "0", [](const TOptions& o) { return o.MaxSamplesPerColumn; }, 100},
         {"Display", "MaxSamplesPerColumn", "1000", [](const TOptions& o) { return o.MaxSamplesPerColumn; }, 200},
     };
@@ -242,7 +308,10 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
 TEST_F(OptionsTest, TempDirFallsBackToThePrivateTemporaryFolder) {
     fs::create_directories(path("mine"));
     std::ofstream(path("a file")) << "x";
-    struct Case { std::string stored; std::string expected; };
+    struct Case {
+        std::string stored;
+        std::string expected;
+    };
     const Case cases[] = {
         {path("mine"), path("mine")},
         {"", path("tmp")},
@@ -282,7 +351,8 @@ TEST_F(OptionsTest, ToolListStopsAtTheFirstGapAndSaveRenumbers) {
     ASSERT_TRUE(o.Save());
 
     const IniFile ini(path("velmor.ini"));
-    for (const char* section : {"ToolsListMItemCaption", "ToolsListExecution", "ToolsListWorkingDir", "ToolsListParameters"})
+    for (const char* section :
+         {"ToolsListMItemCaption", "ToolsListExecution", "ToolsListWorkingDir", "ToolsListParameters"})
         EXPECT_EQ(ini.readSection(section), (std::vector<std::string>{"0", "1"})) << section;
     EXPECT_EQ(ini.readString("Recent Files", "0", ""), "/a.wav");
     EXPECT_EQ(ini.readString("DlgEcho", "ItemDefault", ""), "1|2|3");

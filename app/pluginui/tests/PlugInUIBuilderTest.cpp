@@ -1,5 +1,5 @@
-#include "HostAbout.h"
 #include "PlugInUIBuilder.h"
+#include "HostAbout.h"
 #include "ScriptedPrompts.h"
 #include "TDataModules.h"
 #include "TDisabledImageList.h"
@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -52,9 +52,7 @@ std::string call(int ordinal, const std::string& what) {
     return "Effects24.so " + std::to_string(ordinal) + " " + what;
 }
 
-int effect(int ordinal) {
-    return UIFixtureFolder::kFirstEffectSlot + ordinal - 1;
-}
+int effect(int ordinal) { return UIFixtureFolder::kFirstEffectSlot + ordinal - 1; }
 
 extern "C" void testHostService(void*, int32_t Service, void** Data, int32_t*, int32_t* Result);
 
@@ -100,7 +98,11 @@ protected:
     QMenu plugInMenu{"插件"};
     QMenu helpMenu{"帮助"};
     QTabWidget tabs;
-    PlugInUIHost host{&plugInMenu, &helpMenu, &tabs, modules.dualList("Plugin"), modules.disabledList("Plugin"),
+    PlugInUIHost host{&plugInMenu,
+                      &helpMenu,
+                      &tabs,
+                      modules.dualList("Plugin"),
+                      modules.disabledList("Plugin"),
                       modules.plainList("Plugin")};
     PlugInUIBuilder builder{manager, host};
     QString openFilter, saveFilter;
@@ -111,8 +113,8 @@ TEST_F(PlugInUIBuilderTest, MenusAndTabPagesPerCategoryInLoadingOrder) {
     EXPECT_EQ(openFilter, "Beta(*.mp3)|*.MP3|Alpha音频(*.mp3;*.mpa)|*.mp3;*.mpa");
     const QList<QMenu*> categories = subMenus(plugInMenu);
     ASSERT_EQ(titles(categories), QStringList({"音量", "立体声", "生成"}));
-    EXPECT_EQ(texts(categories[0]->actions()), QStringList({"效果1...", "效果4", "效果7...", "效果10", "效果13...",
-                                                             "效果16", "效果19...", "效果22"}));
+    EXPECT_EQ(texts(categories[0]->actions()),
+              QStringList({"效果1...", "效果4", "效果7...", "效果10", "效果13...", "效果16", "效果19...", "效果22"}));
     // Entry 5 has no menu caption: a tool button, no menu item.
     EXPECT_EQ(texts(categories[1]->actions()),
               QStringList({"效果2", "效果8", "效果11...", "效果14", "效果17...", "效果20", "效果23..."}));
@@ -183,9 +185,8 @@ TEST_F(PlugInUIBuilderTest, MenuItemsAndToolButtonsRunTheirEntryBetweenTheHooks)
     ASSERT_NE(tool, nullptr);
     tool->click();
     builder.PlugInClick(helpMenu.actions().first()); // not a processing item
-    EXPECT_EQ(folder.transcript(),
-              std::vector<std::string>({"before 效果4", call(4, "execute 88 op 0"), "after 0 0", "before 效果8",
-                                        call(8, "execute 88 op 0"), "after 0 0"}));
+    EXPECT_EQ(folder.transcript(), std::vector<std::string>({"before 效果4", call(4, "execute 88 op 0"), "after 0 0",
+                                                             "before 效果8", call(8, "execute 88 op 0"), "after 0 0"}));
 }
 
 TEST_F(PlugInUIBuilderTest, CaptionsOnTheToolButtonsCanBeSwitched) {

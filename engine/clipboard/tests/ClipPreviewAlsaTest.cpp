@@ -23,8 +23,8 @@ TEST(ClipPreviewAlsa, PreviewPlaysTheClipIntoTheFilePcm) {
     TInternalClipboard clip(prompts);
     clip.SetTempDir(config.folder);
     clip.SetThreshold(64);
-    clip.SetDevice(platform::wave::FindWaveDevice(platform::wave::CurrentWaveBackend(),
-                                                  wavetest::AlsaTestConfig::kTapName));
+    clip.SetDevice(
+        platform::wave::FindWaveDevice(platform::wave::CurrentWaveBackend(), wavetest::AlsaTestConfig::kTapName));
     ASSERT_GE(clip.DeviceNumber, 1);
     std::vector<int16_t> tone(2 * 30000);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t((i * 997) % 20000 - 10000);

@@ -261,18 +261,27 @@ struct DamagedCase {
 
 TEST_F(CueLists, DamagedFilesLoadWhatIsValidAndSaySo) {
     const DamagedCase cases[] = {
-        {"a gap ends the list", "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n1-0=b\n1-1=4\n1-2=8\n2-1=8\n3-0=d\n3-1=1\n3-2=2\n",
-         {"a", "b"}, 1},
-        {"a cue named as the end marker", "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n1-0=KVT: NOMORE\n2-0=c\n2-1=0\n2-2=0\n",
-         {"a"}, 1},
-        {"past the data", "[Cue List]\n0-0=a\n0-1=0\n0-2=1000\n1-0=b\n1-1=4996\n1-2=5001\n2-0=c\n2-1=5000\n2-2=5000\n",
-         {"a", "c"}, 1},
+        {"a gap ends the list",
+         "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n1-0=b\n1-1=4\n1-2=8\n2-1=8\n3-0=d\n3-1=1\n3-2=2\n",
+         {"a", "b"},
+         1},
+        {"a cue named as the end marker",
+         "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n1-0=KVT: NOMORE\n2-0=c\n2-1=0\n2-2=0\n",
+         {"a"},
+         1},
+        {"past the data",
+         "[Cue List]\n0-0=a\n0-1=0\n0-2=1000\n1-0=b\n1-1=4996\n1-2=5001\n2-0=c\n2-1=5000\n2-2=5000\n",
+         {"a", "c"},
+         1},
         {"negative and garbage numbers",
          "[Cue List]\nLastNumber=-3\n0-0=a\n0-1=-4\n0-2=8\n1-0=b\n1-1=zz\n1-2=8\n2-0=c\n2-1=0\n2-2=99999999999\n"
          "3-0=d\n3-1=4\n3-2=8\n3-3=-1\n",
-         {"d"}, 5},
+         {"d"},
+         5},
         {"end before start and missing positions",
-         "[Cue List]\n0-0=a\n0-1=8\n0-2=4\n1-0=b\n1-2=4\n2-0=c\n2-1=4\n3-0=d\n3-1=0\n3-2=0\n", {"d"}, 3},
+         "[Cue List]\n0-0=a\n0-1=8\n0-2=4\n1-0=b\n1-2=4\n2-0=c\n2-1=4\n3-0=d\n3-1=0\n3-2=0\n",
+         {"d"},
+         3},
         {"repeated keys: the first wins", "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n0-0=x\n0-1=9\n", {"a"}, 2},
         {"no section", "[Other]\n0-0=a\n", {}, 0},
         {"not an INI file", "\x01\x02\xff\xfe garbage = = [ ]\n[Cue List\n-0=\n", {}, 0},
@@ -299,8 +308,7 @@ TEST_F(CueLists, RandomBytesNeverCrashTheLoader) {
     for (int round = 0; round < 200; ++round) {
         std::string text = "[Cue List]\n";
         const size_t length = gen() % 400;
-        for (size_t i = 0; i < length; ++i)
-            text += gen() % 4 ? alphabet[gen() % alphabet.size()] : char(gen() & 0xff);
+        for (size_t i = 0; i < length; ++i) text += gen() % 4 ? alphabet[gen() % alphabet.size()] : char(gen() & 0xff);
         prompts.clear();
         ASSERT_TRUE(cues.LoadFromFile(put("r.vmk", text), 64));
         for (const TCueItem& c : list()) {

@@ -31,7 +31,8 @@ struct BenchFile {
         std::ofstream out(raw, std::ios::binary);
         std::vector<char> chunk(1 << 20);
         for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 31);
-        for (int64_t at = 0; at < size; at += int64_t(chunk.size())) out.write(chunk.data(), std::streamsize(chunk.size()));
+        for (int64_t at = 0; at < size; at += int64_t(chunk.size()))
+            out.write(chunk.data(), std::streamsize(chunk.size()));
     }
     ~BenchFile() { fs::remove_all(dir); }
 };

@@ -151,9 +151,7 @@ TEST_F(ViewOps, ZoomKeepsTheViewInsideTheData) {
         expectView(c.wantStart, c.wantEnd);
         EXPECT_TRUE(v.Change().RedrawWave);
         EXPECT_EQ(v.Change().Repaint, uint32_t(rpAll));
-        if (!huge) {
-            EXPECT_EQ(doc.FView.ViewData, doc.FData + doc.FView.ViewStart);
-        }
+        if (!huge) { EXPECT_EQ(doc.FView.ViewData, doc.FData + doc.FView.ViewStart); }
         doc.FreeData();
     }
 }
@@ -173,10 +171,10 @@ struct InvertCase {
 
 TEST_F(ViewOps, InvertSelection) {
     const InvertCase cases[] = {
-        {0, 400, 400, 4000},    // 0..X gives X..end
-        {1200, 4000, 0, 1200},  // Y..end gives 0..Y
-        {1200, 2000, 0, 1200},  // a middle range gives 0..Y as well
-        {0, 0, 0, 4000},        // nothing selected selects everything
+        {0, 400, 400, 4000},   // 0..X gives X..end
+        {1200, 4000, 0, 1200}, // Y..end gives 0..Y
+        {1200, 2000, 0, 1200}, // a middle range gives 0..Y as well
+        {0, 0, 0, 4000},       // nothing selected selects everything
     };
     for (const auto& c : cases) {
         inMemory(k16Stereo, 4000);

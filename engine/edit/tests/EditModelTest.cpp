@@ -137,9 +137,7 @@ TEST_P(EditModel, RandomChainsMatchTheModelAndReplayExactly) {
             steps.push_back({before, stateOf(doc)});
             ++position;
         }
-        if (clipFull) {
-            EXPECT_EQ(clip->bytes(), clipModel);
-        }
+        if (clipFull) { EXPECT_EQ(clip->bytes(), clipModel); }
     }
     EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join("\n").toStdString();
 

@@ -90,8 +90,9 @@ TEST_F(Replay, StepsOfPlugInsReplayInEveryMode) {
         setData(doc, converted);
         WaveObjectView(&doc).SetFormat(stereo16);
         // Format only.
-        writeStep(doc, umFormat, Bytes(reinterpret_cast<const unsigned char*>(&stereo16),
-                                       reinterpret_cast<const unsigned char*>(&stereo16) + sizeof stereo16),
+        writeStep(doc, umFormat,
+                  Bytes(reinterpret_cast<const unsigned char*>(&stereo16),
+                        reinterpret_cast<const unsigned char*>(&stereo16) + sizeof stereo16),
                   umFormat,
                   Bytes(reinterpret_cast<const unsigned char*>(&mono8),
                         reinterpret_cast<const unsigned char*>(&mono8) + sizeof mono8));
@@ -109,7 +110,7 @@ TEST_F(Replay, StepsOfPlugInsReplayInEveryMode) {
         doc.FSaved = true;
         ASSERT_TRUE(editor(doc).Undo()); // range replace
         EXPECT_EQ(contents(doc), processed);
-        EXPECT_TRUE(doc.FSaved); // data replay leaves the saved flag alone
+        EXPECT_TRUE(doc.FSaved);         // data replay leaves the saved flag alone
         ASSERT_TRUE(editor(doc).Undo()); // in place
         EXPECT_EQ(contents(doc), before);
         EXPECT_EQ(doc.FRegion.SelStart, 1000u);
@@ -134,11 +135,13 @@ TEST_F(Replay, AStepThatDoesNotFitTheDocumentIsRefusedAndTheHistoryGoes) {
         Bytes data;
     } cases[] = {
         {"region past the end", umRangeReplace, region(7000, 9000), filler},
-        {"region with a wrong length", umRangeReplace, [] {
+        {"region with a wrong length", umRangeReplace,
+         [] {
              TWaveRegionRecord r = region(10, 20);
              r.SelLength = 5;
              return r;
-         }(), filler},
+         }(),
+         filler},
         {"overwrite past the end", umInPlace, region(7950, 8000), filler},
         {"bytes between frames", umRangeReplace, region(0, 4), Bytes(3, 0)},
     };

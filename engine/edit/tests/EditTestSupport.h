@@ -2,11 +2,11 @@
 // Helpers of the editing tests: a folder per test (the default temporary folder inside it), documents opened in
 // memory or in a data file from given bytes, the document's bytes read back, and the real undo store.
 
-#include "TWaveEditor.h"
-#include "TUndoRedoManager.h"
-#include "ScriptedPrompts.h"
-#include "TestClip.h"
 #include "PlFile.h"
+#include "ScriptedPrompts.h"
+#include "TUndoRedoManager.h"
+#include "TWaveEditor.h"
+#include "TestClip.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +78,7 @@ protected:
         return TWaveEditor(doc, *undo, prompts, clip.get(), enableUndo);
     }
 
-
-    static void select(TWaveObject& doc, int64_t start, int64_t end) {
-        WaveObjectView(&doc).SetSelection(start, end);
-    }
+    static void select(TWaveObject& doc, int64_t start, int64_t end) { WaveObjectView(&doc).SetSelection(start, end); }
 
     fs::path dir;
     ScriptedPrompts prompts;
@@ -100,9 +97,7 @@ inline Bytes EditFixture::contents(const TWaveObject& doc) {
     Bytes out(size_t(doc.FDataLength));
     platform::PlFile file;
     EXPECT_TRUE(file.open(doc.FDataFileName, platform::PlFile::Mode::Read));
-    if (!out.empty()) {
-        EXPECT_TRUE(file.readAt(0, out.data(), int64_t(out.size())));
-    }
+    if (!out.empty()) { EXPECT_TRUE(file.readAt(0, out.data(), int64_t(out.size()))); }
     return out;
 }
 

@@ -57,10 +57,10 @@ const ExtensionCase kExtensionCases[] = {
     {"/music/song.mp3", "*.mp3;*.mpa", true},
     {"/music/SONG.Mp3", "*.mp3;*.mpa", true},
     {"/music/song.mpa", "*.MP3; *.MPA", true},
-    {"/music/song.mp", "*.mp3;*.mpa", false},  // a part of a mask is no match
+    {"/music/song.mp", "*.mp3;*.mpa", false}, // a part of a mask is no match
     {"/music/song.p3", "*.mp3", false},
-    {"/music/song", "*.mp3", false},           // no extension matches none
-    {"/music.d/song", "*.d", false},           // the dot of a folder is no extension
+    {"/music/song", "*.mp3", false}, // no extension matches none
+    {"/music.d/song", "*.d", false}, // the dot of a folder is no extension
     {"/music/song.", "*.", false},
     {"/music/song.flac", "*.fla", false},
     {"/music/a.b.wav", "*.wav", true},
@@ -108,8 +108,7 @@ protected:
         int count = 0;
         manager.GetCount(count);
         ASSERT_EQ(count, UIFixtureFolder::kSlotCount);
-        for (int i = 1; i <= count; ++i)
-            manager.BuildPlugInUI(i, &ui, &openFilter, &saveFilter);
+        for (int i = 1; i <= count; ++i) manager.BuildPlugInUI(i, &ui, &openFilter, &saveFilter);
         folder.clearLog();
     }
     static int effect(int ordinal) { return UIFixtureFolder::kFirstEffectSlot + ordinal - 1; }
@@ -145,9 +144,9 @@ TEST_F(PlugInDispatch, FiltersFollowLoadingOrderAndTheFirstFlags) {
 }
 
 TEST_F(PlugInDispatch, AboutItemsAndCommandsComeInSlotOrder) {
-    EXPECT_EQ(ui.abouts, std::vector<QString>({"1 编解码 关于CodecA.so", "2 编解码 关于CodecB.so",
-                                               "3 编解码 关于CodecC.so", "4 音量 关于效果1", "5 立体声 关于效果2",
-                                               "6 生成 关于效果3"}));
+    EXPECT_EQ(ui.abouts,
+              std::vector<QString>({"1 编解码 关于CodecA.so", "2 编解码 关于CodecB.so", "3 编解码 关于CodecC.so",
+                                    "4 音量 关于效果1", "5 立体声 关于效果2", "6 生成 关于效果3"}));
     ASSERT_EQ(ui.commands.size(), 24u);
     const PlugInCommandUI& first = ui.commands[0];
     EXPECT_EQ(first.Slot, effect(1));
@@ -175,8 +174,8 @@ TEST_F(PlugInDispatch, AboutItemsAndCommandsComeInSlotOrder) {
 TEST_F(PlugInDispatch, ClickRunsTheEntryBetweenTheHooks) {
     installHooks();
     manager.PlugInClick(effect(2));
-    EXPECT_EQ(folder.transcript(), std::vector<std::string>({"before 效果2", call(2, "execute 88 op 0"),
-                                                             "after 0 0 1 88"}));
+    EXPECT_EQ(folder.transcript(),
+              std::vector<std::string>({"before 效果2", call(2, "execute 88 op 0"), "after 0 0 1 88"}));
     TLastFilterInfo last;
     ASSERT_TRUE(manager.GetLastFilterInfo(last));
     EXPECT_EQ(last.Caption, "效果2");
@@ -220,8 +219,8 @@ TEST_F(PlugInDispatch, AnEntryThatThrowsCountsAsFailed) {
     manager.PlugInClick(effect(23));
     EXPECT_EQ(manager.GetLastResult(), 1);
     EXPECT_EQ(rec.Result, prFailed);
-    EXPECT_EQ(folder.transcript(), std::vector<std::string>({"before 效果23...", call(23, "execute 88 op 0"),
-                                                             "after 1 1 1 88"}));
+    EXPECT_EQ(folder.transcript(),
+              std::vector<std::string>({"before 效果23...", call(23, "execute 88 op 0"), "after 1 1 1 88"}));
 }
 
 extern "C" void aboutHostService(void*, int32_t Service, void** Data, int32_t*, int32_t* Result) {
@@ -231,9 +230,8 @@ extern "C" void aboutHostService(void*, int32_t Service, void** Data, int32_t*, 
 
 TEST_F(PlugInDispatch, AboutSendsTheAboutRecordAndTheHostShowsTheTexts) {
     QStringList shown;
-    SetShowAboutHandler([&](const QString& n, const QString& v, const QString& c, const QString& m) {
-        shown << n << v << c << m;
-    });
+    SetShowAboutHandler(
+        [&](const QString& n, const QString& v, const QString& c, const QString& m) { shown << n << v << c << m; });
     THostProcAboutData about{};
     about.HostExeName = "/opt/velmor/velmor";
     THostPluginInterfaceRecord aboutRec = record(poProcess, pkAboutData, &about, kAboutDataSize);
@@ -258,13 +256,29 @@ struct FileCase {
 };
 
 const FileCase kFileCases[] = {
-    {"OpenTakesTheFirstMatchEvenWhenItFails", false, "/a/x.mp3", "", "CodecA.so", false, {"CodecA.so 1 execute 0 op 1"}},
+    {"OpenTakesTheFirstMatchEvenWhenItFails",
+     false,
+     "/a/x.mp3",
+     "",
+     "CodecA.so",
+     false,
+     {"CodecA.so 1 execute 0 op 1"}},
     {"OpenIgnoresTheFilter", false, "/a/x.MP3", "Beta(*.mp3)|*.MP3", "", true, {"CodecA.so 1 execute 0 op 1"}},
     {"OpenWithoutExtension", false, "/a/x", "", "", false, {}},
     {"OpenWithPartOfAnExtension", false, "/a/x.mp", "", "", false, {}},
-    {"SaveWithTheSecondDescription", true, "/a/x.mp3", "BETA(*.MP3)|*.MP3", "CodecB.so", false,
+    {"SaveWithTheSecondDescription",
+     true,
+     "/a/x.mp3",
+     "BETA(*.MP3)|*.MP3",
+     "CodecB.so",
+     false,
      {"CodecB.so 1 execute 0 op 2"}},
-    {"SaveGoesOnAfterAFailure", true, "/a/x.mp3", "", "CodecA.so", true,
+    {"SaveGoesOnAfterAFailure",
+     true,
+     "/a/x.mp3",
+     "",
+     "CodecA.so",
+     true,
      {"CodecA.so 1 execute 0 op 2", "CodecB.so 1 execute 0 op 2"}},
     {"SaveStopsAtTheFirstSuccess", true, "/a/x.mp3", "", "", true, {"CodecA.so 1 execute 0 op 2"}},
     {"SaveOnlyEntryOfItsExtension", true, "/a/x.gam", "", "", true, {"CodecC.so 1 execute 0 op 2"}},
@@ -277,8 +291,8 @@ TEST_P(FileEntries, ChooseTheEntryByMaskAndFilter) {
     const FileCase& c = GetParam();
     setenv("VELMOR_UI_FIXTURE_FAIL", c.failing, 1);
     THostPluginInterfaceRecord fileRec = record(c.save ? poSave : poOpen, pkWaveObject);
-    const bool ok = c.save ? manager.SaveFile(c.fileName, c.filter, fileRec)
-                           : manager.OpenFile(c.fileName, c.filter, fileRec);
+    const bool ok =
+        c.save ? manager.SaveFile(c.fileName, c.filter, fileRec) : manager.OpenFile(c.fileName, c.filter, fileRec);
     EXPECT_EQ(ok, c.result);
     EXPECT_EQ(manager.GetLastResult(), c.result ? 0 : 1);
     EXPECT_EQ(folder.transcript(), c.calls);

@@ -52,8 +52,7 @@ public:
     std::vector<std::string> transcript() const {
         std::vector<std::string> lines;
         std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
 
@@ -141,8 +140,7 @@ protected:
 
 TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
     folder.add("Filters24", "B_filters.so");
-    for (const char* name : {"a1.so", "c2.SO", "d3.so", "E4.so", "f5.so", "g6.so"})
-        folder.add("Good1", name);
+    for (const char* name : {"a1.so", "c2.SO", "d3.so", "E4.so", "f5.so", "g6.so"}) folder.add("Good1", name);
     std::ofstream(folder.plugIn() / "readme.txt") << "not a library";
     RecordingProgress progress;
 
@@ -152,8 +150,7 @@ TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
 
     const std::vector<std::string> order = {"a1.so", "B_filters.so", "c2.SO", "d3.so", "E4.so", "f5.so", "g6.so"};
     std::vector<std::string> calls;
-    for (const std::string& name : order)
-        append(calls, callsOf(name, name == "B_filters.so" ? 24 : 1));
+    for (const std::string& name : order) append(calls, callsOf(name, name == "B_filters.so" ? 24 : 1));
     EXPECT_EQ(folder.transcript(), calls);
 
     EXPECT_EQ(caption(1), "a1.so#1");
@@ -175,24 +172,20 @@ TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
         if (ordinal % 2 == 1) open.push_back(ordinal + 1);
         if (ordinal % 4 == 2 || ordinal % 4 == 3) save.push_back(ordinal + 1);
     }
-    for (int slot = 26; slot <= 30; ++slot)
-        open.push_back(slot);
+    for (int slot = 26; slot <= 30; ++slot) open.push_back(slot);
     EXPECT_EQ(listed(manager.GetOpenList()), open);
     EXPECT_EQ(listed(manager.GetSaveList()), save);
 
     EXPECT_EQ(progress.maximum, 7);
     EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     QStringList texts;
-    for (const std::string& name : order)
-        texts << QStringLiteral("正在加载：") + QString::fromStdString(name);
+    for (const std::string& name : order) texts << QStringLiteral("正在加载：") + QString::fromStdString(name);
     texts << QStringLiteral("加载完成！");
     EXPECT_EQ(progress.texts, texts);
 
-    for (const std::string& name : order)
-        EXPECT_TRUE(isLoaded(folder.path(name))) << name;
+    for (const std::string& name : order) EXPECT_TRUE(isLoaded(folder.path(name))) << name;
     EXPECT_TRUE(manager.UnloadPlugIns());
-    for (const std::string& name : order)
-        EXPECT_FALSE(isLoaded(folder.path(name))) << name;
+    for (const std::string& name : order) EXPECT_FALSE(isLoaded(folder.path(name))) << name;
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(caption(1), "<no slot>");
     EXPECT_TRUE(listed(manager.GetOpenList()).empty());
@@ -228,9 +221,7 @@ struct Refusal {
     std::vector<std::string> messages;              // "{P}" stands for the path of b.so
 };
 
-std::ostream& operator<<(std::ostream& os, const Refusal& r) {
-    return os << r.name;
-}
+std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.name; }
 
 auto fixture(const char* name, const fs::path& from = kFixtures) {
     return [=](const ProgramFolder& f) { f.add(name, "b.so", from); };
@@ -292,8 +283,7 @@ TEST_P(RefusedLibrary, LeavesNoSlotAndLoadingGoesOn) {
     append(expected, r.calls);
     for (std::string m : r.messages) {
         m.replace(m.find("{P}"), 3, folder.path("b.so"));
-        for (size_t at; (at = m.find('\n')) != std::string::npos;)
-            m.replace(at, 1, "|");
+        for (size_t at; (at = m.find('\n')) != std::string::npos;) m.replace(at, 1, "|");
         expected.push_back("MSG " + m);
     }
     append(expected, callsOf("c.so", 1));
@@ -313,9 +303,7 @@ struct FullTable {
     bool lastLoaded;
 };
 
-std::ostream& operator<<(std::ostream& os, const FullTable& c) {
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const FullTable& c) { return os << c.name; }
 
 class SlotTableFull : public PlugInLoading, public ::testing::WithParamInterface<FullTable> {};
 
@@ -368,9 +356,7 @@ struct Untrusted {
     std::function<bool(const ProgramFolder&)> make; // makes "b.so"; false when this system cannot
 };
 
-std::ostream& operator<<(std::ostream& os, const Untrusted& u) {
-    return os << u.name;
-}
+std::ostream& operator<<(std::ostream& os, const Untrusted& u) { return os << u.name; }
 
 class UntrustedLibrary : public PlugInLoading, public ::testing::WithParamInterface<Untrusted> {};
 
@@ -384,8 +370,7 @@ TEST_P(UntrustedLibrary, IsNotLoaded) {
     EXPECT_EQ(prompts.texts(), QStringList{"Plugin not trusted (writable by other users or owned by another user):" +
                                            QString::fromStdString(folder.path("b.so"))});
     expectWarningsAt5050();
-    for (const std::string& line : folder.transcript())
-        EXPECT_EQ(line.rfind("b.so", 0), std::string::npos) << line;
+    for (const std::string& line : folder.transcript()) EXPECT_EQ(line.rfind("b.so", 0), std::string::npos) << line;
 }
 
 const Untrusted kUntrusted[] = {

@@ -45,8 +45,7 @@ public:
     std::vector<std::string> transcript() const {
         std::vector<std::string> lines;
         std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
     void clearLog() const { std::ofstream(log_, std::ios::trunc); }

@@ -32,17 +32,14 @@ enum Probe { Invert = 1, StopHalfWay, AbortAtOnce, Append, ToMemory, SameData, S
 ::testing::AssertionResult same(const std::string& a, const std::string& b) {
     if (a == b) return ::testing::AssertionSuccess();
     size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at "
                                          << i;
 }
 
 enum class Kind { Memory, Disk };
 const Kind kKinds[] = {Kind::Memory, Kind::Disk};
-const char* name(Kind k) {
-    return k == Kind::Memory ? "memory" : "disk";
-}
+const char* name(Kind k) { return k == Kind::Memory ? "memory" : "disk"; }
 
 class HostServices : public ::testing::Test {
 protected:
@@ -63,8 +60,7 @@ protected:
         manager.Finalize();
         unsetenv("VELMOR_PROBE_LOG");
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp()))
-            left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         fs::remove_all(root);
     }
@@ -76,8 +72,7 @@ protected:
     void open(Kind kind) {
         const bool disk = kind == Kind::Disk;
         std::string bytes(disk ? 300000 : 8000, '\0');
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = char(i * 7 + i / 251);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
         writeFile(tmp() / "recorded.raw", bytes);
         const auto format = disk ? velmor::MakeFormat(8000, 1, 8) : velmor::MakeFormat(8000, 2, 16);
         ASSERT_TRUE(manager.NewFromRecording((tmp() / "recorded.raw").string(), format));
@@ -100,15 +95,13 @@ protected:
     std::map<std::string, std::string> logged() {
         std::map<std::string, std::string> out;
         std::istringstream in(readFile(root / "probe.log"));
-        for (std::string key, value; in >> key && std::getline(in >> std::ws, value);)
-            out[key] = value;
+        for (std::string key, value; in >> key && std::getline(in >> std::ws, value);) out[key] = value;
         fs::remove(root / "probe.log");
         return out;
     }
 
     static std::string inverted(std::string s, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            s[i] = char(~s[i]);
+        for (size_t i = from; i < to; ++i) s[i] = char(~s[i]);
         return s;
     }
 
@@ -267,9 +260,7 @@ TEST_F(HostServices, HandingBackTheDocumentsOwnBlockAndFileKeepsThem) {
         EXPECT_EQ(log.at("same-data"), "0");
         EXPECT_EQ(active().FData, block);
         EXPECT_TRUE(same(samples(), before));
-        if (kind == Kind::Disk) {
-            EXPECT_TRUE(fs::exists(file));
-        }
+        if (kind == Kind::Disk) { EXPECT_TRUE(fs::exists(file)); }
         prompts.answer(velmor::PromptAnswer::No);
         ASSERT_TRUE(manager.CloseFile());
         prompts.clear();
@@ -295,8 +286,7 @@ TEST_F(HostServices, EveryOtherServiceAnswersThePlugIn) {
         {"preview-free", "0"}, {"preview3", "1"},      {"pump", "0"},           {"purge", "0"},
         {"unknown", "0"},      {"threshold", "65536"}, {"interface-size", "1"},
     };
-    for (const auto& [key, value] : expected)
-        EXPECT_EQ(log.count(key) ? log.at(key) : "missing", value) << key;
+    for (const auto& [key, value] : expected) EXPECT_EQ(log.count(key) ? log.at(key) : "missing", value) << key;
     EXPECT_EQ(about, QStringList({"探针", "1.2", "(C) 探针", "服务"}));
     const QRegularExpression temp("^" + QRegularExpression::escape(QString::fromStdString(tmp().string())) +
                                   "/QZP[A-Z]{5}\\.TMP$");

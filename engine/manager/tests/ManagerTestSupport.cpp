@@ -28,8 +28,7 @@ std::string chunk(const std::string& id, std::string body) {
 
 bool run(const std::vector<std::string>& argv) {
     std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
@@ -69,8 +68,7 @@ void makeWave(const fs::path& file, int channels, int bits, int frames, const Ta
     ASSERT_TRUE(run(argv)) << file;
     if (tags.empty()) return;
     std::string body = "INFO";
-    for (const auto& [id, text] : tags)
-        body += chunk(id, text + '\0');
+    for (const auto& [id, text] : tags) body += chunk(id, text + '\0');
     std::string bytes = readFile(file);
     if (bytes.size() % 2) bytes += '\0';
     bytes += chunk("LIST", body);

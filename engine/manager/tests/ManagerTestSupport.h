@@ -12,9 +12,7 @@
 #include <vector>
 
 // Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace managertest {
 
@@ -57,8 +55,7 @@ std::string soxSamples(const fs::path& wav, const fs::path& scratch);
 // How many document numbers are in use.
 inline int documentCount(const velmor::TWaveObjectManager& manager) {
     int n = 0;
-    for (int i = 1; i <= velmor::kMaxWaves; ++i)
-        n += manager.WaveExists(i);
+    for (int i = 1; i <= velmor::kMaxWaves; ++i) n += manager.WaveExists(i);
     return n;
 }
 

@@ -50,8 +50,7 @@ protected:
 
     std::vector<Shown> shown() const {
         std::vector<Shown> out;
-        for (const auto& a : prompts.asked())
-            out.push_back({a.request.caption, a.request.text});
+        for (const auto& a : prompts.asked()) out.push_back({a.request.caption, a.request.text});
         return out;
     }
 

@@ -48,8 +48,7 @@ protected:
     void TearDown() override {
         manager.Finalize();
         std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp()))
-            left.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         EXPECT_EQ(window.busyDepth, 0);
         EXPECT_TRUE(window.inputEnabled);
@@ -74,8 +73,7 @@ protected:
         VTextList** lists = active().InfoLists();
         for (int i = 0; i < kFileInfoListCount; ++i) {
             out.emplace_back();
-            for (int32_t k = 0; k < lists[i]->Count; ++k)
-                out.back().emplace_back(lists[i]->get(k));
+            for (int32_t k = 0; k < lists[i]->Count; ++k) out.back().emplace_back(lists[i]->get(k));
         }
         return out;
     }
@@ -132,8 +130,7 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
                   "8000Hz," + std::to_string(c.channels) + " Channels," + std::to_string(c.bits) + " Bits");
         EXPECT_EQ(window.tabs[manager.GetActiveWave()], QString::fromStdString(name + ".wav"));
         auto expectedTags = tags();
-        for (const auto& [id, text] : c.tags)
-            EXPECT_EQ(expectedTags[infoList(id)], std::vector<std::string>{text});
+        for (const auto& [id, text] : c.tags) EXPECT_EQ(expectedTags[infoList(id)], std::vector<std::string>{text});
 
         ASSERT_TRUE(manager.SaveFileAs(saved.string(), QString()));
         EXPECT_EQ(active().FFileName, saved.string());
@@ -217,8 +214,7 @@ TEST_F(Manager, RawOpenIsOfferedWhenNoPlugInOpensTheFile) {
 
 TEST_F(Manager, SixtyFifthDocumentIsRefused) {
     makeWave(path("a.wav"), 1, 8, 10);
-    for (int i = 0; i < velmor::kMaxWaves; ++i)
-        ASSERT_TRUE(manager.NewDefaultFile());
+    for (int i = 0; i < velmor::kMaxWaves; ++i) ASSERT_TRUE(manager.NewDefaultFile());
     EXPECT_EQ(manager.FindFreeSlot(), 0);
     EXPECT_FALSE(manager.NewDefaultFile());
     EXPECT_TRUE(prompts.asked().empty()) << "the main window reports a refused new file";
@@ -405,8 +401,7 @@ TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
 }
 
 TEST_F(Manager, CloseAllExceptCurrentKeepsTheActiveDocument) {
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(manager.NewDefaultFile());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(manager.NewDefaultFile());
     manager.ActivateWave(2);
     EXPECT_TRUE(manager.CloseAllExceptCurrent());
     EXPECT_EQ(documentCount(), 1);

@@ -48,8 +48,8 @@ protected:
     Bytes replay(bool undo, size_t bufferSize = 1024) {
         Bytes buffer(bufferSize), out;
         int64_t total = 0, chunk = 0;
-        const bool started = undo ? item.ReadFirstUndoChunk(buffer, total, chunk)
-                                  : item.ReadFirstRedoChunk(buffer, total, chunk);
+        const bool started =
+            undo ? item.ReadFirstUndoChunk(buffer, total, chunk) : item.ReadFirstRedoChunk(buffer, total, chunk);
         if (!started) return {};
         out.insert(out.end(), buffer.begin(), buffer.begin() + chunk);
         while (int64_t(out.size()) < total) {

@@ -217,9 +217,9 @@ struct WarningCase {
     int64_t undoSize, redoSize;
     PromptAnswer answer;
     bool ticked;
-    bool asked;         // expected: the question is shown
-    bool skip;          // expected result: record no undo
-    bool noMoreAfter;   // expected settings afterwards
+    bool asked;       // expected: the question is shown
+    bool skip;        // expected result: record no undo
+    bool noMoreAfter; // expected settings afterwards
     int32_t actionAfter;
 };
 

@@ -71,16 +71,17 @@ TEST_P(UndoRoundTrip, UndoAndRedoRestoreTheExactStates) {
     EXPECT_EQ(doc, states.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMode, UndoRoundTrip,
-    ::testing::Values(RoundTripCase{"Format", EditKind::Format, 1, 4000},
-                      RoundTripCase{"FormatAndData", EditKind::FormatAndData, 1, 6000},
-                      RoundTripCase{"InPlace", EditKind::InPlace, 1, 6000},
-                      RoundTripCase{"RangeUndoRedo", EditKind::Range, 1, 6000},
-                      RoundTripCase{"RangeReplace", EditKind::RangeReplace, 1, 6000},
-                      RoundTripCase{"Mixed", EditKind::Mixed, 1, 6000},
-                      RoundTripCase{"MixedLargeDefaultBuffer", EditKind::Mixed, 0, 1500000}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryMode, UndoRoundTrip,
+                         ::testing::Values(RoundTripCase{"Format", EditKind::Format, 1, 4000},
+                                           RoundTripCase{"FormatAndData", EditKind::FormatAndData, 1, 6000},
+                                           RoundTripCase{"InPlace", EditKind::InPlace, 1, 6000},
+                                           RoundTripCase{"RangeUndoRedo", EditKind::Range, 1, 6000},
+                                           RoundTripCase{"RangeReplace", EditKind::RangeReplace, 1, 6000},
+                                           RoundTripCase{"Mixed", EditKind::Mixed, 1, 6000},
+                                           RoundTripCase{"MixedLargeDefaultBuffer", EditKind::Mixed, 0, 1500000}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A new step after some undos drops the steps that could have been redone; undoing goes on through the older ones.
 TEST_F(TestFolder, ANewStepDropsTheRedoStepsAndKeepsTheOlderOnes) {

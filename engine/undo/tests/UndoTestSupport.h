@@ -55,8 +55,10 @@ protected:
         setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     }
     void TearDown() override {
-        if (savedCache.empty()) unsetenv("XDG_CACHE_HOME");
-        else setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+        if (savedCache.empty())
+            unsetenv("XDG_CACHE_HOME");
+        else
+            setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
         fs::remove_all(dir);
     }
     std::string tmp() const { return (dir / "tmp").string(); }
@@ -114,8 +116,7 @@ inline TWaveFormatRecord formatOf(uint32_t rate, uint32_t channels, uint32_t bit
 
 // ---- streams of one side
 
-template <typename T>
-void append(Bytes& out, const T& value) {
+template <typename T> void append(Bytes& out, const T& value) {
     const auto* p = reinterpret_cast<const unsigned char*>(&value);
     out.insert(out.end(), p, p + sizeof value);
 }
@@ -152,9 +153,12 @@ inline Bytes formatAndDataStream(const TWaveRegionRecord& restore, const TWaveVi
 
 inline int64_t headerSizeOf(int32_t mode) {
     switch (mode) {
-    case umFormat: return kUndoFormatSize;
-    case umFormatAndData: return kUndoFormatAndDataHeaderSize;
-    default: return kUndoRangeHeaderSize;
+    case umFormat:
+        return kUndoFormatSize;
+    case umFormatAndData:
+        return kUndoFormatAndDataHeaderSize;
+    default:
+        return kUndoRangeHeaderSize;
     }
 }
 
@@ -184,8 +188,7 @@ public:
     int chunks = 0;
 
 private:
-    template <typename T>
-    T field(size_t offset) const {
+    template <typename T> T field(size_t offset) const {
         T v;
         std::memcpy(&v, header_.data() + offset, sizeof v);
         return v;
@@ -193,7 +196,8 @@ private:
 
     bool startData(int32_t mode, int64_t dataSize) {
         switch (mode) {
-        case umFormat: return dataSize == 0;
+        case umFormat:
+            return dataSize == 0;
         case umFormatAndData:
             doc_.format = field<TWaveFormatRecord>(kUndoRangeHeaderSize);
             doc_.data.clear();
@@ -210,10 +214,17 @@ private:
 
     bool applyData(int32_t mode, const unsigned char* p, int64_t n) {
         switch (mode) {
-        case umFormat: return false;
-        case umFormatAndData: doc_.data.insert(doc_.data.end(), p, p + n); break;
-        case umInPlace: std::memcpy(doc_.data.data() + replace_.SelStart + written_, p, size_t(n)); break;
-        default: doc_.data.insert(doc_.data.begin() + replace_.SelStart + written_, p, p + n); break;
+        case umFormat:
+            return false;
+        case umFormatAndData:
+            doc_.data.insert(doc_.data.end(), p, p + n);
+            break;
+        case umInPlace:
+            std::memcpy(doc_.data.data() + replace_.SelStart + written_, p, size_t(n));
+            break;
+        default:
+            doc_.data.insert(doc_.data.begin() + replace_.SelStart + written_, p, p + n);
+            break;
         }
         written_ += n;
         return true;
@@ -276,8 +287,8 @@ inline Edit makeEdit(const DocState& before, EditKind kind, std::mt19937& gen, s
         a.view = viewOf(len, gen);
         const TWaveRegionRecord range = regionOf(uint32_t(s), uint32_t(s + n), gen);
         e.undoMode = e.redoMode = umInPlace;
-        e.undo = rangeStream(before.region, before.view, range, Bytes(before.data.begin() + long(s),
-                                                                      before.data.begin() + long(s + n)));
+        e.undo = rangeStream(before.region, before.view, range,
+                             Bytes(before.data.begin() + long(s), before.data.begin() + long(s + n)));
         e.redo = rangeStream(a.region, a.view, range, fresh);
         break;
     }
@@ -324,7 +335,8 @@ inline bool recordEdit(velmor::TUndoRedoManager& m, int32_t doc, const Edit& e, 
                [&](const void* d, int64_t t, int64_t s) { return m.BeginUndoEntry(doc, e.undoMode, caption, d, t, s); },
                [&](const void* d, int64_t n) { return m.AppendUndoData(doc, d, n); }) &&
            writeSide(
-               e.redo, gen, [&](const void* d, int64_t t, int64_t s) { return m.BeginRedoEntry(doc, e.redoMode, d, t, s); },
+               e.redo, gen,
+               [&](const void* d, int64_t t, int64_t s) { return m.BeginRedoEntry(doc, e.redoMode, d, t, s); },
                [&](const void* d, int64_t n) { return m.AppendRedoData(doc, d, n); });
 }
 

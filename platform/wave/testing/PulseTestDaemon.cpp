@@ -68,8 +68,15 @@ bool PulseTestDaemon::start() {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args = {program, "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
-                                     "--system=false", "--disable-shm=yes", "--log-target=stderr"};
+    std::vector<std::string> args = {program,
+                                     "-n",
+                                     "-F",
+                                     script,
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--system=false",
+                                     "--disable-shm=yes",
+                                     "--log-target=stderr"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -96,7 +103,7 @@ bool PulseTestDaemon::start() {
     }
     const std::string socket = runtime + "/pulse/native";
     for (int i = 0; i < 200; ++i) { // up to 20 s for a slow machine
-        struct stat st{};
+        struct stat st {};
         if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
             setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
             // Clients look for a cookie under HOME; without one the daemon still lets the same user in.

@@ -49,8 +49,8 @@ TEST_F(WaveAlsa, ListsDefaultFirstAndNoNullOrConverters) {
         EXPECT_TRUE(AlsaWaveBackend::IsListedPcm(d.PcmName) || d.PcmName == "default") << d.PcmName;
         EXPECT_NE(d.PcmName, "null");
     }
-    for (const char* hidden : {"null", "samplerate", "speexrate", "lavrate", "upmix", "vdownmix", "speex", "a52",
-                               "usb_stream", "oss"})
+    for (const char* hidden :
+         {"null", "samplerate", "speexrate", "lavrate", "upmix", "vdownmix", "speex", "a52", "usb_stream", "oss"})
         EXPECT_FALSE(AlsaWaveBackend::IsListedPcm(hidden)) << hidden;
     EXPECT_TRUE(AlsaWaveBackend::IsListedPcm("pulse"));
     EXPECT_TRUE(AlsaWaveBackend::IsListedPcm("plughw:CARD=PCH,DEV=0"));
@@ -114,8 +114,7 @@ TEST_P(WaveAlsaPlay, FilePcmGetsExactlyTheBytesPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlay,
                          ::testing::Values(PlayCase{2, 44100, 16, {65536, 65536, 18928}},
-                                           PlayCase{1, 11025, 8, {4000, 4000, 4000, 1}},
-                                           PlayCase{1, 22050, 16, {2}}));
+                                           PlayCase{1, 11025, 8, {4000, 4000, 4000, 1}}, PlayCase{1, 22050, 16, {2}}));
 
 TEST_F(WaveAlsa, CloseIsRefusedWhileBuffersAreOutAndResetReturnsThem) {
     DoneWaiter waiter;

@@ -33,8 +33,7 @@ std::string riff(const std::string& chunks, std::optional<uint32_t> size = {}) {
     return "RIFF" + le32(size.value_or(uint32_t(4 + chunks.size()))) + "WAVE" + chunks;
 }
 
-std::string fmt(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t tag = 1,
-                std::optional<uint16_t> align = {}) {
+std::string fmt(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t tag = 1, std::optional<uint16_t> align = {}) {
     const uint16_t a = align.value_or(uint16_t(channels * bits / 8));
     return le16(tag) + le16(channels) + le32(rate) + le32(rate * a) + le16(a) + le16(bits);
 }
@@ -54,9 +53,7 @@ struct SoxWave {
     std::string data;   // body of the "data" chunk
     std::string raw;    // what sox itself reads from the file
 
-    std::string describe() const {
-        return std::to_string(bits) + "-bit " + (channels == 1 ? "mono" : "stereo");
-    }
+    std::string describe() const { return std::to_string(bits) + "-bit " + (channels == 1 ? "mono" : "stereo"); }
 };
 
 // What sox reads from a file as headerless PCM in the file's own encoding.
@@ -69,11 +66,30 @@ std::string soxRaw(const WavTestHost& host, const fs::path& wav) {
 }
 
 SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint32_t rate, int frames) {
-    SoxWave w{channels, bits, rate, host.path("sox" + std::to_string(bits) + "x" + std::to_string(channels) + "-" +
-                                        std::to_string(frames) + ".wav"), {}, {}, {}};
-    std::vector<std::string> argv = {"sox", "-V1", "-r", std::to_string(rate), "-c", std::to_string(channels), "-n",
-                                     "-b", std::to_string(bits), "-e", bits == 8 ? "unsigned-integer" : "signed-integer",
-                                     w.file.string(), "synth", std::to_string(frames) + "s", "sine", "440"};
+    SoxWave w{channels,
+              bits,
+              rate,
+              host.path("sox" + std::to_string(bits) + "x" + std::to_string(channels) + "-" + std::to_string(frames) +
+                        ".wav"),
+              {},
+              {},
+              {}};
+    std::vector<std::string> argv = {"sox",
+                                     "-V1",
+                                     "-r",
+                                     std::to_string(rate),
+                                     "-c",
+                                     std::to_string(channels),
+                                     "-n",
+                                     "-b",
+                                     std::to_string(bits),
+                                     "-e",
+                                     bits == 8 ? "unsigned-integer" : "signed-integer",
+                                     w.file.string(),
+                                     "synth",
+                                     std::to_string(frames) + "s",
+                                     "sine",
+                                     "440"};
     if (channels == 2) argv.insert(argv.end(), {"sine", "660"});
     EXPECT_TRUE(run(argv));
     const std::string bytes = readFile(w.file);
@@ -120,9 +136,7 @@ std::vector<std::string> tempFiles(const WavTestHost& host) {
 
 class WavPlugIn : public ::testing::Test {
 protected:
-    void TearDown() override {
-        EXPECT_TRUE(host.liveBlocks.empty()) << "host blocks left behind";
-    }
+    void TearDown() override { EXPECT_TRUE(host.liveBlocks.empty()) << "host blocks left behind"; }
 
     void expectWholeView() {
         const auto& d = host.described;
@@ -306,9 +320,7 @@ TEST_F(WavPlugIn, MemoryThresholdOnlyDecidesWhereTheSamplesLive) {
             EXPECT_EQ(tempFiles(host), std::vector<std::string>{fs::path(host.reservedDataFile).filename().string()});
         }
         EXPECT_EQ(host.progressPositions.back(), 100);
-        if (&w == &big) {
-            EXPECT_GE(host.progressPositions.size(), 4u);
-        }
+        if (&w == &big) { EXPECT_GE(host.progressPositions.size(), 4u); }
     }
 }
 
@@ -416,8 +428,10 @@ TEST_F(WavPlugIn, ProgressReportsAndCancels) {
         host.progressCommands.clear();
         EXPECT_EQ(host.save(target), c.saveCode);
         EXPECT_EQ(host.progressCommands.back(), pcHide);
-        if (c.saveCode != prOK) EXPECT_EQ(readFile(target), "keep me");
-        else EXPECT_EQ(soxRaw(host, target), w.raw);
+        if (c.saveCode != prOK)
+            EXPECT_EQ(readFile(target), "keep me");
+        else
+            EXPECT_EQ(soxRaw(host, target), w.raw);
         EXPECT_EQ(std::distance(fs::directory_iterator(host.root()), fs::directory_iterator()), 4)
             << "PlugIn, tmp, the sox file and the target only";
     }

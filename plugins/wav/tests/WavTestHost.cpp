@@ -161,8 +161,8 @@ void WavTestHost::HostService(void* context, int32_t service, void** data, int32
     }
     case hsShowAbout: {
         const auto& about = *static_cast<const THostProcAboutData*>(*data);
-        host.aboutShown.push_back({about.AboutName.str(), about.AboutVersion.str(), about.AboutCopyright.str(),
-                                   about.AboutComment.str()});
+        host.aboutShown.push_back(
+            {about.AboutName.str(), about.AboutVersion.str(), about.AboutCopyright.str(), about.AboutComment.str()});
         break;
     }
     case hsReadBlock:
@@ -179,8 +179,11 @@ void WavTestHost::HostService(void* context, int32_t service, void** data, int32
         if (info.WaveIndex == host.doc.FWaveIndex) host.extraInformation.push_back(info.Text.str());
         break;
     }
-    case hsProcessMessages: ++host.processMessages; break;
-    default: ADD_FAILURE() << "unexpected host service " << service;
+    case hsProcessMessages:
+        ++host.processMessages;
+        break;
+    default:
+        ADD_FAILURE() << "unexpected host service " << service;
     }
 }
 
@@ -195,12 +198,15 @@ void WavTestHost::Progress(int32_t command, void* data, int32_t, int32_t* result
                                         std::to_string(show.Max));
         break;
     }
-    case pcSetPosition: host.progressPositions.push_back(*static_cast<const int32_t*>(data)); break;
+    case pcSetPosition:
+        host.progressPositions.push_back(*static_cast<const int32_t*>(data));
+        break;
     case pcGetState:
         *result = host.states.empty() ? psRunning : host.states.front();
         if (!host.states.empty()) host.states.pop_front();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
