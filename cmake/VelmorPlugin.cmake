@@ -60,5 +60,5 @@ function(velmor_add_plugin name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
-  target_link_libraries(${name} PRIVATE velmor_contract ${P_LIBRARIES})
+  target_link_libraries(${name} PRIVATE velmor_common ${P_LIBRARIES})
 endfunction()

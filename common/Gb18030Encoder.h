@@ -3,8 +3,6 @@
 // text, which agrees with code page 936 wherever that has the character. Comparing two keys as std::string compares
 // their bytes unsigned.
 
-#include <iconv.h>
-
 #include <string>
 #include <string_view>
 
@@ -21,7 +19,7 @@ public:
     std::string key(std::string_view text);
 
 private:
-    iconv_t cd_;
+    void* cd_; // the iconv descriptor, kept opaque so that users need no <iconv.h>
 };
 
 } // namespace velmor
