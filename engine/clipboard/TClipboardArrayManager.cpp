@@ -10,8 +10,8 @@ namespace {
 std::unique_ptr<TClipboardArrayManager> instance;
 } // namespace
 
-TClipboardArrayManager::TClipboardArrayManager(Prompts& prompts) {
-    for (auto& clip : clips_) clip = std::make_unique<TInternalClipboard>(prompts);
+TClipboardArrayManager::TClipboardArrayManager(Prompts& prompts, const ClipOutlets& outlets) {
+    for (auto& clip : clips_) clip = std::make_unique<TInternalClipboard>(prompts, outlets);
 }
 
 TClipboardArrayManager::~TClipboardArrayManager() {
@@ -52,8 +52,8 @@ void TClipboardArrayManager::SetThumbnailSize(int32_t height, int32_t width) {
     for (auto& clip : clips_) clip->SetThumbnailSize(height, width);
 }
 
-void CreateClipboardArray(Prompts& prompts) {
-    instance = std::make_unique<TClipboardArrayManager>(prompts);
+void CreateClipboardArray(Prompts& prompts, const ClipOutlets& outlets) {
+    instance = std::make_unique<TClipboardArrayManager>(prompts, outlets);
     ClipboardArray = instance.get();
     CurrentClipboard = &ClipboardArray->Current();
 }

@@ -13,8 +13,8 @@ class TClipboardArrayManager {
 public:
     static constexpr int32_t kCount = 10;
 
-    // Ten clips, slot 1 current.
-    explicit TClipboardArrayManager(Prompts& prompts);
+    // Ten clips, slot 1 current, each with its own player and thumbnail from the outlets.
+    explicit TClipboardArrayManager(Prompts& prompts, const ClipOutlets& outlets = {});
     // Clears the ten clips: their temporary files go with them.
     ~TClipboardArrayManager();
 
@@ -39,7 +39,7 @@ private:
 // The program's one instance, and the current clip the editing operations use; both null until created.
 extern TClipboardArrayManager* ClipboardArray;
 extern TInternalClipboard* CurrentClipboard;
-void CreateClipboardArray(Prompts& prompts);
+void CreateClipboardArray(Prompts& prompts, const ClipOutlets& outlets = {});
 // Frees the instance; the clips' temporary files are deleted.
 void FreeClipboardArray();
 

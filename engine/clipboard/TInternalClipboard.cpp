@@ -1,20 +1,13 @@
 #include "TInternalClipboard.h"
 
-#include "AudioWaveOut.h"
 #include "MixSample.h"
 #include "PlFile.h"
 #include "Prompts.h"
-#include "Rounding.h"
 #include "TempFileNameGen.h"
-
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 namespace velmor {
 
@@ -22,8 +15,6 @@ using platform::PlFile;
 
 namespace {
 
-constexpr QRgb kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF, kTeal = 0xFF008080, kAqua = 0xFF00FFFF, kYellow = 0xFFFFFF00,
-               kButtonFace = 0xFFF0F0F0;
 constexpr int64_t kFallbackPiece = 65536;
 
 bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
@@ -31,29 +22,11 @@ bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
            a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
 }
 
-int32_t SampleAt(const char* frame, int channel, uint32_t bits) {
-    if (bits == 8) return int32_t(uint8_t(frame[channel])) - 128;
-    int16_t v;
-    std::memcpy(&v, frame + 2 * channel, 2);
-    return v;
-}
-
-// A stroke from the base line toward y, the end pixel left out, as a line drawn with move-to and line-to.
-void Stroke(QImage& image, int x, int from, int to, QRgb colour) {
-    if (x < 0 || x >= image.width()) return;
-    const int step = to > from ? 1 : -1;
-    for (int y = from; y != to; y += step)
-        if (y >= 0 && y < image.height()) image.setPixel(x, y, colour);
-}
-
-void Across(QImage& image, int y, QRgb colour) {
-    if (y < 0 || y >= image.height()) return;
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colour);
-}
-
 } // namespace
 
-TInternalClipboard::TInternalClipboard(Prompts& prompts) : prompts_(prompts) {}
+TInternalClipboard::TInternalClipboard(Prompts& prompts, const ClipOutlets& outlets)
+    : prompts_(prompts), makePlayer_(outlets.makePlayer),
+      thumbnail_(outlets.makeThumbnail ? outlets.makeThumbnail() : nullptr) {}
 
 TInternalClipboard::~TInternalClipboard() { Clear(); }
 
@@ -159,7 +132,7 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
         DataSize = size;
     } else {
         if (!MakeClipFile()) return false;
-        if (!FillFromFile(source.fd(), offset, size)) {
+        if (!FillFromFile(source, offset, size)) {
             MarkEmpty();
             InMemory = true;
             return false;
@@ -171,7 +144,7 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
     return true;
 }
 
-bool TInternalClipboard::FillFromFile(int fd, int64_t offset, int64_t size) {
+bool TInternalClipboard::FillFromFile(const PlFile& source, int64_t offset, int64_t size) {
     PlFile clip;
     if (!clip.open(FileName, PlFile::Mode::ReadWrite)) {
         error("无法创建剪贴板临时文件");
@@ -180,8 +153,7 @@ bool TInternalClipboard::FillFromFile(int fd, int64_t offset, int64_t size) {
     std::vector<char> piece = PieceBuffer(size);
     for (int64_t done = 0; done < size;) {
         const int64_t n = std::min(int64_t(piece.size()), size - done);
-        const ssize_t got = pread(fd, piece.data(), size_t(n), offset + done);
-        if (got != n) {
+        if (!source.readAt(offset + done, piece.data(), n)) {
             error("读取源文件出错");
             return false;
         }
@@ -335,79 +307,16 @@ int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std
 }
 
 void TInternalClipboard::SetThumbnailSize(int32_t height, int32_t width) {
-    ThumbHeight = std::max(height, 0);
-    ThumbWidth = std::max(width, 0);
-    Thumbnail = QImage(ThumbWidth, ThumbHeight, QImage::Format_RGB32);
+    if (!thumbnail_) return;
+    thumbnail_->SetSize(std::max(height, 0), std::max(width, 0));
     if (!HasData || !DrawThumbnail()) ClearThumbnail();
 }
 
 void TInternalClipboard::ClearThumbnail() {
-    if (Thumbnail.isNull()) return;
-    const QRgb face = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                          ? QGuiApplication::palette().color(QPalette::Button).rgb()
-                          : kButtonFace;
-    Thumbnail.fill(face);
+    if (thumbnail_) thumbnail_->Clear();
 }
 
-bool TInternalClipboard::PaintThumbnail(QPainter& canvas) {
-    if (Thumbnail.isNull() || !canvas.isActive()) return false;
-    canvas.drawImage(0, 0, Thumbnail);
-    return true;
-}
-
-void TInternalClipboard::DrawFrames(const char* frames, int64_t firstFrame, int64_t count, int64_t step,
-                                    double framesPerPixel, double scale) {
-    const int32_t c = ThumbHeight / 2, q = c / 2;
-    const uint32_t align = FFormat.BlockAlign, bits = FFormat.BitsPerSample;
-    int64_t f = (firstFrame + step - 1) / step * step;
-    for (; f < firstFrame + count; f += step) {
-        const char* frame = frames + (f - firstFrame) * align;
-        const int x = int(RoundHalfEven(double(f) / framesPerPixel));
-        if (FFormat.Channels == 2) {
-            Stroke(Thumbnail, x, q, q - int(RoundHalfEven(SampleAt(frame, 0, bits) / scale)), kTeal);
-            Stroke(Thumbnail, x, 3 * q, 3 * q - int(RoundHalfEven(SampleAt(frame, 1, bits) / scale)), kBlue);
-        } else {
-            Stroke(Thumbnail, x, c, c - int(RoundHalfEven(SampleAt(frame, 0, bits) / scale)), kBlue);
-        }
-    }
-}
-
-bool TInternalClipboard::DrawThumbnail() {
-    const int64_t size = GetDataSize();
-    const uint32_t align = FFormat.BlockAlign, bits = FFormat.BitsPerSample;
-    if (!HasData || ThumbWidth <= 0 || ThumbHeight <= 0 || Thumbnail.isNull()) return false;
-    if (align == 0 || (bits != 8 && bits != 16) || (FFormat.Channels != 1 && FFormat.Channels != 2)) return false;
-    const int32_t w = ThumbWidth, c = ThumbHeight / 2, q = c / 2;
-    const int32_t r = (1 << (bits - 1)) - 1;
-    Thumbnail.fill(kSilver);
-    const double framesPerPixel = double(size) / align / w;
-    const double scale = double(FFormat.Channels) * r / std::max(c, 1);
-    int64_t step = size / align / w / std::max(MaxSamplesPerColumn, 1) / align * align;
-    if (step == 0) step = 1;
-    const int64_t frames = size / align;
-    if (InMemory) {
-        DrawFrames(Data.data(), 0, frames, step, framesPerPixel, scale);
-    } else {
-        PlFile file;
-        if (!file.open(FileName, PlFile::Mode::Read)) return false;
-        const int64_t piece = PieceSize();
-        std::vector<char> buffer(static_cast<size_t>(piece));
-        for (int64_t at = 0; at < frames * align; at += piece) {
-            const int64_t n = std::min(piece, size - at);
-            // The last piece is padded with silence.
-            std::fill(buffer.begin(), buffer.end(), bits == 8 ? char(0x80) : char(0));
-            if (!file.readAt(at, buffer.data(), n)) return false;
-            DrawFrames(buffer.data(), at / align, std::min(piece, frames * align - at) / align, step, framesPerPixel,
-                       scale);
-        }
-    }
-    if (FFormat.Channels == 2) {
-        Across(Thumbnail, q, kAqua);
-        Across(Thumbnail, 3 * q, kAqua);
-    }
-    Across(Thumbnail, c, kYellow);
-    return true;
-}
+bool TInternalClipboard::DrawThumbnail() { return thumbnail_ && HasData && thumbnail_->Draw(*this); }
 
 bool TInternalClipboard::PlayPreview(QObject* parent, std::function<void()> onPreviewChange) {
     if (Previewing) StopPreview(); // a second player would play on unowned
@@ -415,26 +324,18 @@ bool TInternalClipboard::PlayPreview(QObject* parent, std::function<void()> onPr
     PreviewPaused = false;
     OnPreviewChange = std::move(onPreviewChange);
     if (OnPreviewChange) OnPreviewChange();
-    try {
-        FWaveOut = new TWaveOut(parent);
-        FWaveOut->OnNeedData = [this](char* buffer, int32_t size) { return PreviewNeedData(buffer, size); };
-        FWaveOut->OnStopped = [this](TWaveOut*) {
-            inPreviewStopped_ = true;
-            StopPreview();
-            inPreviewStopped_ = false;
-        };
-        FWaveOut->OnBufferChange = [](TWaveOut*) {};
-        Remaining = GetDataSize();
-        FWaveOut->SetFormat(FFormat.Channels == 2, int32_t(FFormat.SamplesPerSec), int32_t(FFormat.BitsPerSample));
-        FWaveOut->SetDeviceID(DeviceNumber);
-        FWaveOut->Open();
-        FWaveOut->Play();
-    } catch (const EWaveOut&) {
+    FWaveOut = makePlayer_ ? makePlayer_(parent) : nullptr;
+    Remaining = GetDataSize();
+    const bool started = FWaveOut && FWaveOut->Start(
+                                         FFormat, DeviceNumber,
+                                         [this](char* buffer, int32_t size) { return PreviewNeedData(buffer, size); },
+                                         [this] { StopPreview(); });
+    if (!started) {
         StopPreview();
         return false;
     }
     // Nothing went to the device: no buffer will come back to end the preview.
-    if (!FWaveOut->Playing() && FWaveOut->BuffersQueued() == 0) StopPreview();
+    if (FWaveOut && !FWaveOut->Busy()) StopPreview();
     return true;
 }
 
@@ -448,29 +349,17 @@ int32_t TInternalClipboard::PreviewNeedData(char* buffer, int32_t size) {
 
 bool TInternalClipboard::PausePreview() {
     if (!Previewing || !FWaveOut) return PreviewPaused;
-    try {
-        if (PreviewPaused)
-            FWaveOut->Resume();
-        else
-            FWaveOut->Pause();
-        PreviewPaused = !PreviewPaused;
-    } catch (const EWaveOut&) {}
+    if (PreviewPaused ? FWaveOut->Resume() : FWaveOut->Pause()) PreviewPaused = !PreviewPaused;
     return PreviewPaused;
 }
 
 bool TInternalClipboard::StopPreview() {
     bool closed = true;
-    TWaveOut* player = FWaveOut;
+    ClipPlayer* player = FWaveOut;
     FWaveOut = nullptr;
     if (player) {
-        try {
-            player->Close();
-        } catch (const EWaveOut&) { closed = false; }
-        // From inside the player's own notice it may only be freed once that notice is done with.
-        if (inPreviewStopped_)
-            player->deleteLater();
-        else
-            delete player;
+        closed = player->Close();
+        player->Release();
     }
     const bool was = Previewing;
     Previewing = false;

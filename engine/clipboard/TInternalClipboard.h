@@ -1,30 +1,31 @@
 #pragma once
 // One clip of the program's own audio clipboard: a block of PCM with its format, in memory or, from a size on, in a
-// temporary file; a thumbnail of its wave; a preview through the buffered wave output.
+// temporary file; a thumbnail of its wave and a preview, both through the outlets the program hands in.
 
+#include "ClipOutlets.h"
 #include "VelmorPlugInCommon.h"
-
-#include <QImage>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QObject;
-class QPainter;
+namespace platform {
+class PlFile;
+}
 
 namespace velmor {
 
 class Prompts;
-class TWaveOut;
 
 class TInternalClipboard {
 public:
     // Result codes of the paste and mix operations.
     enum : int32_t { kDone = 0, kFormatDiffers = 1, kEmpty = 2, kFailed = 3 };
 
-    explicit TInternalClipboard(Prompts& prompts);
+    explicit TInternalClipboard(Prompts& prompts, const ClipOutlets& outlets = {});
     ~TInternalClipboard();
     TInternalClipboard(const TInternalClipboard&) = delete;
     TInternalClipboard& operator=(const TInternalClipboard&) = delete;
@@ -41,8 +42,10 @@ public:
     int32_t MixToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset, int64_t size);
 
     bool DrawThumbnail();
-    bool PaintThumbnail(QPainter& canvas);
     void ClearThumbnail();
+    ClipThumbnail* Thumbnail() const { return thumbnail_.get(); }
+    // Length bytes of the clip from position on; false when they are not all there or the clip file cannot be read.
+    bool ReadClip(int64_t position, void* buffer, int64_t length) const;
 
     // Parent owns the player while it plays; OnPreviewChange is called when previewing starts and when it stops.
     bool PlayPreview(QObject* parent, std::function<void()> onPreviewChange);
@@ -53,6 +56,7 @@ public:
     void SetTempDir(const std::string& folder) { TempDir = folder; }
     void SetThreshold(int32_t kb) { ThresholdKB = kb; }
     void SetDevice(int32_t deviceNumber) { DeviceNumber = deviceNumber; }
+    void SetPlayerMaker(std::function<ClipPlayer*(QObject* parent)> maker) { makePlayer_ = std::move(maker); }
     void SetMaxSamplesPerColumn(int32_t value) { MaxSamplesPerColumn = value; }
     void SetThumbnailSize(int32_t height, int32_t width);
 
@@ -66,11 +70,8 @@ public:
     std::string TempDir;
     int32_t ThresholdKB = 0; // 0 until set: an unconfigured clip always goes to a file
     TWaveFormatRecord FFormat{};
-    QImage Thumbnail;
-    int32_t ThumbWidth = 0;
-    int32_t ThumbHeight = 0;
     int32_t MaxSamplesPerColumn = 1;
-    TWaveOut* FWaveOut = nullptr;
+    ClipPlayer* FWaveOut = nullptr;
     int32_t DeviceNumber = -1;
     bool Previewing = false;
     bool PreviewPaused = false;
@@ -79,20 +80,18 @@ public:
 
 private:
     bool MakeClipFile();
-    bool FillFromFile(int fd, int64_t offset, int64_t size);
+    bool FillFromFile(const platform::PlFile& source, int64_t offset, int64_t size);
     int32_t CheckPaste(const TWaveFormatRecord& format);
     // A clip whose file can no longer be read is empty, and its file goes.
     void MarkEmpty();
     int64_t PieceSize() const;
     std::vector<char> PieceBuffer(int64_t size) const;
-    bool ReadClip(int64_t position, void* buffer, int64_t length) const;
     int32_t PreviewNeedData(char* buffer, int32_t size);
-    void DrawFrames(const char* frames, int64_t firstFrame, int64_t count, int64_t step, double framesPerPixel,
-                    double scale);
     void error(const char* text, const char* caption = "");
 
     Prompts& prompts_;
-    bool inPreviewStopped_ = false;
+    std::function<ClipPlayer*(QObject* parent)> makePlayer_;
+    std::unique_ptr<ClipThumbnail> thumbnail_;
 };
 
 } // namespace velmor

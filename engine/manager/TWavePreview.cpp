@@ -25,6 +25,10 @@ TWavePreview::~TWavePreview() { Free(); }
 
 void TWavePreview::SetTempDir(const std::string& folder) { player_->SetTempDir(folder); }
 
+void TWavePreview::SetPlayerMaker(std::function<ClipPlayer*(QObject* parent)> maker) {
+    player_->SetPlayerMaker(std::move(maker));
+}
+
 bool TWavePreview::Create() {
     if (wave_) return false;
     wave_ = std::make_unique<TWaveObject>(prompts_);

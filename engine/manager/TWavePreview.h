@@ -4,13 +4,17 @@
 
 #include "TWaveObject.h"
 
+class QObject;
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace velmor {
 
 class Prompts;
 class TInternalClipboard;
+class ClipPlayer;
 
 class TWavePreview {
 public:
@@ -36,6 +40,8 @@ public:
 
     // Where the player keeps a clip too large for memory.
     void SetTempDir(const std::string& folder);
+    // The wave-output player the preview plays through; the program sets it once at start-up.
+    void SetPlayerMaker(std::function<ClipPlayer*(QObject* parent)> maker);
 
 private:
     bool Play();

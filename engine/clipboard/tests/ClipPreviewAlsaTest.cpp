@@ -3,6 +3,7 @@
 #include "AlsaTestConfig.h"
 #include "ScriptedPrompts.h"
 #include "TInternalClipboard.h"
+#include "TWaveOutClipPlayer.h"
 #include "WaveBackend.h"
 #include "WaveFormat.h"
 
@@ -20,7 +21,7 @@ TEST(ClipPreviewAlsa, PreviewPlaysTheClipIntoTheFilePcm) {
     const wavetest::AlsaTestConfig config = wavetest::InstallAlsaTestConfig();
     platform::wave::SetWaveBackend(nullptr);
     ScriptedPrompts prompts;
-    TInternalClipboard clip(prompts);
+    TInternalClipboard clip(prompts, {MakeWaveOutClipPlayer, nullptr});
     clip.SetTempDir(config.folder);
     clip.SetThreshold(64);
     clip.SetDevice(

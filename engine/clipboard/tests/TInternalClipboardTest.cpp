@@ -1,9 +1,12 @@
-// The clipboard on real temporary files, with the preview on the fake wave device.
+// The clipboard on real temporary files, with the program's own outlets: the preview on the buffered wave output over
+// the fake wave device, thumbnails drawn by the component.
 
 #include "FakeWaveBackend.h"
 #include "MixSample.h"
 #include "ScriptedPrompts.h"
+#include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
+#include "TWaveOutClipPlayer.h"
 #include "WaveFormat.h"
 
 #include <QCoreApplication>
@@ -37,6 +40,10 @@ void WriteAll(const std::string& path, const std::vector<char>& data) {
     std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
 }
 
+const ClipOutlets kOutlets{MakeWaveOutClipPlayer, MakeClipThumbnail};
+
+const QImage& Picture(const TInternalClipboard& clip) { return static_cast<TClipThumbnail*>(clip.Thumbnail())->Image; }
+
 class ClipboardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +61,7 @@ protected:
     QTemporaryDir dir;
     std::string temp;
     ScriptedPrompts prompts;
-    TInternalClipboard clip{prompts};
+    TInternalClipboard clip{prompts, kOutlets};
     const TWaveFormatRecord stereo16 = MakeFormat(44100, 2, 16);
     const TWaveFormatRecord mono8slow = MakeFormat(1000, 1, 8); // two seconds = 2000 bytes
 };
@@ -177,25 +184,25 @@ TEST_F(ClipboardFixture, ThumbnailDrawsEveryStepthFrame) {
     auto count = [&](QRgb colour) {
         int n = 0;
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 100; ++x) n += clip.Thumbnail.pixel(x, y) == colour;
+            for (int x = 0; x < 100; ++x) n += Picture(clip).pixel(x, y) == colour;
         return n;
     };
     EXPECT_EQ(count(0xFF008080), 0) << "frames between the steps are not drawn";
     const auto drawn = frames(0);
     ASSERT_TRUE(clip.CopyFromMemory(stereo16, drawn.data(), 0, 4000));
     // C = 16, Q = 8, V = 2 * 32767 / 16: 20000 is 5 pixels; strokes from Q up to 3 and from 3Q down to 29.
-    EXPECT_EQ(clip.Thumbnail.pixel(50, 4), 0xFF008080u);
-    EXPECT_EQ(clip.Thumbnail.pixel(50, 3), 0xFFC0C0C0u);
-    EXPECT_EQ(clip.Thumbnail.pixel(50, 28), 0xFF0000FFu);
-    EXPECT_EQ(clip.Thumbnail.pixel(50, 29), 0xFFC0C0C0u);
+    EXPECT_EQ(Picture(clip).pixel(50, 4), 0xFF008080u);
+    EXPECT_EQ(Picture(clip).pixel(50, 3), 0xFFC0C0C0u);
+    EXPECT_EQ(Picture(clip).pixel(50, 28), 0xFF0000FFu);
+    EXPECT_EQ(Picture(clip).pixel(50, 29), 0xFFC0C0C0u);
     for (int x : {0, 37, 99}) {
-        EXPECT_EQ(clip.Thumbnail.pixel(x, 16), 0xFFFFFF00u);
-        EXPECT_EQ(clip.Thumbnail.pixel(x, 8), 0xFF00FFFFu);
-        EXPECT_EQ(clip.Thumbnail.pixel(x, 24), 0xFF00FFFFu);
-        EXPECT_EQ(clip.Thumbnail.pixel(x, 0), 0xFFC0C0C0u);
+        EXPECT_EQ(Picture(clip).pixel(x, 16), 0xFFFFFF00u);
+        EXPECT_EQ(Picture(clip).pixel(x, 8), 0xFF00FFFFu);
+        EXPECT_EQ(Picture(clip).pixel(x, 24), 0xFF00FFFFu);
+        EXPECT_EQ(Picture(clip).pixel(x, 0), 0xFFC0C0C0u);
     }
     clip.Clear();
-    EXPECT_NE(clip.Thumbnail.pixel(50, 4), 0xFF008080u) << "cleared with the clip";
+    EXPECT_NE(Picture(clip).pixel(50, 4), 0xFF008080u) << "cleared with the clip";
     EXPECT_FALSE(clip.DrawThumbnail());
 }
 
@@ -204,11 +211,11 @@ TEST_F(ClipboardFixture, ThumbnailOfAFileClipMatchesTheSameClipInMemory) {
     clip.SetMaxSamplesPerColumn(200);
     const std::vector<char> data = Bytes(5001, 9);
     ASSERT_TRUE(clip.CopyFromMemory(mono8slow, data.data(), 0, 5001));
-    const QImage inMemory = clip.Thumbnail.copy();
+    const QImage inMemory = Picture(clip).copy();
     clip.SetThreshold(0);
     ASSERT_TRUE(clip.CopyFromMemory(mono8slow, data.data(), 0, 5001));
     ASSERT_FALSE(clip.InMemory);
-    EXPECT_EQ(clip.Thumbnail, inMemory);
+    EXPECT_EQ(Picture(clip), inMemory);
     EXPECT_NE(inMemory.pixel(45, 20), 0u);
 }
 
@@ -284,11 +291,29 @@ TEST_F(ClipPreview, DeviceRefusalReportsFailureAndEndsThePreview) {
     EXPECT_EQ(changes, 4);
 }
 
+TEST(ClipWithoutOutlets, CopiesAndPastesButHasNoPreviewOrThumbnail) {
+    ScriptedPrompts prompts;
+    TInternalClipboard clip(prompts);
+    clip.SetThreshold(1024);
+    clip.SetThumbnailSize(20, 60);
+    const std::vector<char> data = Bytes(400, 3);
+    ASSERT_TRUE(clip.CopyFromMemory(MakeFormat(8000, 1, 8), data.data(), 0, 400));
+    EXPECT_EQ(clip.Thumbnail(), nullptr);
+    EXPECT_FALSE(clip.DrawThumbnail());
+    int changes = 0;
+    EXPECT_FALSE(clip.PlayPreview(nullptr, [&] { ++changes; })) << "no player: refused like a busy device";
+    EXPECT_FALSE(clip.Previewing);
+    EXPECT_EQ(changes, 2);
+    std::vector<char> back(400);
+    EXPECT_EQ(clip.PasteToMemory(MakeFormat(8000, 1, 8), back.data(), 0), TInternalClipboard::kDone);
+    EXPECT_EQ(back, data);
+}
+
 TEST(ClipboardArray, SlotsSettingsAndFilesGoneOnExit) {
     QTemporaryDir dir;
     const std::string temp = dir.path().toStdString();
     ScriptedPrompts prompts;
-    CreateClipboardArray(prompts);
+    CreateClipboardArray(prompts, kOutlets);
     ASSERT_NE(ClipboardArray, nullptr);
     EXPECT_EQ(ClipboardArray->GetCount(), 10);
     EXPECT_EQ(ClipboardArray->GetCurrentIndex(), 1);
@@ -309,12 +334,12 @@ TEST(ClipboardArray, SlotsSettingsAndFilesGoneOnExit) {
     EXPECT_EQ(CurrentClipboard, &ClipboardArray->Clip(10));
     EXPECT_EQ(ClipboardArray->Clip(7).DeviceNumber, 3);
     EXPECT_TRUE(ClipboardArray->Clip(7).DivideMix);
-    EXPECT_EQ(ClipboardArray->Clip(3).Thumbnail.size(), QSize(60, 20));
+    EXPECT_EQ(Picture(ClipboardArray->Clip(3)).size(), QSize(60, 20));
     const QStringList files = QDir(dir.path()).entryList({"QZ_?????.TMP"}, QDir::Files);
     EXPECT_EQ(files.size(), 3);
     ClipboardArray->SetThumbnailSize(10, 30);
-    EXPECT_EQ(ClipboardArray->Clip(3).Thumbnail.size(), QSize(30, 10));
-    EXPECT_EQ(ClipboardArray->Clip(3).Thumbnail.pixel(0, 5), 0xFFFFFF00u) << "redrawn at the new size";
+    EXPECT_EQ(Picture(ClipboardArray->Clip(3)).size(), QSize(30, 10));
+    EXPECT_EQ(Picture(ClipboardArray->Clip(3)).pixel(0, 5), 0xFFFFFF00u) << "redrawn at the new size";
     FreeClipboardArray();
     EXPECT_EQ(ClipboardArray, nullptr);
     EXPECT_EQ(CurrentClipboard, nullptr);

@@ -8,6 +8,7 @@
 #include "ScriptedPrompts.h"
 #include "TClipboardArrayManager.h"
 #include "TWaveObjectManager.h"
+#include "TWaveOutClipPlayer.h"
 #include "TWavePreview.h"
 
 #include <QCoreApplication>
@@ -358,6 +359,7 @@ protected:
     void SetUp() override {
         backend = std::make_shared<platform::wave::FakeWaveBackend>(2);
         platform::wave::SetWaveBackend(backend);
+        preview.SetPlayerMaker(velmor::MakeWaveOutClipPlayer);
     }
     void TearDown() override { platform::wave::SetWaveBackend(nullptr); }
     void fill(const std::string& bytes) {
