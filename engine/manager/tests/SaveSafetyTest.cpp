@@ -200,6 +200,8 @@ TEST_F(SaveSafety, SavingThroughALinkReplacesTheFileItPointsTo) {
             if (!mkdtemp(pattern.data()) || stat(pattern.c_str(), &shm) != 0 || stat(root.c_str(), &here) != 0 ||
                 shm.st_dev == here.st_dev) {
                 std::printf("skipped \"%s\": /dev/shm is no other file system here\n", c.name);
+                std::error_code ec;
+                fs::remove(pattern, ec);
                 continue;
             }
             folder = pattern;
