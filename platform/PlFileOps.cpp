@@ -1,5 +1,6 @@
 #include "PlFileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -81,15 +83,133 @@ std::string randomSuffix() {
     return s;
 }
 
-// Creates a new work file "<folder>/.<name>.<six letters>" for writing, mode 0600; fills tempPath.
+// Work files are "<folder>/.<name>.velmor-<six letters>": hidden, beside their target, and marked as ours, so that
+// the stale ones can be told from anything a user keeps there (".song.wav.backup" is never one).
+constexpr std::string_view kWorkMark = ".velmor-";
+constexpr size_t kSuffixLength = 6;
+
+std::string workFileName(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/." + name + std::string(kWorkMark) + randomSuffix();
+}
+
+bool isWorkFileNameOf(std::string_view entry, const std::string& name) {
+    const size_t stem = 1 + name.size() + kWorkMark.size();
+    if (entry.size() != stem + kSuffixLength || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry.substr(1 + name.size(), kWorkMark.size()) != kWorkMark)
+        return false;
+    for (const char c : entry.substr(stem))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Creates a new work file for name in folder, for writing, mode 0600; fills tempPath.
 int createWorkFile(const std::string& folder, const std::string& name, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + randomSuffix();
+        tempPath = workFileName(folder, name);
         const int fd = openRetry(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The file a save of path replaces: the one a final symbolic link points to, else path itself.
+std::string replacedFile(const std::string& path) {
+    struct stat linkSt {};
+    if (::lstat(path.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(path, ec);
+        if (!ec) return real.string();
+    }
+    return path;
+}
+
+// Gives a fresh file the owner and group of the file it stands in for, as far as this user may: root always; another
+// user may only choose among its own groups, and a refusal then leaves the file as created.
+bool keepOwner(int fd, uid_t uid, gid_t gid) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if ((st.st_uid == uid && st.st_gid == gid) || ::fchown(fd, uid, gid) == 0) return true;
+    if (errno != EPERM || ::geteuid() == 0) return false;
+    if (st.st_gid != gid && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0 && errno != EPERM) return false;
+    return true;
+}
+
+// The start of this program in whole seconds of wall-clock time: boot time plus the process's start in clock ticks
+// after boot. Boot time is rounded down, so the result is never late; 0 (nothing is older) when /proc cannot tell.
+int64_t programStartSeconds() {
+    static const int64_t start = [] {
+        std::ifstream statFile("/proc/self/stat");
+        std::string line;
+        std::getline(statFile, line);
+        const auto close = line.rfind(')'); // the command name may hold spaces and parentheses
+        if (close == std::string::npos) return int64_t(0);
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 22 && fields >> field; ++i) {} // field 22 is starttime
+        const unsigned long long ticks = std::strtoull(field.c_str(), nullptr, 10);
+        std::ifstream procStat("/proc/stat");
+        int64_t boot = 0;
+        while (std::getline(procStat, line))
+            if (line.rfind("btime ", 0) == 0) boot = std::strtoll(line.c_str() + 6, nullptr, 10);
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (boot <= 0 || hz <= 0 || ticks == 0) return int64_t(0);
+        return boot + static_cast<int64_t>(ticks / static_cast<unsigned long long>(hz));
+    }();
+    return start;
+}
+
+int removeStaleWorkFilesBeside(const std::string& folder, const std::string& name) {
+    const int64_t start = programStartSeconds();
+    if (start == 0 || name.empty()) return 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isWorkFileNameOf(entry->d_name, name)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_mtim.tv_sec >= start)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+// Copies the regular file at path into a new work file for name in folder, with the file's mode, owner and times;
+// fills workPath. The work file is removed again on failure.
+bool copyToWorkFile(const std::string& path, const std::string& folder, const std::string& name,
+                    std::string& workPath) {
+    Fd in(openRetry(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Fd out(createWorkFile(folder, name, workPath));
+    if (out.get() < 0) return false;
+    bool ok = true;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!writeAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ok && keepOwner(out.get(), st.st_uid, st.st_gid) && ::fchmod(out.get(), st.st_mode & 07777) == 0 &&
+         ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
+    if (!out.close() || !ok) {
+        ::unlink(workPath.c_str());
+        workPath.clear();
+        return false;
+    }
+    return true;
 }
 
 // The process's umask, read without changing it (Linux 4.7+ reports it in /proc/self/status); 022 otherwise.
@@ -176,13 +296,7 @@ bool SafeFileWriter::open(std::string* error) {
     if (path_.empty() || path_.find('\0') != std::string::npos) return fail("invalid file name");
 
     // Write beside the real file when the name is a link to it, so the link survives.
-    target_ = path_;
-    struct stat linkSt {};
-    if (::lstat(path_.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
-        std::error_code ec;
-        const auto real = std::filesystem::canonical(path_, ec);
-        if (!ec) target_ = real.string();
-    }
+    target_ = replacedFile(path_);
     const std::string name = nameOf(target_);
     if (name.empty()) return fail("invalid file name");
 
@@ -190,6 +304,9 @@ bool SafeFileWriter::open(std::string* error) {
     const bool hadOld = ::stat(target_.c_str(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode)) return fail("not a regular file");
     mode_ = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    keepOwner_ = hadOld;
+    uid_ = old.st_uid;
+    gid_ = old.st_gid;
 
     const int fd = createWorkFile(folderOf(target_), name, work_);
     if (fd < 0) {
@@ -207,12 +324,15 @@ bool SafeFileWriter::commit(std::string* error) {
         return false;
     };
     if (!file_.isOpen()) return fail("nothing to commit");
+    // The owner first: a change of owner clears set-user-ID bits that the mode then restores.
+    if (keepOwner_ && !keepOwner(file_.fd(), uid_, gid_)) return fail(describe("cannot set owner", errno));
     if (::fchmod(file_.fd(), mode_) != 0) return fail(describe("cannot set permissions", errno));
     if (!file_.sync()) return fail(describe("fsync failed", errno));
     if (::close(file_.release()) != 0) return fail(describe("close failed", errno));
     if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(describe("rename failed", errno));
     work_.clear();
     fsyncFolder(folderOf(target_));
+    removeStaleWorkFilesBeside(folderOf(target_), nameOf(target_));
     return true;
 }
 
@@ -230,6 +350,65 @@ bool plWriteFileAtomic(const std::string& path, std::string_view data, std::stri
         return false;
     }
     return writer.commit(error);
+}
+
+int plRemoveStaleWorkFiles(const std::string& path) {
+    const std::string target = replacedFile(path);
+    return removeStaleWorkFilesBeside(folderOf(target), nameOf(target));
+}
+
+PendingBackup::Result PendingBackup::prepare(const std::string& path, const std::string& backupPath) {
+    discard();
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Result::Failed;
+    struct stat old {};
+    if (::lstat(backupPath.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) return Result::Folder;
+        if (old.st_dev == st.st_dev && old.st_ino == st.st_ino) return Result::SameFile;
+    }
+    const std::string folder = folderOf(backupPath);
+    const std::string name = nameOf(backupPath);
+    if (name.empty()) return Result::Failed;
+
+    linked_ = false;
+    for (int attempt = 0; attempt < 100 && !linked_; ++attempt) {
+        work_ = workFileName(folder, name);
+        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, work_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            linked_ = true;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (!linked_) {
+        work_.clear();
+        if (!copyToWorkFile(path, folder, name, work_)) return Result::Failed;
+    }
+    path_ = path;
+    backup_ = backupPath;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    return Result::Ready;
+}
+
+bool PendingBackup::commit() {
+    if (work_.empty()) return false;
+    struct stat now {};
+    if (linked_ && ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
+        discard(); // rewritten in place: the link holds the new content
+        return false;
+    }
+    if (::rename(work_.c_str(), backup_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    work_.clear();
+    fsyncFolder(folderOf(backup_));
+    removeStaleWorkFilesBeside(folderOf(backup_), nameOf(backup_));
+    return true;
+}
+
+void PendingBackup::discard() {
+    if (!work_.empty()) ::unlink(work_.c_str());
+    work_.clear();
 }
 
 std::string plDefaultTempFolder() {

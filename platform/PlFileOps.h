@@ -31,10 +31,12 @@ enum class PlReadResult {
 PlReadResult plReadFile(const std::string& path, std::string& text, uint64_t maxBytes);
 
 // Replaces the file with data without ever leaving a half-written file under its name: writes a new file beside it
-// (same folder, exclusive creation), fsyncs it, renames it over the old one and fsyncs the folder. An existing file
-// keeps its permission bits; a new one gets 0666 minus the umask. When path is a symbolic link, the file it points to
-// is replaced and the link stays. On failure the old file is untouched, the temporary file is removed and error
-// (when given) receives a short English description.
+// (same folder, exclusive creation, hidden name ".<name>.<six letters>"), fsyncs it, renames it over the old one and
+// fsyncs the folder. An existing file keeps its permission bits and, where the user may set them, its owner and group
+// (root keeps both; another user keeps what chown allows); a new one gets 0666 minus the umask. When path is a
+// symbolic link, the file it points to is replaced and the link stays. After a replacement, the work files a killed
+// save left beside the file are removed (plRemoveStaleWorkFiles). On failure the old file is untouched, the temporary
+// file is removed and error (when given) receives a short English description.
 bool plWriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
 
 // The same replacement for content written piece by piece: open() makes the work file beside the target, commit()
@@ -56,7 +58,48 @@ private:
     std::string target_; // the real file when path_ is a link to it
     std::string work_;
     unsigned mode_ = 0;
+    bool keepOwner_ = false;
+    unsigned uid_ = 0, gid_ = 0;
     PlFile file_;
+};
+
+// Removes the work files that saves killed before this program started left beside path (following a final symbolic
+// link, as the writer does): regular files of this user named ".<name>.<six letters or digits>" and last written
+// before the program's start, so a save running now in this or another instance is never disturbed. Nothing else is
+// touched: no link, folder, other user's file or other name. Returns how many were removed.
+int plRemoveStaleWorkFiles(const std::string& path);
+
+// The present content of a file, kept under a hidden work name beside its backup name while the file is replaced, so
+// that neither the file's name nor the backup's is ever without a complete version, whenever the program stops.
+// prepare() makes a hard link to the file (following a final symbolic link, as the writer does), or a copy with the
+// same mode, owner and times where no link can be made (another file system, one without links, protected links).
+// commit(), called once the new file is complete, puts it under the backup name in one rename, replacing the old
+// backup (a file or a link; never followed). It refuses, and the old backup stays, when the file was rewritten in
+// place instead of replaced: the link would hold the new content. An uncommitted work file goes with the object.
+class PendingBackup {
+public:
+    enum class Result {
+        Ready,    // the work file holds the present content
+        SameFile, // the backup name is the file itself (a link or a second name): there is nothing to keep apart
+        Folder,   // a folder holds the backup name; it cannot be replaced
+        Failed    // no link and no copy could be made (unreadable file, unwritable folder, full disk)
+    };
+    PendingBackup() = default;
+    ~PendingBackup() { discard(); }
+    PendingBackup(const PendingBackup&) = delete;
+    PendingBackup& operator=(const PendingBackup&) = delete;
+
+    Result prepare(const std::string& path, const std::string& backupPath);
+    bool ready() const { return !work_.empty(); }
+    bool commit();
+    void discard();
+
+private:
+    std::string path_;
+    std::string backup_;
+    std::string work_;
+    bool linked_ = false;
+    uint64_t device_ = 0, inode_ = 0;
 };
 
 // The private default folder for temporary files: $XDG_CACHE_HOME/velmor/tmp (or ~/.cache/velmor/tmp when that

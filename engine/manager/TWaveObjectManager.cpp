@@ -4,6 +4,7 @@
 #include "HostServices.h"
 #include "MakeFileNameExt.h"
 #include "PlFile.h"
+#include "PlFileOps.h"
 #include "PlugInFilter.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -701,21 +701,18 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
         Error(QStringLiteral("目标文件已设置为只读属性，无法保存。"));
         return false;
     }
-    std::string backup;
-    if (FBackupFile && existed && !MakeBackup(FileName, backup)) return false;
+    platform::PendingBackup backup;
+    if (FBackupFile && existed && !PrepareBackup(FileName, backup)) return false;
     int32_t code = 0;
     bool saved = SaveThroughPlugIn(wave, FileName, Filter, code);
     if (!saved) saved = OfferRawSave(wave, FileName, code);
     if (!saved) {
-        // The user's file stays as it was: whatever a failed writer left goes, the original comes back.
-        if (!backup.empty()) {
-            std::remove(FileName.c_str());
-            std::rename(backup.c_str(), FileName.c_str());
-        } else if (!present) {
-            std::remove(FileName.c_str());
-        }
+        // The writers replace a file only once the new one is complete, so the user's file and its backup are as they
+        // were; under a new name nothing a failed writer began stays.
+        if (!present) platform::RemoveFile(FileName);
         return false;
     }
+    if (backup.ready() && !backup.commit()) Error(QStringLiteral("无法创建备份文件"));
     wave.FFileName = FileName;
     wave.FSaved = true;
     wave.FUntitled = false;
@@ -723,21 +720,24 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
     return true;
 }
 
-// The old file becomes FileName with the extension ".BAK", replacing an older backup. Backup stays empty for a file
-// whose own name is its backup name: deleting "the old backup" would delete the file itself.
-bool TWaveObjectManager::MakeBackup(const std::string& FileName, std::string& Backup) {
+// The old file's content is kept for FileName with the extension ".BAK" while the new file is written, without taking
+// the file's name away; it replaces an older backup only once the new file is complete. No backup for a file whose
+// own name is its backup name (or whose backup name is the file itself): "the old backup" would be the file.
+bool TWaveObjectManager::PrepareBackup(const std::string& FileName, platform::PendingBackup& Backup) {
     const std::string name = changeFileExt(FileName, ".BAK");
     if (name == FileName) return true;
-    if (pathExists(name) && std::remove(name.c_str()) != 0) {
+    switch (Backup.prepare(FileName, name)) {
+    case platform::PendingBackup::Result::Ready:
+    case platform::PendingBackup::Result::SameFile:
+        return true;
+    case platform::PendingBackup::Result::Folder:
         Error(QStringLiteral("无法删除旧的备份文件"));
         return false;
+    case platform::PendingBackup::Result::Failed:
+        break;
     }
-    if (std::rename(FileName.c_str(), name.c_str()) != 0) {
-        Error(QStringLiteral("无法创建备份文件"));
-        return false;
-    }
-    Backup = name;
-    return true;
+    Error(QStringLiteral("无法创建备份文件"));
+    return false;
 }
 
 bool TWaveObjectManager::SaveThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter,

@@ -19,6 +19,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class PendingBackup;
+}
+
 namespace velmor {
 
 class PlugInLoadProgress;
@@ -152,7 +156,7 @@ private:
 
     // Save, step by step.
     bool SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter);
-    bool MakeBackup(const std::string& FileName, std::string& Backup);
+    bool PrepareBackup(const std::string& FileName, platform::PendingBackup& Backup);
     bool SaveThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter, int32_t& Code);
     bool OfferRawSave(TWaveObject& wave, const std::string& FileName, int32_t Code);
     bool AskSaveBeforeClose(TWaveObject& wave);
