@@ -125,15 +125,19 @@ std::string replacedFile(const std::string& path) {
 }
 
 // Gives a fresh file the owner and group of the file it stands in for, as far as this user may: root always; another
-// user may only choose among its own groups, and a refusal then leaves the file as created.
+// user may only choose among its own groups. True when both were kept. A refusal (no right, or a file system that
+// refuses even root) leaves the file as created: losing the save over it would be worse.
 bool keepOwner(int fd, uid_t uid, gid_t gid) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
     if ((st.st_uid == uid && st.st_gid == gid) || ::fchown(fd, uid, gid) == 0) return true;
-    if (errno != EPERM || ::geteuid() == 0) return false;
-    if (st.st_gid != gid && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0 && errno != EPERM) return false;
-    return true;
+    if (st.st_gid != gid) (void)::fchown(fd, static_cast<uid_t>(-1), gid);
+    return false;
 }
+
+// The mode to give a file that stands in for one of that mode: set-user-ID and set-group-ID bits only where the owner
+// was kept, or they would hand the old owner's rights to another.
+mode_t keptMode(mode_t mode, bool ownerKept) { return ownerKept ? (mode & 07777) : (mode & 01777); }
 
 // The start of this program in whole seconds of wall-clock time: boot time plus the process's start in clock ticks
 // after boot. Boot time is rounded down, so the result is never late; 0 (nothing is older) when /proc cannot tell.
@@ -202,7 +206,7 @@ bool copyToWorkFile(const std::string& path, const std::string& folder, const st
         }
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ok && keepOwner(out.get(), st.st_uid, st.st_gid) && ::fchmod(out.get(), st.st_mode & 07777) == 0 &&
+    ok = ok && ::fchmod(out.get(), keptMode(st.st_mode, keepOwner(out.get(), st.st_uid, st.st_gid))) == 0 &&
          ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
     if (!out.close() || !ok) {
         ::unlink(workPath.c_str());
@@ -325,8 +329,8 @@ bool SafeFileWriter::commit(std::string* error) {
     };
     if (!file_.isOpen()) return fail("nothing to commit");
     // The owner first: a change of owner clears set-user-ID bits that the mode then restores.
-    if (keepOwner_ && !keepOwner(file_.fd(), uid_, gid_)) return fail(describe("cannot set owner", errno));
-    if (::fchmod(file_.fd(), mode_) != 0) return fail(describe("cannot set permissions", errno));
+    const bool ownerKept = !keepOwner_ || keepOwner(file_.fd(), uid_, gid_);
+    if (::fchmod(file_.fd(), keptMode(mode_, ownerKept)) != 0) return fail(describe("cannot set permissions", errno));
     if (!file_.sync()) return fail(describe("fsync failed", errno));
     if (::close(file_.release()) != 0) return fail(describe("close failed", errno));
     if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(describe("rename failed", errno));
