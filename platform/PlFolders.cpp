@@ -96,10 +96,7 @@ std::string plXdgBaseFolder(XdgBase base) {
                            : base == XdgBase::Data ? "XDG_DATA_HOME"
                                                    : "XDG_CACHE_HOME";
     const char* value = std::getenv(variable);
-    const std::string_view text = value ? value : "";
-    // The home folder is only looked up when the variable does not decide.
-    if (!text.empty() && text.front() == '/') return plXdgBaseFolderFrom(base, text, {});
-    return plXdgBaseFolderFrom(base, {}, plUserHome());
+    return plXdgBaseFolderFrom(base, value ? value : "", plUserHome());
 }
 
 std::string plPrivateFolder(const std::string& base, std::string_view below) {
