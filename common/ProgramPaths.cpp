@@ -1,8 +1,8 @@
 #include "ProgramPaths.h"
 
+#include "PlFolders.h"
 #include "PlSystemInfo.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -15,14 +15,11 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 } // namespace
 
-ProgramPaths ProgramPaths::ofRunningProgram() { return ProgramPaths(folderOf(platform::plExecutablePath())); }
+std::string ProgramPaths::runningProgramFile() { return platform::plExecutablePath(); }
+
+ProgramPaths ProgramPaths::ofRunningProgram() { return ProgramPaths(folderOf(runningProgramFile())); }
 
 ProgramPaths ProgramPaths::ofHostProgram(std::string_view hostExeName) {
     if (hostExeName.empty()) return ofRunningProgram();
@@ -49,13 +46,7 @@ std::string ProgramPaths::settingsFile(std::string_view relativeName) const {
     return path;
 }
 
-std::string ProgramPaths::userConfigHome() {
-    const std::string xdg = environmentValue("XDG_CONFIG_HOME");
-    if (!xdg.empty() && xdg.front() == '/') return xdg;
-    const std::string home = environmentValue("HOME");
-    if (!home.empty() && home.front() == '/') return joinPath(home, ".config");
-    return {};
-}
+std::string ProgramPaths::userConfigHome() { return platform::plXdgBaseFolder(platform::XdgBase::Config); }
 
 ProgramPaths::WritableCheck ProgramPaths::defaultWritableCheck() { return platform::plFolderWritable; }
 

@@ -17,7 +17,9 @@ public:
     static constexpr std::string_view kProgramIniName = "velmor.ini";
     static constexpr std::string_view kConfigSubfolder = "velmor";
 
-    // The folder of /proc/self/exe.
+    // The running program's file, as the host hands it to plug-ins.
+    static std::string runningProgramFile();
+    // The folder of the running program's file.
     static ProgramPaths ofRunningProgram();
     // The folder of the host program path a plug-in was given; the running program's when that path is empty.
     static ProgramPaths ofHostProgram(std::string_view hostExeName);
@@ -40,7 +42,8 @@ public:
     std::string settingsFile(std::string_view relativeName) const;
     std::string programIniFile() const { return settingsFile(kProgramIniName); }
 
-    // $XDG_CONFIG_HOME when it is absolute, else $HOME/.config; empty when neither is known.
+    // The config base folder of the XDG rules in PlFolders.h: $XDG_CONFIG_HOME when it is absolute, else the home
+    // folder's .config; empty when there is no home at all.
     static std::string userConfigHome();
     static WritableCheck defaultWritableCheck();
 

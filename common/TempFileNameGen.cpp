@@ -1,6 +1,7 @@
 #include "TempFileNameGen.h"
 
 #include "PlFileOps.h"
+#include "PlFolders.h"
 
 #include <filesystem>
 #include <random>

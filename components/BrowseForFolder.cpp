@@ -1,8 +1,10 @@
 #include "BrowseForFolder.h"
 
+#include "PlFolders.h"
 #include "TShellFolderInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 
 namespace velmor {
@@ -11,7 +13,7 @@ void BrowseForFolder(QWidget* ownerWindow, const QString& prompt, QString& folde
     folder.clear();
     QString first = start;
     if (first.isEmpty() || !QDir(first).exists()) first = ShellFolderInfo().Desktop;
-    if (!QDir(first).exists()) first = QDir::homePath();
+    if (!QDir(first).exists()) first = QFile::decodeName(platform::plUserHome().c_str());
     const QString chosen = QFileDialog::getExistingDirectory(ownerWindow, prompt, first, QFileDialog::ShowDirsOnly);
     if (!chosen.isEmpty()) folder = QDir::cleanPath(chosen);
 }

@@ -1,41 +1,35 @@
 #include "TShellFolderInfo.h"
 
+#include "PlFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace velmor {
 
 namespace {
 
-QString withoutTrailingSlash(QString path) {
-    path = QDir::cleanPath(path);
-    return path;
+QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString home() { return fromNative(platform::plUserHome()); }
+
+QString configHome() { return fromNative(platform::plXdgBaseFolder(platform::XdgBase::Config)); }
+QString dataHome() { return fromNative(platform::plXdgBaseFolder(platform::XdgBase::Data)); }
+
+// A folder below another; empty when there is no folder to start from.
+QString below(const QString& folder, QLatin1String name) {
+    return folder.isEmpty() ? QString() : QDir::cleanPath(folder + u'/' + name);
 }
-
-QString home() { return withoutTrailingSlash(qEnvironmentVariable("HOME", QDir::homePath())); }
-
-// An XDG base folder from its variable, or the default under $HOME. Relative values are ignored, as the base-folder
-// rules require.
-QString baseFolder(const char* variable, const QString& fallback) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return withoutTrailingSlash(value);
-    return home() + fallback;
-}
-
-QString configHome() { return baseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
-QString dataHome() { return baseFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
-QString cacheHome() { return baseFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")); }
 
 // user-dirs.dirs holds shell-style lines XDG_xxx_DIR="$HOME/yyy" or "/absolute"; anything else is ignored.
 QHash<QString, QString> readUserDirs() {
     QHash<QString, QString> dirs;
-    QFile file(configHome() + QStringLiteral("/user-dirs.dirs"));
+    const QString config = configHome();
+    if (config.isEmpty()) return dirs;
+    QFile file(below(config, QLatin1String("user-dirs.dirs")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return dirs;
     static const QRegularExpression line(QStringLiteral(R"re(^\s*(XDG_[A-Z]+_DIR)\s*=\s*"((?:[^"\\]|\\.)*)"\s*$)re"));
     static const QRegularExpression escaped(QStringLiteral(R"(\\(.))"));
@@ -45,13 +39,13 @@ QHash<QString, QString> readUserDirs() {
         if (!match.hasMatch()) continue;
         QString value = match.captured(2);
         value.replace(escaped, QStringLiteral("\\1"));
-        if (value.startsWith(QLatin1String("$HOME/")))
+        if (value.startsWith(QLatin1String("$HOME/")) || value == QLatin1String("$HOME")) {
+            if (home().isEmpty()) continue;
             value = home() + value.mid(5);
-        else if (value == QLatin1String("$HOME"))
-            value = home();
-        else if (!value.startsWith(u'/'))
+        } else if (!value.startsWith(u'/')) {
             continue;
-        dirs.insert(match.captured(1), withoutTrailingSlash(value));
+        }
+        dirs.insert(match.captured(1), QDir::cleanPath(value));
     }
     return dirs;
 }
@@ -61,28 +55,20 @@ QHash<QString, QString> readUserDirs() {
 TShellFolderInfo::TShellFolderInfo() {
     const QHash<QString, QString> dirs = readUserDirs();
     // Without an entry, xdg-user-dirs uses $HOME/Desktop for the desktop and $HOME for the others.
-    Desktop = dirs.value(QStringLiteral("XDG_DESKTOP_DIR"), home() + QStringLiteral("/Desktop"));
+    Desktop = dirs.value(QStringLiteral("XDG_DESKTOP_DIR"), below(home(), QLatin1String("Desktop")));
     Personal = dirs.value(QStringLiteral("XDG_DOCUMENTS_DIR"), home());
     Templates = dirs.value(QStringLiteral("XDG_TEMPLATES_DIR"), home());
     AppData = configHome();
-    Programs = dataHome() + QStringLiteral("/applications");
+    Programs = below(dataHome(), QLatin1String("applications"));
     StartMenu = Programs;
-    Startup = configHome() + QStringLiteral("/autostart");
-    Fonts = dataHome() + QStringLiteral("/fonts");
+    Startup = below(configHome(), QLatin1String("autostart"));
+    Fonts = below(dataHome(), QLatin1String("fonts"));
     // Favorites, NetHood, Recent, SendTo, QuickLaunch, WindowsDir and SystemDir have no counterpart: left empty.
     const QString temp = privateTempFolder();
     TempPath = temp.isEmpty() ? QString() : temp + u'/';
 }
 
-QString TShellFolderInfo::privateTempFolder() {
-    const QString folder = cacheHome() + QStringLiteral("/velmor/tmp");
-    if (!QDir().mkpath(folder)) return {};
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-    if ((st.st_mode & 0777) != 0700 && chmod(native.constData(), 0700) != 0) return {};
-    return folder;
-}
+QString TShellFolderInfo::privateTempFolder() { return fromNative(platform::plDefaultTempFolder()); }
 
 const TShellFolderInfo& ShellFolderInfo() {
     static const TShellFolderInfo info;

@@ -1,6 +1,7 @@
 #pragma once
-// The user's shell folders, read once: the XDG user dirs (user-dirs.dirs in $XDG_CONFIG_HOME) and the freedesktop
-// base folders. Folder fields have no trailing "/"; TempPath has one. A field is empty when there is nothing like it.
+// The user's shell folders, read once: the XDG user dirs (user-dirs.dirs in the config base folder) and the
+// freedesktop base folders, both by the one rule of platform/PlFolders.h. Folder fields have no trailing "/"; TempPath
+// has one. A field is empty when there is nothing like it.
 
 #include <QString>
 
@@ -28,8 +29,8 @@ public:
     QString SystemDir;
     QString TempPath;
 
-    // The private temporary folder ($XDG_CACHE_HOME/velmor/tmp), created with mode 0700 when missing; empty when it
-    // cannot be made or is not a folder of this user's own.
+    // The private temporary folder (platform::plDefaultTempFolder: velmor/tmp in the XDG cache folder, mode 0700);
+    // empty when it cannot be made or is not a real folder of this user's own.
     static QString privateTempFolder();
 };
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -238,23 +237,6 @@ void fsyncFolder(const std::string& folder) {
 
 std::string describe(const char* what, int code) { return std::string(what) + ": " + std::strerror(code); }
 
-// mkdir -p with mode 0700 for every folder it creates.
-bool makeFolders0700(const std::string& path) {
-    if (path.empty()) return false;
-    std::string partial;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        const auto next = path.find('/', pos);
-        const auto end = next == std::string::npos ? path.size() : next;
-        partial = path.substr(0, end);
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (next == std::string::npos) break;
-        pos = next + 1;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 PlCreateResult plCreateFileExclusive(const std::string& path, unsigned mode) {
@@ -413,38 +395,6 @@ bool PendingBackup::commit() {
 void PendingBackup::discard() {
     if (!work_.empty()) ::unlink(work_.c_str());
     work_.clear();
-}
-
-std::string plDefaultTempFolder() {
-    std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
-        cache = xdg;
-    } else {
-        std::string home;
-        if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-            home = h;
-        } else {
-            std::vector<char> buffer(16384);
-            struct passwd pw {};
-            struct passwd* found = nullptr;
-            if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-                found->pw_dir[0] == '/')
-                home = found->pw_dir;
-        }
-        if (home.empty()) return {};
-        cache = home + "/.cache";
-    }
-    while (cache.size() > 1 && cache.back() == '/') cache.pop_back();
-    const std::string folder = (cache == "/" ? std::string() : cache) + "/velmor/tmp";
-    if (!makeFolders0700(folder)) return {};
-
-    // Accept only a real folder of our own, and make it private.
-    Fd dir(openRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) return {};
-    struct stat st {};
-    if (::fstat(dir.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0) return {};
-    return folder;
 }
 
 bool plMoveRegularFile(const std::string& sourceFolder, const std::string& destFolder, const std::string& name) {

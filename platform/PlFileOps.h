@@ -1,7 +1,7 @@
 #pragma once
 // The few file-system calls of the shared routines that need more than std::filesystem offers: exclusive no-follow
-// creation, bounded whole-file reads, atomic replacement (temporary file in the same folder, fsync, rename), the
-// private per-user temporary folder, moving a regular file without following links, and setting a file's length.
+// creation, bounded whole-file reads, atomic replacement (temporary file in the same folder, fsync, rename), moving a
+// regular file without following links, and setting a file's length.
 
 #include "PlFile.h"
 
@@ -106,8 +106,6 @@ private:
 // variable is unset or not absolute), created with mode 0700 where missing. The folder is accepted only when it is a
 // real folder (not a symbolic link) owned by this user; its mode is set to 0700. Returns the path without a trailing
 // "/", or an empty text when it cannot be made safe.
-std::string plDefaultTempFolder();
-
 // Moves the regular file sourceFolder/name to destFolder/name, replacing a regular file there: the data is copied
 // (source opened without following links) into an exclusively created temporary file in destFolder, fsynced and
 // renamed over the destination; then the source is deleted. The permission bits (0777) of the source are kept.

@@ -1,7 +1,7 @@
 #include "TOptions.h"
 
 #include "IniFile.h"
-#include "PlFileOps.h"
+#include "PlFolders.h"
 #include "PlSystemInfo.h"
 #include "ProgramPaths.h"
 #include "RiffInfoTable.h"

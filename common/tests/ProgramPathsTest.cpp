@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,10 +129,15 @@ TEST(ProgramPathsRunning, ConfigHomeFromEnvironment) {
     EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
+    // Without HOME the password database names the home folder, as for the temporary folder.
     unsetenv("HOME");
-    EXPECT_EQ(ProgramPaths::userConfigHome(), "");
+    const std::string withoutHome = ProgramPaths::userConfigHome();
     if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
     if (!savedXdg.empty()) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/');
+    const std::string passwordHome = entry->pw_dir;
+    EXPECT_EQ(withoutHome, (passwordHome == "/" ? "" : passwordHome) + "/.config");
 }
 
 TEST(PlSystemInfo, MachineFacts) {

@@ -203,6 +203,13 @@ TEST_F(TempFileNameGenTest, ADefaultFolderReplacedByALinkIsRefused) {
     EXPECT_FALSE(MakeTempFileName("", "QZ_", "TMP", 5, name));
     EXPECT_TRUE(name.empty());
     EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+
+    // A link one folder higher is refused as well: the private folder would be made wherever it points.
+    ::setenv("XDG_CACHE_HOME", sub("cache2").c_str(), 1);
+    fs::create_directories(dir_ / "cache2");
+    fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "cache2" / "velmor");
+    EXPECT_EQ(DefaultTempFolder(), "");
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 }
 
 TEST_F(TempFileNameGenTest, MissingFoldersAreCreatedAndAnImpossibleOneFallsBackToTheCurrentFolder) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using velmor::TShellFolderInfo;
 
@@ -82,6 +84,20 @@ TEST_F(ShellFolders, DefaultsWithoutUserDirsAndEmptyFieldsWithoutCounterpart) {
     for (const QString* empty : {&info.Favorites, &info.NetHood, &info.Recent, &info.SendTo, &info.QuickLaunch,
                                  &info.WindowsDir, &info.SystemDir})
         EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST_F(ShellFolders, ARelativeHomeGivesWayToThePasswordDatabase) {
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/');
+    const QString databaseHome = QDir::cleanPath(QFile::decodeName(entry->pw_dir));
+    set("HOME", "relative/home");
+    // Config and cache stay in the test's folder, so that the real home is neither read nor written.
+    set("XDG_CONFIG_HOME", temp.path() + "/config");
+    set("XDG_CACHE_HOME", temp.path() + "/cache");
+    const TShellFolderInfo info;
+    EXPECT_EQ(info.Desktop, QDir::cleanPath(databaseHome + "/Desktop"));
+    EXPECT_EQ(info.Personal, databaseHome);
+    EXPECT_EQ(info.Fonts, QDir::cleanPath(databaseHome + "/.local/share/fonts"));
 }
 
 TEST_F(ShellFolders, TempPathIsThePrivateCacheFolderWithATrailingSlash) {

@@ -3,14 +3,13 @@
 #include "CriticalSections.h"
 #include "HostAbout.h"
 #include "PlFile.h"
+#include "PlFileStatus.h"
 #include "TWaveEditor.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
 #include "TempFileNameGen.h"
 
 #include <QCoreApplication>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -51,18 +50,9 @@ void reallocMem(void** Data, const int32_t* Size, int32_t* Result) {
     *Data = grown;
 }
 
-int64_t regularFileSize(const std::string& name) {
-    struct stat st;
-    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return st.st_size;
-}
+int64_t regularFileSize(const std::string& name) { return platform::FileSizeOf(name); }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
+bool sameFile(const std::string& a, const std::string& b) { return a == b || platform::plSameFile(a, b); }
 
 // Data a plug-in hands over for a document: a block holding the whole data in memory, or a window buffer over a
 // data file that holds at least the data.

@@ -5,7 +5,9 @@
 #include "MakeFileNameExt.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
+#include "PlFileStatus.h"
 #include "PlugInFilter.h"
+#include "ProgramPaths.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
@@ -14,12 +16,9 @@
 #include "TempFileNameGen.h"
 #include "WaveManagerWindow.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 namespace velmor {
 
@@ -77,12 +76,7 @@ uint32_t thresholdBytes(int32_t thresholdKB) {
     return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(thresholdKB) * 1024, 0, INT32_MAX));
 }
 
-bool statFile(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
-
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool pathExists(const std::string& path) { return platform::plLinkStatus(path).exists(); }
 
 // The file name with its extension replaced (or, without one, extended) by Ext.
 std::string changeFileExt(const std::string& fileName, const std::string& ext) {
@@ -90,12 +84,6 @@ std::string changeFileExt(const std::string& fileName, const std::string& ext) {
     const size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName + ext;
     return fileName.substr(0, dot) + ext;
-}
-
-std::string programPath() {
-    std::error_code ec;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
 }
 
 // The hourglass for the length of one operation, also when it leaves by an exception.
@@ -170,7 +158,7 @@ void TWaveObjectManager::ApplyViewChange(const ViewChange& change) {
 // ---- set-up and tear-down
 
 bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* UI, PlugInLoadProgress* Progress) {
-    if (FHostExeName.empty()) FHostExeName = programPath();
+    if (FHostExeName.empty()) FHostExeName = ProgramPaths::runningProgramFile();
     FPlugInManager = std::make_unique<TPlugInManager>(FPrompts);
     FPlugInManager->SetSignature(velmorPlugInSignature());
     InstallHooks();
@@ -529,13 +517,9 @@ bool TWaveObjectManager::NewFromRecording(const std::string& DataFileName, const
 // ---- open
 
 int TWaveObjectManager::FindOpenDocument(const std::string& FileName) const {
-    struct stat target;
-    if (!statFile(FileName, target)) return 0;
     for (int n = 1; n <= kMaxWaves; ++n) {
         const TWaveObject* wave = FWaves[n - 1].get();
-        struct stat st;
-        if (!wave || wave->FUntitled || !statFile(wave->FFileName, st)) continue;
-        if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) return n;
+        if (wave && !wave->FUntitled && platform::plSameFile(wave->FFileName, FileName)) return n;
     }
     return 0;
 }
@@ -552,8 +536,7 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
         return false;
     }
     // Folders and devices are no files to open (a pipe would block the raw read).
-    struct stat st;
-    if (!statFile(FileName, st) || !S_ISREG(st.st_mode)) {
+    if (platform::plFileStatus(FileName).kind != platform::PlFileKind::Regular) {
         Error(QStringLiteral("文件不存在"));
         return false;
     }
@@ -694,10 +677,10 @@ bool TWaveObjectManager::SaveFileAs(const std::string& FileName, const QString& 
 }
 
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
-    struct stat st;
-    const bool existed = statFile(FileName, st);
+    const platform::PlFileStatus st = platform::plFileStatus(FileName);
+    const bool existed = st.exists();
     const bool present = pathExists(FileName); // also a link that points nowhere
-    if (existed && (st.st_mode & 0222) == 0) {
+    if (existed && (st.mode & 0222) == 0) {
         Error(QStringLiteral("目标文件已设置为只读属性，无法保存。"));
         return false;
     }
