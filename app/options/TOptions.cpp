@@ -53,10 +53,7 @@ TWaveFormatRecord readFormat(const IniFile& ini, const char* section) {
     if (rate < 1 || rate > TOptions::kMaxSamplesPerSecond) rate = kDefaultSamplesPerSecond;
     const int32_t channels = oneOf(ini.readInteger(section, "Channels", 1), {1, 2}, 1);
     const int32_t bits = oneOf(ini.readInteger(section, "BitsPerSample", 8), {8, 16}, 8);
-    TWaveFormatRecord format{};
-    TOptions::SetFormat(format, static_cast<uint32_t>(rate), static_cast<uint32_t>(channels),
-                        static_cast<uint32_t>(bits));
-    return format;
+    return MakeWaveFormat(static_cast<uint32_t>(rate), static_cast<uint32_t>(channels), static_cast<uint32_t>(bits));
 }
 
 // Collects the refusals of one save, so that the rest is still written and the caller hears of it.
@@ -227,14 +224,6 @@ TOptionsEnvironment TOptionsEnvironment::ForProgram(const QString& personalFolde
 }
 
 TOptions::TOptions(TOptionsEnvironment environment) : env_(std::move(environment)) {}
-
-void TOptions::SetFormat(TWaveFormatRecord& format, uint32_t samplesPerSec, uint32_t channels, uint32_t bitsPerSample) {
-    format.SamplesPerSec = samplesPerSec;
-    format.Channels = channels;
-    format.BitsPerSample = bitsPerSample;
-    format.AvgBytesPerSec = (samplesPerSec * channels * bitsPerSample) >> 3;
-    format.BlockAlign = (channels * bitsPerSample) >> 3;
-}
 
 int32_t TOptions::DerivedThresholdOfMemoryOrDisk() const {
     const uint64_t memory = env_.PhysicalMemory ? env_.PhysicalMemory() : 0;

@@ -3,7 +3,7 @@
 // the main window and saved when the main window closes; the settings dialog and setup save it as well. Sections the
 // recent-file list and the dialog presets own live in the same file and are left as they are.
 
-#include "WaveObjectRecords.h"
+#include "WaveFormatRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,9 +55,6 @@ public:
     // a value was refused; error then tells why.
     bool Save(QString* error = nullptr);
     void GetDefaultMixerPath(QString& path) const;
-
-    // Sets a format with its derived AvgBytesPerSec and BlockAlign.
-    static void SetFormat(TWaveFormatRecord& format, uint32_t samplesPerSec, uint32_t channels, uint32_t bitsPerSample);
 
     const QString& IniFileName() const { return env_.IniFileName; }
 

@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "Rounding.h"
 #include "TempFileNameGen.h"
+#include "WaveFormatRules.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -25,11 +26,6 @@ namespace {
 constexpr QRgb kSilver = 0xFFC0C0C0, kBlue = 0xFF0000FF, kTeal = 0xFF008080, kAqua = 0xFF00FFFF, kYellow = 0xFFFFFF00,
                kButtonFace = 0xFFF0F0F0;
 constexpr int64_t kFallbackPiece = 65536;
-
-bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
-    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
-           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
-}
 
 int32_t SampleAt(const char* frame, int channel, uint32_t bits) {
     if (bits == 8) return int32_t(uint8_t(frame[channel])) - 128;
@@ -206,7 +202,7 @@ bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length
 
 int32_t TInternalClipboard::CheckPaste(const TWaveFormatRecord& format) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (Previewing) StopPreview();
     return kDone;
 }
@@ -272,7 +268,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
 
 int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* buffer, int64_t offset, int64_t size) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (GetDataSize() < size || size < 0 || offset < 0 || !buffer) return kFailed;
     if (Previewing) StopPreview();
     char* target = static_cast<char*>(buffer) + offset;
@@ -303,7 +299,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
 int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
                                       int64_t size) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (GetDataSize() < size || size < 0 || offset < 0) return kFailed;
     if (Previewing) StopPreview();
     PlFile target;

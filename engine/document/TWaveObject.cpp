@@ -145,7 +145,7 @@ bool TWaveObject::copyIntoNewDataFile(PlFile& source, int64_t size, const std::s
 
 bool TWaveObject::LoadRawFile(const std::string& fileName, const std::string& tempDir) {
     if (FData) return false;
-    if (!IsValidFormat(FFormat)) {
+    if (!IsValidWaveFormat(FFormat)) {
         error("音频格式无效！");
         return false;
     }
@@ -218,7 +218,7 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
     FData = nullptr;
     FBufferSize = 0;
     FDataLength = 0;
-    if (!IsValidFormat(FFormat)) {
+    if (!IsValidWaveFormat(FFormat)) {
         error("音频格式无效！");
         return false;
     }

@@ -36,11 +36,6 @@ TWaveRegionRecord range(int64_t start, int64_t end) {
     return r;
 }
 
-bool sameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
-    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
-           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
-}
-
 struct RangeHeader {
     TWaveRegionRecord Region;
     TWaveViewRecord View;
@@ -149,7 +144,7 @@ bool TWaveEditor::pasteChecked(int64_t& clipSize) {
     if (wave_.FPlaying || !clip_ || !clip_->HasData()) return false;
     TWaveFormatRecord format{};
     clip_->GetFormat(format);
-    if (!sameFormat(format, wave_.FFormat)) {
+    if (format != wave_.FFormat) {
         error(kFormatMismatch);
         return false;
     }
@@ -365,11 +360,10 @@ bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, i
 bool TWaveEditor::applyFormat(const unsigned char* record) {
     TWaveFormatRecord format{};
     std::memcpy(&format, record, sizeof format);
-    if (!IsValidFormat(MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample))) {
+    if (!WaveObjectView(&wave_).SetFormat(format)) {
         error("临时文件操作出错");
         return false;
     }
-    WaveObjectView(&wave_).SetFormat(format);
     wave_.FView.VerticalRange = std::ldexp(1.0, int(format.BitsPerSample) - 1) - 1;
     return true;
 }
@@ -378,8 +372,8 @@ bool TWaveEditor::applyFormatAndData(const unsigned char* record, const unsigned
                                      int64_t firstChunk) {
     TWaveFormatRecord format{};
     std::memcpy(&format, record, sizeof format);
-    const TWaveFormatRecord derived = MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
-    if (!IsValidFormat(derived) || size > kMaxDocumentBytes || size % derived.BlockAlign != 0) {
+    const TWaveFormatRecord derived = MakeWaveFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
+    if (!IsValidWaveFormat(derived) || size > kMaxDocumentBytes || size % derived.BlockAlign != 0) {
         error("临时文件操作出错");
         return false;
     }

@@ -149,7 +149,7 @@ void notifyRegionAndFormat(TWaveObjectManager& manager, void** Data, int32_t* Re
     TWaveObject* wave = manager.Wave(rec->WaveIndex);
     if (!wave) return;
     // The data is reported before the format that goes with it, so the new format must fit the data as it is now.
-    if (!rec->Region || !rec->View || !rec->Format || !IsValidFormat(*rec->Format) ||
+    if (!rec->Region || !rec->View || !rec->Format || !IsValidWaveFormat(*rec->Format) ||
         wave->FDataLength % rec->Format->BlockAlign != 0) {
         *Result = 1;
         return;

@@ -494,7 +494,7 @@ bool TWaveObjectManager::NewFile(const TWaveFormatRecord& Format) {
     const TWaveObject* active = ActiveWave();
     if (active && active->FPlaying) return false;
     // A broken format would divide by a block align of 0 in every later operation.
-    if (!IsValidFormat(Format)) return false;
+    if (!IsValidWaveFormat(Format)) return false;
     const int n = FindFreeSlot();
     if (n == 0) return false;
     TWaveObject* wave = CreateWave(n);
@@ -634,7 +634,7 @@ bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string&
 bool TWaveObjectManager::AdoptDescription(TWaveObject& wave) {
     TWaveObjectInfoAndData& d = FWaveInfo;
     const bool inMemory = d.InMemory != 0;
-    bool valid = IsValidFormat(d.Format) && d.DataLength % d.Format.BlockAlign == 0 &&
+    bool valid = IsValidWaveFormat(d.Format) && d.DataLength % d.Format.BlockAlign == 0 &&
                  int64_t(d.DataLength) <= kMaxDocumentBytes;
     if (valid && inMemory) valid = d.DataLength == 0 || (d.Data && d.BufferSize >= d.DataLength);
     if (valid && !inMemory)

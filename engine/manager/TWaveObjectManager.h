@@ -45,8 +45,8 @@ public:
     bool FNoMoreUndoRedoDataSizeWarn = false;
     int32_t FNoMoreUndoRedoDataSizeWarnAction = 0;
     std::string FTempDir; // empty: the private default folder
-    TWaveFormatRecord FNewFileFormat = MakeFormat(44100, 2, 16);
-    TWaveFormatRecord FRawFormat = MakeFormat(44100, 2, 16);
+    TWaveFormatRecord FNewFileFormat = MakeWaveFormat(44100, 2, 16);
+    TWaveFormatRecord FRawFormat = MakeWaveFormat(44100, 2, 16);
     int32_t FViewFormat = 1;
     bool FEnableUndo = true;
     std::string FHostExeName; // the program path handed to plug-ins; the running program's when empty

@@ -205,8 +205,8 @@ TEST_F(OptionsTest, SaveThenLoadKeepsEverySetting) {
     a.MixerPath = qpath("tools/mixer");
     a.DeviceNumber = -1;
     a.DeviceName = QStringLiteral("WAVE MAPPER");
-    TOptions::SetFormat(a.RawFormat, 44100, 2, 16);
-    TOptions::SetFormat(a.NewFileFormat, 8000, 2, 8);
+    a.RawFormat = MakeWaveFormat(44100, 2, 16);
+    a.NewFileFormat = MakeWaveFormat(8000, 2, 8);
     a.ShowDialog = true;
     a.LevelMeterRange = 42;
     a.LevelMeterKeepPeak = true;

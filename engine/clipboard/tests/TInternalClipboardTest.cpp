@@ -55,8 +55,8 @@ protected:
     std::string temp;
     ScriptedPrompts prompts;
     TInternalClipboard clip{prompts};
-    const TWaveFormatRecord stereo16 = MakeFormat(44100, 2, 16);
-    const TWaveFormatRecord mono8slow = MakeFormat(1000, 1, 8); // two seconds = 2000 bytes
+    const TWaveFormatRecord stereo16 = MakeWaveFormat(44100, 2, 16);
+    const TWaveFormatRecord mono8slow = MakeWaveFormat(1000, 1, 8); // two seconds = 2000 bytes
 };
 
 TEST_F(ClipboardFixture, ThresholdDecidesMemoryOrFile) {
@@ -298,7 +298,7 @@ TEST(ClipboardArray, SlotsSettingsAndFilesGoneOnExit) {
     ClipboardArray->SetDevice(3);
     ClipboardArray->SetDivideMix(true);
     ClipboardArray->SetThumbnailSize(20, 60);
-    const TWaveFormatRecord format = MakeFormat(8000, 1, 8);
+    const TWaveFormatRecord format = MakeWaveFormat(8000, 1, 8);
     const std::vector<char> data = Bytes(100, 1);
     for (int slot : {1, 3, 10}) {
         ClipboardArray->SetCurrentIndex(slot);

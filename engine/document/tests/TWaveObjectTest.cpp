@@ -96,7 +96,7 @@ class RawRoundTrip : public Document, public ::testing::WithParamInterface<RawCa
 
 TEST_P(RawRoundTrip, LoadsAndSavesByteExactlyCompletingTheLastFrameWithZeros) {
     const RawCase c = GetParam();
-    const auto format = MakeFormat(22050, c.channels, c.bits);
+    const auto format = MakeWaveFormat(22050, c.channels, c.bits);
     const auto bytes = pattern(c.size);
     ASSERT_TRUE(openRaw(bytes, format, c.thresholdKB));
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, RawRoundTrip,
 
 TEST_F(Document, PartialFrameBelowTheThresholdEndsInZeros) {
     const auto bytes = pattern(1001);
-    ASSERT_TRUE(openRaw(bytes, MakeFormat(44100, 2, 16), 1024));
+    ASSERT_TRUE(openRaw(bytes, MakeWaveFormat(44100, 2, 16), 1024));
     ASSERT_EQ(doc.FDataLength, 1004);
     EXPECT_EQ(doc.FBufferSize, 1004);
     EXPECT_EQ(doc.FData[1000], bytes[1000]);
@@ -131,7 +131,7 @@ TEST_F(Document, PartialFrameBelowTheThresholdEndsInZeros) {
 }
 
 TEST_F(Document, AboveTheThresholdTheDataGoesToATemporaryFileReadThroughWindows) {
-    ASSERT_TRUE(openRaw(pattern(3000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(3000), MakeWaveFormat(8000, 1, 8), 0));
     const auto files = tempFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files[0].filename().string();
@@ -152,7 +152,7 @@ TEST_F(Document, AboveTheThresholdTheDataGoesToATemporaryFileReadThroughWindows)
 }
 
 TEST_F(Document, WindowsNeverGrowTheFileAndForeignBuffersKeepTheWindowOffset) {
-    ASSERT_TRUE(openRaw(pattern(600000), MakeFormat(44100, 2, 16), 0));
+    ASSERT_TRUE(openRaw(pattern(600000), MakeWaveFormat(44100, 2, 16), 0));
     const int64_t window = doc.FBufferSize; // 524288
     std::vector<uint8_t> mine(size_t(window), 0x55);
     EXPECT_TRUE(doc.WriteBlock(window, mine.data()));
@@ -167,7 +167,7 @@ TEST_F(Document, WindowsNeverGrowTheFileAndForeignBuffersKeepTheWindowOffset) {
 }
 
 TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
-    const auto format = MakeFormat(8000, 1, 16);
+    const auto format = MakeWaveFormat(8000, 1, 16);
     struct Case {
         size_t size;
         int64_t thresholdKB;
@@ -188,7 +188,7 @@ TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
 
 TEST_F(Document, MovesInsideTheDataFileMatchAPlainMemmove) {
     const auto bytes = pattern(1000000);
-    ASSERT_TRUE(openRaw(bytes, MakeFormat(8000, 2, 16), 0)); // two seconds = 64000 bytes
+    ASSERT_TRUE(openRaw(bytes, MakeWaveFormat(8000, 2, 16), 0)); // two seconds = 64000 bytes
     struct Move {
         int64_t from, to, length;
     } moves[] = {{0, 4, 200000}, {300000, 100000, 500000}, {0, 0, 10}, {999996, 0, 4}};
@@ -201,7 +201,7 @@ TEST_F(Document, MovesInsideTheDataFileMatchAPlainMemmove) {
 }
 
 TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
-    doc.FFormat = MakeFormat(8000, 1, 8);
+    doc.FFormat = MakeWaveFormat(8000, 1, 8);
     EXPECT_FALSE(doc.OpenRaw(1024, (dir / "tmp").string(), (dir / "missing.raw").string()));
     EXPECT_EQ(doc.FFileName, "未命名");
 
@@ -212,7 +212,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
         doc.FFormat = bad;
         EXPECT_FALSE(doc.LoadRawFile((dir / "in.raw").string(), (dir / "tmp").string()));
     }
-    ASSERT_TRUE(openRaw(pattern(100), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(100), MakeWaveFormat(8000, 1, 8), 1024));
     EXPECT_FALSE(doc.SaveRaw((dir / "no-such-folder" / "out.raw").string()));
     EXPECT_FALSE(doc.FSaved);
     EXPECT_EQ(doc.FFileName, (dir / "in.raw").string());
@@ -223,7 +223,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
 }
 
 TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
-    ASSERT_TRUE(openRaw(pattern(5000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(5000), MakeWaveFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = "/dev/full";
     doc.FDataFileSize = 5000;
@@ -236,7 +236,7 @@ TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
 
 TEST_F(Document, SavingOverAnExistingFileReplacesItOnlyWhenComplete) {
     writeAll(dir / "out.raw", pattern(50, 9));
-    ASSERT_TRUE(openRaw(pattern(70000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(70000), MakeWaveFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = (dir / "gone.TMP").string(); // the copy fails half way
     doc.FWindowOffset = -1;
@@ -261,7 +261,7 @@ public:
 };
 
 TEST_F(Document, PlayPauseAndStop) {
-    ASSERT_TRUE(openRaw(pattern(4000), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(4000), MakeWaveFormat(8000, 1, 8), 1024));
     FakeEngine engine;
     doc.FRegion.SelStart = 4000;
     EXPECT_FALSE(doc.Play(&engine, 0, false, 1, nullptr));
@@ -292,7 +292,7 @@ TEST_F(Document, PlayPauseAndStop) {
 }
 
 TEST_F(Document, ADocumentBeyondTheContractFieldsCannotBeDescribed) {
-    ASSERT_TRUE(openRaw(pattern(400), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(400), MakeWaveFormat(8000, 1, 8), 1024));
     TWaveObjectInfoAndData info{};
     ASSERT_TRUE(doc.Describe(info));
     EXPECT_EQ(info.DataLength, 400u);
