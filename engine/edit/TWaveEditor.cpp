@@ -466,11 +466,15 @@ void TWaveEditor::refreshWindow() {
     if (!wave_.FInMemory) wave_.LoadWindow(0);
 }
 
+// Refuses before any byte moves what the document would not take at the end (takeData): a size beyond the limit or
+// not whole frames.
 bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) {
     if (at < 0 || oldLength < 0 || newLength < 0 || at > wave_.FDataLength - oldLength ||
         wave_.FDataLength - oldLength > kMaxDocumentBytes - newLength)
         return false;
     if (oldLength == newLength) return true;
+    if ((wave_.FDataLength - oldLength + newLength) % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) != 0)
+        return false;
     return wave_.FInMemory ? resizeMemory(at, oldLength, newLength) : resizeFile(at, oldLength, newLength);
 }
 
@@ -478,24 +482,23 @@ bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) 
 bool TWaveEditor::resizeMemory(int64_t at, int64_t oldLength, int64_t newLength) {
     const int64_t tail = wave_.FDataLength - at - oldLength;
     const int64_t size = wave_.FDataLength - oldLength + newLength;
+    uint8_t* block = wave_.FData;
     if (newLength > oldLength) {
-        auto* grown = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)));
-        if (!grown) {
+        block = static_cast<uint8_t*>(std::realloc(block, size_t(size)));
+        if (!block) {
             error("内存不足");
             return false;
         }
-        wave_.FData = grown;
     }
-    if (tail > 0) std::memmove(wave_.FData + at + newLength, wave_.FData + at + oldLength, size_t(tail));
+    if (tail > 0) std::memmove(block + at + newLength, block + at + oldLength, size_t(tail));
     if (size == 0) {
-        std::free(wave_.FData);
-        wave_.FData = nullptr;
+        std::free(block);
+        block = nullptr;
     } else if (newLength < oldLength) {
-        if (auto* shrunk = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)))) wave_.FData = shrunk;
+        if (auto* shrunk = static_cast<uint8_t*>(std::realloc(block, size_t(size)))) block = shrunk;
     }
-    wave_.FDataLength = size;
-    wave_.FBufferSize = size;
-    return true;
+    // resizeRange has checked what takeData checks, so the block the document had is never left behind.
+    return wave_.takeData(wave_.FFormat, {true, size, block, size, {}});
 }
 
 bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
@@ -517,10 +520,10 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
         // A file that cannot be cut back only keeps unused bytes behind the data.
         ExpandFile(wave_.FDataFileName, size);
     }
-    wave_.FDataLength = size;
-    wave_.FDataFileSize = size;
+    const bool taken =
+        wave_.takeData(wave_.FFormat, {false, size, wave_.FData, wave_.FBufferSize, wave_.FDataFileName});
     refreshWindow();
-    return true;
+    return taken;
 }
 
 } // namespace velmor
