@@ -1,6 +1,7 @@
 #include "TInternalClipboard.h"
 
 #include "AudioWaveOut.h"
+#include "EngineCaptions.h"
 #include "MixSample.h"
 #include "PlFile.h"
 #include "Prompts.h"
@@ -110,7 +111,7 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
         try {
             Data.assign(from, from + size);
         } catch (const std::bad_alloc&) {
-            error("内存不足!", "严重错误");
+            error("内存不足!", kFatalErrorCaption);
             return false;
         }
         DataSize = size;
@@ -144,7 +145,7 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
         try {
             Data.resize(size_t(size));
         } catch (const std::bad_alloc&) {
-            error("内存不足!", "严重错误");
+            error("内存不足!", kFatalErrorCaption);
             return false;
         }
         if (!source.readAt(offset, Data.data(), size)) {

@@ -46,7 +46,7 @@ void TWaveObject::Reset(int32_t waveIndex) {
     FPlaying = false;
     FStopping = false;
     FPaused = false;
-    FFileName = "未命名";
+    FFileName = kUntitled;
     FInMemory = true;
     FDataLength = 0;
     std::free(FData);
@@ -424,7 +424,7 @@ bool TWaveObject::PauseResume() {
         if (ok) PlayState.store(resume ? plsPlaying : plsPaused);
     }
     if (!ok) {
-        error("无法暂停/恢复播放", "严重错误");
+        error("无法暂停/恢复播放", kFatalErrorCaption);
         return false;
     }
     FPaused = !resume;

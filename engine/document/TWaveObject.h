@@ -3,6 +3,7 @@
 // selection and view, file-information lists, saved state and the playback that runs on it.
 
 #include "CriticalSections.h"
+#include "EngineCaptions.h"
 #include "PlFileOps.h"
 #include "VelmorPlugInCommon.h"
 #include "WaveFormat.h"
@@ -122,7 +123,7 @@ public:
     std::function<void()> FOnPlayStateChange;
 
 private:
-    void error(const char* text, const char* caption = "错误");
+    void error(const char* text, const char* caption = kErrorCaption);
     bool loadIntoMemory(platform::PlFile& file, int64_t size);
     bool copyIntoNewDataFile(platform::PlFile& source, int64_t size, const std::string& tempDir);
     bool transferWindow(int64_t offset, void* buffer, bool write);

@@ -1,5 +1,6 @@
 #include "TWaveEditor.h"
 
+#include "EngineCaptions.h"
 #include "ExpandFile.h"
 #include "PlFile.h"
 #include "Prompts.h"
@@ -56,7 +57,7 @@ RangeHeader readHeader(const unsigned char* data) {
 TWaveEditor::TWaveEditor(TWaveObject& wave, TUndoRedoManager& undo, Prompts& prompts, EditClip* clip, bool enableUndo)
     : wave_(wave), undo_(undo), prompts_(prompts), clip_(clip), enableUndo_(enableUndo) {}
 
-void TWaveEditor::error(const char* text) { prompts_.message("错误", text, PromptIcon::Error); }
+void TWaveEditor::error(const char* text) { prompts_.message(kErrorCaption, text, PromptIcon::Error); }
 
 void TWaveEditor::modified() { wave_.FSaved = false; }
 

@@ -25,9 +25,6 @@ namespace velmor {
 
 namespace {
 
-const QString kWarningCaption = QStringLiteral("警告");
-const QString kRemindCaption = QStringLiteral("提醒");
-const QString kUntitled = QStringLiteral("未命名");
 const QString kDesignedSaveFilter = QStringLiteral("任何文件 (*.*)|*.*");
 // Longer names cannot be a path of this system.
 constexpr size_t kMaxFileNameBytes = 4096;

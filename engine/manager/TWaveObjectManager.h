@@ -6,6 +6,7 @@
 // plug-in and the preview document of the host services. The main window is reached only through WaveManagerWindow,
 // so everything here runs without widgets.
 
+#include "EngineCaptions.h"
 #include "TCueListManager.h"
 #include "TPlugInManager.h"
 #include "TUndoRedoManager.h"
@@ -160,7 +161,7 @@ private:
     void ActivateLowest();
     void MakeActive(int WaveIndex);
 
-    void Error(const QString& Text, const QString& Caption = QStringLiteral("错误"));
+    void Error(const QString& Text, const QString& Caption = kErrorCaption);
 
     Prompts& FPrompts;
     WaveManagerWindow* FWindow;
