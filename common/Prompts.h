@@ -44,7 +44,7 @@ public:
     virtual ~Prompts() = default;
 
     virtual PromptAnswer ask(const PromptRequest& request) = 0;
-    virtual NoMoreAnswer askYesNoWithNoMore(const QString& text, const QString& caption) = 0;
+    virtual NoMoreAnswer askYesNoWithNoMore(const QString& caption, const QString& text) = 0;
     // Chosen files, empty when cancelled; request.filterIndex receives the chosen filter.
     virtual QStringList openFiles(FileDialogRequest& request) = 0;
     virtual QString saveFile(FileDialogRequest& request) = 0;

@@ -97,10 +97,10 @@ PromptAnswer QtPrompts::ask(const PromptRequest& request) {
     return answerOf(box.exec(), request.buttons);
 }
 
-NoMoreAnswer QtPrompts::askYesNoWithNoMore(const QString& text, const QString& caption) {
+NoMoreAnswer QtPrompts::askYesNoWithNoMore(const QString& caption, const QString& text) {
     TDialogYesNoWithNoMore dialog(owner_);
     NoMoreAnswer result;
-    const int modal = dialog.Execute(text, caption, result.noMore);
+    const int modal = dialog.Execute(text, caption, result.noMore); // the dialog's own order: text first
     result.answer = modal == TDialogYesNoWithNoMore::Yes  ? PromptAnswer::Yes
                     : modal == TDialogYesNoWithNoMore::No ? PromptAnswer::No
                                                           : PromptAnswer::Cancel;

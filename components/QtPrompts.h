@@ -17,7 +17,7 @@ public:
     QWidget* owner() const { return owner_; }
 
     PromptAnswer ask(const PromptRequest& request) override;
-    NoMoreAnswer askYesNoWithNoMore(const QString& text, const QString& caption) override;
+    NoMoreAnswer askYesNoWithNoMore(const QString& caption, const QString& text) override;
     QStringList openFiles(FileDialogRequest& request) override;
     QString saveFile(FileDialogRequest& request) override;
     QString chooseFolder(const QString& prompt, const QString& start) override;

@@ -33,7 +33,7 @@ std::string WaveOutErrorText(int code) {
 
 TWaveOut::TWaveOut(QObject* parentControl) : QObject(parentControl) {
     InitBuffers();
-    FFormat = MakePcmFormat(2, 0, 0); // differs from the first SetFormat, so that it queries the device
+    FFormat = MakeWaveFormat(0, 2, 0); // differs from the first SetFormat, so that it queries the device
     SetFormat(false, 44100, 16);
     SetDeviceID(kWaveMapper);
 }
@@ -78,7 +78,7 @@ void TWaveOut::SetFormat(bool stereo, int32_t samplesPerSec, int32_t bitsPerSamp
         Close();
         reopen = true;
     }
-    const PcmFormat format = MakePcmFormat(channels, uint32_t(samplesPerSec), uint16_t(bitsPerSample));
+    const PcmFormat format = MakeWaveFormat(uint32_t(samplesPerSec), channels, uint32_t(bitsPerSample));
     if (const int rc = CurrentWaveBackend().queryOut(FDeviceID, format); rc != kNoError) {
         const QString head = QStringLiteral("Wave format not supported (%1; %2 KHz; %3 bits (%4 kb/s) - waveOutOpen: ")
                                  .arg(stereo ? "Stereo" : "Mono")

@@ -51,7 +51,7 @@ int FakeWaveBackend::check(int deviceId, const PcmFormat& format) {
     if (deviceId < kWaveMapper || deviceId >= int(control_->devices.size())) return kBadDeviceId;
     if (control_->devices.empty()) return kNoDriver;
     if (control_->failOpen) return control_->failOpen;
-    if (!IsPlayableFormat(format) || control_->refusedRates.count(int(format.SamplesPerSec))) return kBadFormat;
+    if (!IsValidWaveFormat(format) || control_->refusedRates.count(int(format.SamplesPerSec))) return kBadFormat;
     return kNoError;
 }
 

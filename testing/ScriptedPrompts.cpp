@@ -34,7 +34,7 @@ PromptAnswer ScriptedPrompts::ask(const PromptRequest& request) {
     return take(answers_).value_or(defaultFor(request));
 }
 
-NoMoreAnswer ScriptedPrompts::askYesNoWithNoMore(const QString& text, const QString& caption) {
+NoMoreAnswer ScriptedPrompts::askYesNoWithNoMore(const QString& caption, const QString& text) {
     PromptRequest r{caption, text, PromptIcon::Question, PromptButtons::YesNo, std::nullopt, std::nullopt};
     asked_.push_back({Asked::Kind::NoMore, r, {}});
     return take(noMore_).value_or(NoMoreAnswer{});

@@ -28,7 +28,7 @@ public:
     bool allAnswersUsed() const;
 
     PromptAnswer ask(const PromptRequest& request) override;
-    NoMoreAnswer askYesNoWithNoMore(const QString& text, const QString& caption) override;
+    NoMoreAnswer askYesNoWithNoMore(const QString& caption, const QString& text) override;
     QStringList openFiles(FileDialogRequest& request) override;
     QString saveFile(FileDialogRequest& request) override;
     QString chooseFolder(const QString& prompt, const QString& start) override;

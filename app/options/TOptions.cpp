@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <variant>
 
 TOptions* Options = nullptr;
 
@@ -31,33 +33,192 @@ const char* const kToolSections[4] = {"ToolsListMItemCaption", "ToolsListExecuti
 // The INFO identifier of file-information list i.
 std::string riffInfoId(int i) { return std::string(RIFFInfoDetail.IDs[i + 1]); }
 
-const int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
+constexpr int32_t kDefaultSamplesPerSecond = 22050;
+constexpr int32_t kViewFormats[] = {1, 2, 3, 4};
+constexpr int32_t kZeroOrOne[] = {0, 1};
+constexpr int32_t kChannels[] = {1, 2};
+constexpr int32_t kBitsPerSample[] = {8, 16};
+constexpr int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
 
-constexpr uint32_t kDefaultSamplesPerSecond = 22050;
+// Where the default of a setting comes from when it is no constant.
+enum class From { Constant, PersonalFolder, SystemTemp, DefaultMixer, QuarterOfMemory, QuarterOfMemoryThreshold };
+
+// How a loaded value is brought into what the settings dialog offers; a value outside gets the default.
+enum class Valid {
+    Any,
+    OneOf,        // one of `allowed`
+    InRange,      // lo..hi
+    Size,         // 0 or less is unset (the default); anything else is clamped into lo..hi
+    NonZeroIsOne, // 0 or 1, and any other number means 1
+    Folder,       // an existing folder
+    File,         // an existing file
+};
+
+// One of the three stored fields of a format; the other two are derived after loading.
+struct FormatField {
+    TWaveFormatRecord TOptions::*format;
+    uint32_t TWaveFormatRecord::*field;
+};
+using Member = std::variant<bool TOptions::*, int32_t TOptions::*, QString TOptions::*, FormatField>;
+
+struct Setting {
+    const char* section;
+    const char* key;
+    Member member;
+    int32_t value = 0; // the default of a flag or a number when `from` is Constant
+    From from = From::Constant;
+    Valid valid = Valid::Any;
+    int32_t lo = 0, hi = 0;
+    std::span<const int32_t> allowed = {};
+};
+
+Setting flag(const char* section, const char* key, bool TOptions::*member, bool value) {
+    return {section, key, member, value};
+}
+Setting text(const char* section, const char* key, QString TOptions::*member, From from = From::Constant,
+             Valid valid = Valid::Any) {
+    return {section, key, member, 0, from, valid};
+}
+Setting oneOf(const char* section, const char* key, Member member, int32_t value, std::span<const int32_t> allowed) {
+    return {section, key, member, value, From::Constant, Valid::OneOf, 0, 0, allowed};
+}
+Setting inRange(const char* section, const char* key, Member member, int32_t value, int32_t lo, int32_t hi) {
+    return {section, key, member, value, From::Constant, Valid::InRange, lo, hi};
+}
+Setting size(const char* section, const char* key, int32_t TOptions::*member, int32_t value, int32_t lo, int32_t hi,
+             From from = From::Constant) {
+    return {section, key, member, value, from, Valid::Size, lo, hi};
+}
+FormatField raw(uint32_t TWaveFormatRecord::*field) { return {&TOptions::RawFormat, field}; }
+FormatField newFile(uint32_t TWaveFormatRecord::*field) { return {&TOptions::NewFileFormat, field}; }
+
+// Every single-valued setting, in the order of the file: Load and Save both walk this table.
+const Setting kSettings[] = {
+    flag(kGeneral, "FirstRun", &TOptions::FirstRun, true),
+    flag(kGeneral, "Installed", &TOptions::Installed, false),
+    text(kGeneral, "InstallLocation", &TOptions::InstallLocation),
+    flag(kGeneral, "AddFileToRecentMenu", &TOptions::AddFileToRecentMenu, false),
+    flag(kGeneral, "KeepRecentFiles", &TOptions::KeepRecentFiles, false),
+    flag(kGeneral, "DivideMix", &TOptions::DivideMix, true),
+    flag(kGeneral, "DoRecordWhenNewFile", &TOptions::DoRecordWhenNewFile, true),
+    flag(kGeneral, "BackupFile", &TOptions::BackupFile, true),
+    flag(kGeneral, "DisplayPath", &TOptions::DisplayPath, true),
+    oneOf(kGeneral, "ViewFormat", &TOptions::ViewFormat, 1, kViewFormats),
+    flag(kGeneral, "UseDefaultRIFFInfo", &TOptions::UseDefaultRIFFInfo, false),
+    flag(kGeneral, "EnableUndo", &TOptions::EnableUndo, true),
+    flag(kGeneral, "RememberLastPath", &TOptions::RememberLastPath, true),
+    text(kGeneral, "LastOpenPath", &TOptions::LastOpenPath),
+    text(kGeneral, "LastSavePath", &TOptions::LastSavePath),
+    flag(kGeneral, "AutoPurgeUndoAfterSave", &TOptions::AutoPurgeUndoAfterSave, false),
+    flag(kGeneral, "UseDefaultPathElseLastPath", &TOptions::UseDefaultPathElseLastPath, false),
+    text(kGeneral, "DefaultPath", &TOptions::DefaultPath, From::PersonalFolder),
+    flag(kGeneral, "NoMoreUndoRedoDataSizeWarn", &TOptions::NoMoreUndoRedoDataSizeWarn, false),
+    // 1 records the large step; 0 empties the history on every large edit, so only a stored 0 may mean that.
+    {kGeneral, "NoMoreUndoRedoDataSizeWarnAction", &TOptions::NoMoreUndoRedoDataSizeWarnAction, 0, From::Constant,
+     Valid::NonZeroIsOne},
+    flag(kGeneral, "NoMoreCueListOpenSaveTips", &TOptions::NoMoreCueListOpenSaveTips, false),
+    oneOf(kGeneral, "NoMoreCueListOpenSaveTipsAction", &TOptions::NoMoreCueListOpenSaveTipsAction, 0, kZeroOrOne),
+    size(kDisk, "ThresholdOfMemoryOrDisk", &TOptions::ThresholdOfMemoryOrDisk, 0, TOptions::kMinThresholdOfMemoryOrDisk,
+         TOptions::kMaxThresholdOfMemoryOrDisk, From::QuarterOfMemory),
+    size(kDisk, "ThresholdOfClipboard", &TOptions::ThresholdOfClipboard, 0, TOptions::kMinThresholdOfClipboard,
+         TOptions::kMaxThresholdOfClipboard, From::QuarterOfMemoryThreshold),
+    size(kDisk, "URMBufferSize", &TOptions::URMBufferSize, 384, TOptions::kMinURMBufferSize,
+         TOptions::kMaxURMBufferSize),
+    size(kDisk, "URDataSizeWarning", &TOptions::URDataSizeWarning, 8192, TOptions::kMinURDataSizeWarning,
+         TOptions::kMaxURDataSizeWarning),
+    text(kDisk, "TempDir", &TOptions::TempDir, From::SystemTemp, Valid::Folder),
+    text(kDisk, "MixerPath", &TOptions::MixerPath, From::DefaultMixer, Valid::File),
+    inRange(kDevice, "DeviceNumber", &TOptions::DeviceNumber, 0, -1, TOptions::kMaxDeviceNumber),
+    text(kDevice, "DeviceName", &TOptions::DeviceName),
+    inRange(kRawFormat, "SamplesPerSecond", raw(&TWaveFormatRecord::SamplesPerSec), kDefaultSamplesPerSecond, 1,
+            TOptions::kMaxSamplesPerSecond),
+    oneOf(kRawFormat, "Channels", raw(&TWaveFormatRecord::Channels), 1, kChannels),
+    oneOf(kRawFormat, "BitsPerSample", raw(&TWaveFormatRecord::BitsPerSample), 8, kBitsPerSample),
+    inRange(kNewFileFormat, "SamplesPerSecond", newFile(&TWaveFormatRecord::SamplesPerSec), kDefaultSamplesPerSecond, 1,
+            TOptions::kMaxSamplesPerSecond),
+    oneOf(kNewFileFormat, "Channels", newFile(&TWaveFormatRecord::Channels), 1, kChannels),
+    oneOf(kNewFileFormat, "BitsPerSample", newFile(&TWaveFormatRecord::BitsPerSample), 8, kBitsPerSample),
+    flag(kNewFileFormat, "ShowDialog", &TOptions::ShowDialog, false),
+    oneOf(kLevelMeter, "LevelMeterRange", &TOptions::LevelMeterRange, 90, kLevelMeterRanges),
+    flag(kLevelMeter, "LevelMeterKeepPeak", &TOptions::LevelMeterKeepPeak, false),
+    flag(kLevelMeter, "LevelMeterKeepValley", &TOptions::LevelMeterKeepValley, false),
+    flag(kLevelMeter, "LevelMeterDSValue", &TOptions::LevelMeterDSValue, false),
+    flag(kLevelMeter, "LevelMeterMethod", &TOptions::LevelMeterMethod, true),
+    flag(kDisplay, "DisplayPosition", &TOptions::DisplayPosition, false),
+    size(kDisplay, "PageControlMultiFunctionWidth", &TOptions::PageControlMultiFunctionWidth, 1, 1, INT32_MAX),
+    // The thumbnails divide by it.
+    size(kDisplay, "MaxSamplesPerColumn", &TOptions::MaxSamplesPerColumn, 100, TOptions::kMinMaxSamplesPerColumn,
+         TOptions::kMaxMaxSamplesPerColumn),
+};
 
 QString readText(const IniFile& ini, const char* section, const char* key, const QString& defaultValue) {
     return QString::fromStdString(ini.readString(section, key, defaultValue.toStdString()));
 }
 
-// A stored size of 0 or less counts as unset; anything else is brought into the range.
-int32_t sizeInRange(int32_t value, int32_t lo, int32_t hi, int32_t unset) {
-    return value <= 0 ? unset : std::clamp(value, lo, hi);
+int32_t validNumber(const Setting& s, int32_t v, int32_t fallback) {
+    switch (s.valid) {
+    case Valid::OneOf:
+        return std::find(s.allowed.begin(), s.allowed.end(), v) != s.allowed.end() ? v : fallback;
+    case Valid::InRange:
+        return v >= s.lo && v <= s.hi ? v : fallback;
+    case Valid::Size:
+        return v <= 0 ? fallback : std::clamp(v, s.lo, s.hi);
+    case Valid::NonZeroIsOne:
+        return v != 0 ? 1 : 0;
+    default:
+        return v;
+    }
 }
 
-int32_t oneOf(int32_t value, std::initializer_list<int32_t> allowed, int32_t fallback) {
-    return std::find(allowed.begin(), allowed.end(), value) != allowed.end() ? value : fallback;
-}
+// What Load takes from the machine; the temporary folder is asked for only when it is needed.
+struct LoadContext {
+    const IniFile& ini;
+    TOptions& options;
+    const TOptionsEnvironment& env;
+    QString defaultMixer;
+    int32_t quarterOfMemory;
 
-TWaveFormatRecord readFormat(const IniFile& ini, const char* section) {
-    int32_t rate = ini.readInteger(section, "SamplesPerSecond", kDefaultSamplesPerSecond);
-    if (rate < 1 || rate > TOptions::kMaxSamplesPerSecond) rate = kDefaultSamplesPerSecond;
-    const int32_t channels = oneOf(ini.readInteger(section, "Channels", 1), {1, 2}, 1);
-    const int32_t bits = oneOf(ini.readInteger(section, "BitsPerSample", 8), {8, 16}, 8);
-    TWaveFormatRecord format{};
-    TOptions::SetFormat(format, static_cast<uint32_t>(rate), static_cast<uint32_t>(channels),
-                        static_cast<uint32_t>(bits));
-    return format;
-}
+    int32_t numberDefault(const Setting& s) const {
+        if (s.from == From::QuarterOfMemory) return quarterOfMemory;
+        if (s.from == From::QuarterOfMemoryThreshold)
+            return std::clamp(options.ThresholdOfMemoryOrDisk / 4, s.lo, s.hi);
+        return s.value;
+    }
+    QString textDefault(const Setting& s) const {
+        switch (s.from) {
+        case From::PersonalFolder:
+            return env.PersonalFolder;
+        case From::SystemTemp:
+            return env.SystemTempPath ? env.SystemTempPath() : QString();
+        case From::DefaultMixer:
+            return defaultMixer;
+        default:
+            return {};
+        }
+    }
+    void load(const Setting& s) const {
+        TOptions& o = options;
+        if (auto* m = std::get_if<bool TOptions::*>(&s.member)) {
+            o.*(*m) = ini.readBool(s.section, s.key, s.value != 0);
+        } else if (auto* m = std::get_if<QString TOptions::*>(&s.member)) {
+            // A folder or file rule only asks for its default when the stored one is no longer there.
+            if (s.valid == Valid::Any) {
+                o.*(*m) = readText(ini, s.section, s.key, textDefault(s));
+                return;
+            }
+            QString value = readText(ini, s.section, s.key, {});
+            const bool there = s.valid == Valid::Folder ? QFileInfo(value).isDir() : QFileInfo(value).isFile();
+            o.*(*m) = there ? value : textDefault(s);
+        } else {
+            const int32_t fallback = numberDefault(s);
+            const int32_t value = validNumber(s, ini.readInteger(s.section, s.key, fallback), fallback);
+            if (auto* m = std::get_if<int32_t TOptions::*>(&s.member))
+                o.*(*m) = value;
+            else if (auto* f = std::get_if<FormatField>(&s.member))
+                (o.*(f->format)).*(f->field) = static_cast<uint32_t>(value);
+        }
+    }
+};
 
 // Collects the refusals of one save, so that the rest is still written and the caller hears of it.
 class IniWriter {
@@ -66,16 +227,15 @@ public:
     void text(const char* section, const std::string& key, const QString& value) {
         note(ini_.writeString(section, key, value.toStdString()), section, key);
     }
-    void integer(const char* section, const char* key, int64_t value) {
-        note(ini_.writeInt64(section, key, value), section, key);
-    }
-    void flag(const char* section, const char* key, bool value) {
-        note(ini_.writeBool(section, key, value), section, key);
-    }
-    void format(const char* section, const TWaveFormatRecord& f) {
-        integer(section, "SamplesPerSecond", f.SamplesPerSec);
-        integer(section, "Channels", f.Channels);
-        integer(section, "BitsPerSample", f.BitsPerSample);
+    void setting(const TOptions& o, const Setting& s) {
+        if (auto* m = std::get_if<bool TOptions::*>(&s.member))
+            note(ini_.writeBool(s.section, s.key, o.*(*m)), s.section, s.key);
+        else if (auto* m = std::get_if<QString TOptions::*>(&s.member))
+            text(s.section, s.key, o.*(*m));
+        else if (auto* m = std::get_if<int32_t TOptions::*>(&s.member))
+            note(ini_.writeInt64(s.section, s.key, o.*(*m)), s.section, s.key);
+        else if (auto* f = std::get_if<FormatField>(&s.member))
+            note(ini_.writeInt64(s.section, s.key, (o.*(f->format)).*(f->field)), s.section, s.key);
     }
     const QString& firstRefusal() const { return refused_; }
 
@@ -88,99 +248,6 @@ private:
     IniFile& ini_;
     QString refused_;
 };
-
-void loadGeneral(TOptions& o, const IniFile& ini, const QString& personalFolder) {
-    o.FirstRun = ini.readBool(kGeneral, "FirstRun", true);
-    o.Installed = ini.readBool(kGeneral, "Installed", false);
-    o.InstallLocation = readText(ini, kGeneral, "InstallLocation", {});
-    o.AddFileToRecentMenu = ini.readBool(kGeneral, "AddFileToRecentMenu", false);
-    o.KeepRecentFiles = ini.readBool(kGeneral, "KeepRecentFiles", false);
-    o.DivideMix = ini.readBool(kGeneral, "DivideMix", true);
-    o.DoRecordWhenNewFile = ini.readBool(kGeneral, "DoRecordWhenNewFile", true);
-    o.BackupFile = ini.readBool(kGeneral, "BackupFile", true);
-    o.DisplayPath = ini.readBool(kGeneral, "DisplayPath", true);
-    o.ViewFormat = oneOf(ini.readInteger(kGeneral, "ViewFormat", 1), {1, 2, 3, 4}, 1);
-    o.UseDefaultRIFFInfo = ini.readBool(kGeneral, "UseDefaultRIFFInfo", false);
-    o.EnableUndo = ini.readBool(kGeneral, "EnableUndo", true);
-    o.RememberLastPath = ini.readBool(kGeneral, "RememberLastPath", true);
-    o.LastOpenPath = readText(ini, kGeneral, "LastOpenPath", {});
-    o.LastSavePath = readText(ini, kGeneral, "LastSavePath", {});
-    o.AutoPurgeUndoAfterSave = ini.readBool(kGeneral, "AutoPurgeUndoAfterSave", false);
-    o.UseDefaultPathElseLastPath = ini.readBool(kGeneral, "UseDefaultPathElseLastPath", false);
-    o.DefaultPath = readText(ini, kGeneral, "DefaultPath", personalFolder);
-    o.NoMoreUndoRedoDataSizeWarn = ini.readBool(kGeneral, "NoMoreUndoRedoDataSizeWarn", false);
-    o.NoMoreUndoRedoDataSizeWarnAction =
-        oneOf(ini.readInteger(kGeneral, "NoMoreUndoRedoDataSizeWarnAction", 0), {0, 1}, 0);
-    o.NoMoreCueListOpenSaveTips = ini.readBool(kGeneral, "NoMoreCueListOpenSaveTips", false);
-    o.NoMoreCueListOpenSaveTipsAction =
-        oneOf(ini.readInteger(kGeneral, "NoMoreCueListOpenSaveTipsAction", 0), {0, 1}, 0);
-}
-
-void saveGeneral(const TOptions& o, IniWriter& w) {
-    w.flag(kGeneral, "FirstRun", o.FirstRun);
-    w.flag(kGeneral, "Installed", o.Installed);
-    w.text(kGeneral, "InstallLocation", o.InstallLocation);
-    w.flag(kGeneral, "AddFileToRecentMenu", o.AddFileToRecentMenu);
-    w.flag(kGeneral, "KeepRecentFiles", o.KeepRecentFiles);
-    w.flag(kGeneral, "DivideMix", o.DivideMix);
-    w.flag(kGeneral, "DoRecordWhenNewFile", o.DoRecordWhenNewFile);
-    w.flag(kGeneral, "BackupFile", o.BackupFile);
-    w.flag(kGeneral, "DisplayPath", o.DisplayPath);
-    w.integer(kGeneral, "ViewFormat", o.ViewFormat);
-    w.flag(kGeneral, "UseDefaultRIFFInfo", o.UseDefaultRIFFInfo);
-    w.flag(kGeneral, "EnableUndo", o.EnableUndo);
-    w.flag(kGeneral, "RememberLastPath", o.RememberLastPath);
-    w.text(kGeneral, "LastOpenPath", o.LastOpenPath);
-    w.text(kGeneral, "LastSavePath", o.LastSavePath);
-    w.flag(kGeneral, "AutoPurgeUndoAfterSave", o.AutoPurgeUndoAfterSave);
-    w.flag(kGeneral, "UseDefaultPathElseLastPath", o.UseDefaultPathElseLastPath);
-    w.text(kGeneral, "DefaultPath", o.DefaultPath);
-    w.flag(kGeneral, "NoMoreUndoRedoDataSizeWarn", o.NoMoreUndoRedoDataSizeWarn);
-    w.integer(kGeneral, "NoMoreUndoRedoDataSizeWarnAction", o.NoMoreUndoRedoDataSizeWarnAction);
-    w.flag(kGeneral, "NoMoreCueListOpenSaveTips", o.NoMoreCueListOpenSaveTips);
-    w.integer(kGeneral, "NoMoreCueListOpenSaveTipsAction", o.NoMoreCueListOpenSaveTipsAction);
-}
-
-void saveDisk(const TOptions& o, IniWriter& w) {
-    w.integer(kDisk, "ThresholdOfMemoryOrDisk", o.ThresholdOfMemoryOrDisk);
-    w.integer(kDisk, "ThresholdOfClipboard", o.ThresholdOfClipboard);
-    w.integer(kDisk, "URMBufferSize", o.URMBufferSize);
-    w.integer(kDisk, "URDataSizeWarning", o.URDataSizeWarning);
-    w.text(kDisk, "TempDir", o.TempDir);
-    w.text(kDisk, "MixerPath", o.MixerPath);
-}
-
-void loadMeterAndDisplay(TOptions& o, const IniFile& ini) {
-    o.LevelMeterRange = ini.readInteger(kLevelMeter, "LevelMeterRange", 90);
-    if (std::find(std::begin(kLevelMeterRanges), std::end(kLevelMeterRanges), o.LevelMeterRange) ==
-        std::end(kLevelMeterRanges))
-        o.LevelMeterRange = 90;
-    o.LevelMeterKeepPeak = ini.readBool(kLevelMeter, "LevelMeterKeepPeak", false);
-    o.LevelMeterKeepValley = ini.readBool(kLevelMeter, "LevelMeterKeepValley", false);
-    o.LevelMeterDSValue = ini.readBool(kLevelMeter, "LevelMeterDSValue", false);
-    o.LevelMeterMethod = ini.readBool(kLevelMeter, "LevelMeterMethod", true);
-    o.DisplayPosition = ini.readBool(kDisplay, "DisplayPosition", false);
-    o.PageControlMultiFunctionWidth = std::max(1, ini.readInteger(kDisplay, "PageControlMultiFunctionWidth", 1));
-    // The thumbnails divide by it.
-    o.MaxSamplesPerColumn = sizeInRange(ini.readInteger(kDisplay, "MaxSamplesPerColumn", 100),
-                                        TOptions::kMinMaxSamplesPerColumn, TOptions::kMaxMaxSamplesPerColumn, 100);
-}
-
-void saveDeviceFormatsMeterDisplay(const TOptions& o, IniWriter& w) {
-    w.integer(kDevice, "DeviceNumber", o.DeviceNumber);
-    w.text(kDevice, "DeviceName", o.DeviceName);
-    w.format(kRawFormat, o.RawFormat);
-    w.format(kNewFileFormat, o.NewFileFormat);
-    w.flag(kNewFileFormat, "ShowDialog", o.ShowDialog);
-    w.integer(kLevelMeter, "LevelMeterRange", o.LevelMeterRange);
-    w.flag(kLevelMeter, "LevelMeterKeepPeak", o.LevelMeterKeepPeak);
-    w.flag(kLevelMeter, "LevelMeterKeepValley", o.LevelMeterKeepValley);
-    w.flag(kLevelMeter, "LevelMeterDSValue", o.LevelMeterDSValue);
-    w.flag(kLevelMeter, "LevelMeterMethod", o.LevelMeterMethod);
-    w.flag(kDisplay, "DisplayPosition", o.DisplayPosition);
-    w.integer(kDisplay, "PageControlMultiFunctionWidth", o.PageControlMultiFunctionWidth);
-    w.integer(kDisplay, "MaxSamplesPerColumn", o.MaxSamplesPerColumn);
-}
 
 void loadRiffInfoAndTools(TOptions& o, const IniFile& ini) {
     for (int i = 0; i < kFileInfoListCount; ++i)
@@ -228,14 +295,6 @@ TOptionsEnvironment TOptionsEnvironment::ForProgram(const QString& personalFolde
 
 TOptions::TOptions(TOptionsEnvironment environment) : env_(std::move(environment)) {}
 
-void TOptions::SetFormat(TWaveFormatRecord& format, uint32_t samplesPerSec, uint32_t channels, uint32_t bitsPerSample) {
-    format.SamplesPerSec = samplesPerSec;
-    format.Channels = channels;
-    format.BitsPerSample = bitsPerSample;
-    format.AvgBytesPerSec = (samplesPerSec * channels * bitsPerSample) >> 3;
-    format.BlockAlign = (channels * bitsPerSample) >> 3;
-}
-
 int32_t TOptions::DerivedThresholdOfMemoryOrDisk() const {
     const uint64_t memory = env_.PhysicalMemory ? env_.PhysicalMemory() : 0;
     if (memory == 0) return kMaxThresholdOfMemoryOrDisk;
@@ -255,35 +314,11 @@ void TOptions::GetDefaultMixerPath(QString& path) const {
 
 bool TOptions::Load() {
     const IniFile ini(nativePath(env_.IniFileName));
-    loadGeneral(*this, ini, env_.PersonalFolder);
-
-    ThresholdOfMemoryOrDisk =
-        sizeInRange(ini.readInteger(kDisk, "ThresholdOfMemoryOrDisk", 0), kMinThresholdOfMemoryOrDisk,
-                    kMaxThresholdOfMemoryOrDisk, DerivedThresholdOfMemoryOrDisk());
-    ThresholdOfClipboard = sizeInRange(
-        ini.readInteger(kDisk, "ThresholdOfClipboard", 0), kMinThresholdOfClipboard, kMaxThresholdOfClipboard,
-        std::clamp(ThresholdOfMemoryOrDisk / 4, kMinThresholdOfClipboard, kMaxThresholdOfClipboard));
-    URMBufferSize =
-        sizeInRange(ini.readInteger(kDisk, "URMBufferSize", 384), kMinURMBufferSize, kMaxURMBufferSize, 384);
-    URDataSizeWarning = sizeInRange(ini.readInteger(kDisk, "URDataSizeWarning", 8192), kMinURDataSizeWarning,
-                                    kMaxURDataSizeWarning, 8192);
-
-    TempDir = readText(ini, kDisk, "TempDir", {});
-    if (TempDir.isEmpty() || !QFileInfo(TempDir).isDir())
-        TempDir = env_.SystemTempPath ? env_.SystemTempPath() : QString();
-
-    QString defaultMixer;
-    GetDefaultMixerPath(defaultMixer);
-    MixerPath = readText(ini, kDisk, "MixerPath", defaultMixer);
-    if (!QFileInfo(MixerPath).isFile()) MixerPath = defaultMixer;
-
-    DeviceNumber = ini.readInteger(kDevice, "DeviceNumber", 0);
-    if (DeviceNumber < -1 || DeviceNumber > kMaxDeviceNumber) DeviceNumber = 0;
-    DeviceName = readText(ini, kDevice, "DeviceName", {});
-    RawFormat = readFormat(ini, kRawFormat);
-    NewFileFormat = readFormat(ini, kNewFileFormat);
-    ShowDialog = ini.readBool(kNewFileFormat, "ShowDialog", false);
-    loadMeterAndDisplay(*this, ini);
+    LoadContext context{ini, *this, env_, {}, DerivedThresholdOfMemoryOrDisk()};
+    GetDefaultMixerPath(context.defaultMixer);
+    for (const Setting& s : kSettings) context.load(s);
+    RawFormat = MakeWaveFormat(RawFormat.SamplesPerSec, RawFormat.Channels, RawFormat.BitsPerSample);
+    NewFileFormat = MakeWaveFormat(NewFileFormat.SamplesPerSec, NewFileFormat.Channels, NewFileFormat.BitsPerSample);
     loadRiffInfoAndTools(*this, ini);
     return ini.loadState() != IniFile::LoadState::Unreadable;
 }
@@ -291,9 +326,7 @@ bool TOptions::Load() {
 bool TOptions::Save(QString* error) {
     IniFile ini(nativePath(env_.IniFileName));
     IniWriter writer(ini);
-    saveGeneral(*this, writer);
-    saveDisk(*this, writer);
-    saveDeviceFormatsMeterDisplay(*this, writer);
+    for (const Setting& s : kSettings) writer.setting(*this, s);
     saveRiffInfoAndTools(*this, ini, writer);
 
     std::string why;

@@ -1,9 +1,11 @@
 #pragma once
 // Every program setting and the program's INI file. The one instance, Options, is made and loaded by main() before
 // the main window and saved when the main window closes; the settings dialog and setup save it as well. Sections the
-// recent-file list and the dialog presets own live in the same file and are left as they are.
+// recent-file list and the dialog presets own live in the same file and are left as they are. Each setting is declared
+// once, in a table of section, key, member, default and valid values that Load and Save both walk. A damaged value
+// loads valid, and never as a more destructive answer than the one it stands for.
 
-#include "WaveObjectRecords.h"
+#include "WaveFormatRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,9 +57,6 @@ public:
     // a value was refused; error then tells why.
     bool Save(QString* error = nullptr);
     void GetDefaultMixerPath(QString& path) const;
-
-    // Sets a format with its derived AvgBytesPerSec and BlockAlign.
-    static void SetFormat(TWaveFormatRecord& format, uint32_t samplesPerSec, uint32_t channels, uint32_t bitsPerSample);
 
     const QString& IniFileName() const { return env_.IniFileName; }
 

@@ -87,11 +87,16 @@ TEST(DialogYesNoWithNoMore, TextsAndLayout) {
 
 TEST(QtPrompts, YesNoWithNoMoreGoesThroughTheDialog) {
     velmor::QtPrompts prompts;
-    whenModal<TDialogYesNoWithNoMore>([](TDialogYesNoWithNoMore* d) {
+    QString title, text;
+    whenModal<TDialogYesNoWithNoMore>([&](TDialogYesNoWithNoMore* d) {
+        title = d->windowTitle();
+        text = d->LabelText->text();
         d->CheckBoxNoMore->setChecked(true);
         d->close();
     });
-    const velmor::NoMoreAnswer a = prompts.askYesNoWithNoMore("问题", "标题");
+    const velmor::NoMoreAnswer a = prompts.askYesNoWithNoMore("标题", "问题");
+    EXPECT_EQ(title, "标题");
+    EXPECT_EQ(text, "问题");
     EXPECT_EQ(a.answer, velmor::PromptAnswer::Cancel);
     EXPECT_TRUE(a.noMore);
 }

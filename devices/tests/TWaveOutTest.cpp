@@ -70,7 +70,7 @@ TEST_F(WaveOutFixture, StartsWithFourBuffersOnTheMapper) {
     EXPECT_EQ(player->BufferCount(), 4);
     EXPECT_EQ(player->BufferSize(), 65536);
     EXPECT_EQ(player->DeviceID(), kWaveMapper);
-    EXPECT_EQ(player->Format(), MakePcmFormat(2, 44100, 16));
+    EXPECT_EQ(player->Format(), MakeWaveFormat(44100, 2, 16));
 }
 
 struct ClipCase {
@@ -251,7 +251,7 @@ TEST_F(WaveOutFixture, SetFormat) {
     EXPECT_EQ(failure([&] { player->SetFormat(true, 96000, 16); }),
               "Wave format not supported (Stereo; 96.0 KHz; 16 bits (3072 kb/s) - waveOutOpen: " + badFormat);
     EXPECT_EQ(failure([&] { player->SetFormat(false, 11025, 8); }), "(no error)");
-    EXPECT_EQ(player->Format(), MakePcmFormat(1, 11025, 8));
+    EXPECT_EQ(player->Format(), MakeWaveFormat(11025, 1, 8));
 
     player->SetDeviceID(1);
     player->Open();

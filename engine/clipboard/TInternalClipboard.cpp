@@ -1,9 +1,11 @@
 #include "TInternalClipboard.h"
 
+#include "EngineCaptions.h"
 #include "MixSample.h"
 #include "PlFile.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
+#include "WaveFormatRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,11 +18,6 @@ using platform::PlFile;
 namespace {
 
 constexpr int64_t kFallbackPiece = 65536;
-
-bool SameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
-    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
-           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
-}
 
 } // namespace
 
@@ -87,7 +84,7 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
         try {
             Data.assign(from, from + size);
         } catch (const std::bad_alloc&) {
-            error("内存不足!", "严重错误");
+            error("内存不足!", kFatalErrorCaption);
             return false;
         }
         DataSize = size;
@@ -121,7 +118,7 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
         try {
             Data.resize(size_t(size));
         } catch (const std::bad_alloc&) {
-            error("内存不足!", "严重错误");
+            error("内存不足!", kFatalErrorCaption);
             return false;
         }
         if (!source.readAt(offset, Data.data(), size)) {
@@ -178,7 +175,7 @@ bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length
 
 int32_t TInternalClipboard::CheckPaste(const TWaveFormatRecord& format) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (Previewing) StopPreview();
     return kDone;
 }
@@ -244,7 +241,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
 
 int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* buffer, int64_t offset, int64_t size) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (GetDataSize() < size || size < 0 || offset < 0 || !buffer) return kFailed;
     if (Previewing) StopPreview();
     char* target = static_cast<char*>(buffer) + offset;
@@ -275,7 +272,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
 int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
                                       int64_t size) {
     if (!HasData) return kEmpty;
-    if (!SameFormat(format, FFormat)) return kFormatDiffers;
+    if (format != FFormat) return kFormatDiffers;
     if (GetDataSize() < size || size < 0 || offset < 0) return kFailed;
     if (Previewing) StopPreview();
     PlFile target;

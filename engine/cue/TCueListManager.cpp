@@ -1,5 +1,6 @@
 #include "TCueListManager.h"
 
+#include "EngineCaptions.h"
 #include "Gb18030Encoder.h"
 #include "IniFile.h"
 #include "Prompts.h"
@@ -283,7 +284,7 @@ bool TCueListManager::Merge(const std::vector<int32_t>& indexes, const std::stri
 // --- cue-list files ---
 
 void TCueListManager::fileError(const std::string& text) {
-    prompts_.message("错误", QString::fromStdString(text), PromptIcon::Error);
+    prompts_.message(kErrorCaption, QString::fromStdString(text), PromptIcon::Error);
 }
 
 bool TCueListManager::saveToFile(Slot& slot, const std::string& fileName) {
@@ -376,7 +377,7 @@ void TCueListManager::showLoadProblems(const std::string& fileName) {
     std::string text = "标记列表文件“" + fileName + "”中有无效的内容：";
     for (size_t i = 0; i < lastLoadProblems_.size() && i < kProblemsShown; ++i) text += "\n" + lastLoadProblems_[i];
     if (lastLoadProblems_.size() > kProblemsShown) text += "\n……";
-    prompts_.message("提醒", QString::fromStdString(text), PromptIcon::Warning);
+    prompts_.message(kRemindCaption, QString::fromStdString(text), PromptIcon::Warning);
 }
 
 bool TCueListManager::LoadFromFile(const std::string& fileName, int64_t dataLength) {

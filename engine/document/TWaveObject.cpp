@@ -1,5 +1,6 @@
 #include "TWaveObject.h"
 
+#include "PlFile.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
 
@@ -45,7 +46,7 @@ void TWaveObject::Reset(int32_t waveIndex) {
     FPlaying = false;
     FStopping = false;
     FPaused = false;
-    FFileName = "未命名";
+    FFileName = kUntitled;
     FInMemory = true;
     FDataLength = 0;
     std::free(FData);
@@ -95,11 +96,9 @@ bool TWaveObject::loadIntoMemory(PlFile& file, int64_t size) {
         error("读取文件出错");
         return false;
     }
-    FInMemory = true;
-    FData = data;
-    FDataLength = block;
-    FBufferSize = block;
-    return true;
+    if (takeData(FFormat, {true, block, data, block, {}})) return true;
+    std::free(data);
+    return false;
 }
 
 bool TWaveObject::copyIntoNewDataFile(PlFile& source, int64_t size, const std::string& tempDir) {
@@ -128,24 +127,18 @@ bool TWaveObject::copyIntoNewDataFile(PlFile& source, int64_t size, const std::s
         error("临时文件写入错误！");
         ok = false;
     }
-    if (!ok) {
+    target.close();
+    if (!ok || !takeData(FFormat, {false, rounded, buffer, window, name})) {
         std::free(buffer);
-        target.close();
         platform::RemoveFile(name);
         return false;
     }
-    FInMemory = false;
-    FDataFileName = name;
-    FDataFileSize = rounded;
-    FDataLength = rounded;
-    FBufferSize = window;
-    FData = buffer;
     return LoadWindow(0);
 }
 
 bool TWaveObject::LoadRawFile(const std::string& fileName, const std::string& tempDir) {
     if (FData) return false;
-    if (!IsValidFormat(FFormat)) {
+    if (!IsValidWaveFormat(FFormat)) {
         error("音频格式无效！");
         return false;
     }
@@ -218,7 +211,7 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
     FData = nullptr;
     FBufferSize = 0;
     FDataLength = 0;
-    if (!IsValidFormat(FFormat)) {
+    if (!IsValidWaveFormat(FFormat)) {
         error("音频格式无效！");
         return false;
     }
@@ -233,11 +226,10 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
         return false;
     }
     if (size < FMemoryThreshold) {
+        const std::string dataFile = FDataFileName;
         if (!loadIntoMemory(file, size)) return false;
         file.close();
-        platform::RemoveFile(FDataFileName);
-        FDataFileName.clear();
-        FDataFileSize = 0;
+        platform::RemoveFile(dataFile);
     } else {
         const int64_t rounded = RoundUpToFrame(size, FFormat.BlockAlign);
         if (rounded != size && !file.resize(rounded)) {
@@ -245,12 +237,13 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
             return false;
         }
         file.close();
-        FInMemory = false;
-        FDataFileSize = rounded;
-        FDataLength = rounded;
-        FBufferSize = FFormat.BlockAlign * kWindowFrames;
-        FData = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(FBufferSize)));
-        if (!FData || !LoadWindow(0)) return false;
+        const int64_t window = FFormat.BlockAlign * kWindowFrames;
+        void* buffer = std::malloc(static_cast<size_t>(window));
+        if (!buffer || !takeData(FFormat, {false, rounded, buffer, window, FDataFileName})) {
+            std::free(buffer);
+            return false;
+        }
+        if (!LoadWindow(0)) return false;
     }
     UpdateViewToWholeData();
     return true;
@@ -341,6 +334,34 @@ bool TWaveObject::MoveFileData(int64_t from, int64_t to, int64_t length) {
     return true;
 }
 
+bool TWaveObject::takeData(const TWaveFormatRecord& format, const WaveData& data, FrameCheck frames) {
+    if (!IsValidWaveFormat(format) || data.Length < 0 || data.Length > kMaxDocumentBytes || data.BufferSize < 0 ||
+        data.BufferSize > INT32_MAX)
+        return false;
+    const uint32_t align = format.BlockAlign;
+    if (frames == FrameCheck::Now && data.Length % align != 0) return false;
+    if (data.InMemory) {
+        if ((data.Length > 0 && !data.Data) || data.BufferSize < data.Length) return false;
+    } else if (!data.Data || data.BufferSize == 0 || (frames == FrameCheck::Now && data.BufferSize % align != 0) ||
+               platform::FileSizeOf(data.DataFileName) < data.Length) {
+        return false;
+    }
+    const bool sameWindow = !data.InMemory && !FInMemory && data.Data == FData;
+    FFormat = format;
+    FInMemory = data.InMemory;
+    FDataLength = data.Length;
+    FDataFileSize = data.InMemory ? 0 : data.Length;
+    FData = static_cast<uint8_t*>(data.Data);
+    FBufferSize = data.BufferSize;
+    FDataFileName = data.InMemory ? std::string() : data.DataFileName;
+    if (!sameWindow) FWindowOffset = data.InMemory ? -1 : 0;
+    return true;
+}
+
+WaveData TWaveObject::currentData() const {
+    return {FInMemory, FDataLength, FData, FBufferSize, FInMemory ? std::string() : FDataFileName};
+}
+
 bool TWaveObject::Describe(TWaveObjectInfoAndData& out) const {
     if (FDataLength < 0 || FDataLength > kMaxDocumentBytes || FBufferSize < 0 || FBufferSize > INT32_MAX) return false;
     out.WaveIndex = FWaveIndex;
@@ -403,7 +424,7 @@ bool TWaveObject::PauseResume() {
         if (ok) PlayState.store(resume ? plsPlaying : plsPaused);
     }
     if (!ok) {
-        error("无法暂停/恢复播放", "严重错误");
+        error("无法暂停/恢复播放", kFatalErrorCaption);
         return false;
     }
     FPaused = !resume;

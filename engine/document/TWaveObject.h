@@ -3,6 +3,7 @@
 // selection and view, file-information lists, saved state and the playback that runs on it.
 
 #include "CriticalSections.h"
+#include "EngineCaptions.h"
 #include "PlFileOps.h"
 #include "VelmorPlugInCommon.h"
 #include "WaveFormat.h"
@@ -41,6 +42,20 @@ public:
     virtual bool SetViewFormat(int32_t viewFormat) = 0; // false when no position thread runs
 };
 
+// Data handed to a document. In memory: Data holds the whole Length bytes (BufferSize at least Length). On disk: Data
+// is one window of BufferSize bytes (whole frames) over DataFileName, a regular file holding at least Length bytes.
+struct WaveData {
+    bool InMemory = true;
+    int64_t Length = 0;
+    void* Data = nullptr; // malloc block
+    int64_t BufferSize = 0;
+    std::string DataFileName; // on disk only
+};
+
+// Whether the data must be whole frames of the format now, or a format that follows (in its own takeData call, with
+// the data as it is then) decides that: a plug-in reports new data before the format that goes with it.
+enum class FrameCheck { Now, WhenTheFormatFollows };
+
 class TWaveObject {
 public:
     explicit TWaveObject(Prompts& prompts);
@@ -73,6 +88,14 @@ public:
     bool PauseResume();
     bool Stop();
 
+    // The one way a document takes new data or a new format: checks that format and data are a document it can live
+    // with (a valid format, the memory or disk rule of WaveData, sizes within the contract's 32-bit fields, whole
+    // frames) and only then assigns them. False changes nothing. The block and file the document had before are the
+    // caller's to free or keep; a window buffer it keeps keeps its window offset.
+    bool takeData(const TWaveFormatRecord& format, const WaveData& data, FrameCheck frames = FrameCheck::Now);
+    // The document's data as takeData takes it, for a change of the format alone.
+    WaveData currentData() const;
+
     // The description a plug-in sees; false when the document does not fit the contract's 32-bit fields.
     bool Describe(TWaveObjectInfoAndData& out) const;
     void UpdateViewToWholeData();
@@ -100,7 +123,7 @@ public:
     std::function<void()> FOnPlayStateChange;
 
 private:
-    void error(const char* text, const char* caption = "错误");
+    void error(const char* text, const char* caption = kErrorCaption);
     bool loadIntoMemory(platform::PlFile& file, int64_t size);
     bool copyIntoNewDataFile(platform::PlFile& source, int64_t size, const std::string& tempDir);
     bool transferWindow(int64_t offset, void* buffer, bool write);

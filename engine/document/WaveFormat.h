@@ -1,16 +1,13 @@
 #pragma once
-// Checks and arithmetic on PCM formats, so that no computation divides by a block align of 0 and no document
-// exceeds what the 32-bit fields of the plug-in contract can describe.
+// Arithmetic on PCM formats and the size limits of a document, so that no document exceeds what the 32-bit fields of
+// the plug-in contract can describe. Formats are made and checked by the contract's WaveFormatRules.h only.
 
 #include "VelmorPlugInCommon.h"
+#include "WaveFormatRules.h"
 
 #include <cstdint>
 
 namespace velmor {
-
-// 8-bit unsigned or 16-bit signed, mono or stereo, with consistent block align and byte rate.
-bool IsValidFormat(const TWaveFormatRecord& f);
-TWaveFormatRecord MakeFormat(uint32_t samplesPerSec, uint32_t channels, uint32_t bitsPerSample);
 
 inline uint8_t SilenceByte(const TWaveFormatRecord& f) { return f.BitsPerSample == 8 ? 0x80 : 0x00; }
 

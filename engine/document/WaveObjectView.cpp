@@ -136,14 +136,10 @@ bool WaveObjectView::SetView(const TWaveViewRecord& view) {
 
 bool WaveObjectView::SetFormat(const TWaveFormatRecord& format) {
     if (!wave_) return false;
-    const uint64_t blockAlign = uint64_t(format.Channels) * (format.BitsPerSample / 8);
-    const uint64_t bytesPerSec = uint64_t(format.SamplesPerSec) * blockAlign;
-    if (blockAlign > UINT32_MAX || bytesPerSec > UINT32_MAX) return false;
-    wave_->FFormat.SamplesPerSec = format.SamplesPerSec;
-    wave_->FFormat.Channels = format.Channels;
-    wave_->FFormat.BitsPerSample = format.BitsPerSample;
-    wave_->FFormat.BlockAlign = static_cast<uint32_t>(blockAlign);
-    wave_->FFormat.AvgBytesPerSec = static_cast<uint32_t>(bytesPerSec);
+    // Block align and byte rate are derived, never taken as given; a format without whole bytes per sample is refused.
+    const TWaveFormatRecord made = MakeWaveFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
+    if (!IsValidWaveFormat(made)) return false;
+    wave_->FFormat = made;
     wave_->FSaved = false;
     // A new frame size may leave selection and view between frames, where an edit would split samples.
     normalise();

@@ -58,6 +58,8 @@ public:
 
     bool SetRegion(const TWaveRegionRecord& region);
     bool SetView(const TWaveViewRecord& view);
+    // Block align and byte rate follow from the other fields; false, and nothing changed, for a format the one
+    // validity check (IsValidWaveFormat) refuses.
     bool SetFormat(const TWaveFormatRecord& format);
     bool SetSaved(bool value);
     bool SetInfoLists(const InfoListRefs& lists);

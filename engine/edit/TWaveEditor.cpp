@@ -1,5 +1,6 @@
 #include "TWaveEditor.h"
 
+#include "EngineCaptions.h"
 #include "ExpandFile.h"
 #include "PlFile.h"
 #include "Prompts.h"
@@ -36,11 +37,6 @@ TWaveRegionRecord range(int64_t start, int64_t end) {
     return r;
 }
 
-bool sameFormat(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {
-    return a.SamplesPerSec == b.SamplesPerSec && a.Channels == b.Channels && a.BitsPerSample == b.BitsPerSample &&
-           a.AvgBytesPerSec == b.AvgBytesPerSec && a.BlockAlign == b.BlockAlign;
-}
-
 struct RangeHeader {
     TWaveRegionRecord Region;
     TWaveViewRecord View;
@@ -61,7 +57,7 @@ RangeHeader readHeader(const unsigned char* data) {
 TWaveEditor::TWaveEditor(TWaveObject& wave, TUndoRedoManager& undo, Prompts& prompts, EditClip* clip, bool enableUndo)
     : wave_(wave), undo_(undo), prompts_(prompts), clip_(clip), enableUndo_(enableUndo) {}
 
-void TWaveEditor::error(const char* text) { prompts_.message("错误", text, PromptIcon::Error); }
+void TWaveEditor::error(const char* text) { prompts_.message(kErrorCaption, text, PromptIcon::Error); }
 
 void TWaveEditor::modified() { wave_.FSaved = false; }
 
@@ -149,7 +145,7 @@ bool TWaveEditor::pasteChecked(int64_t& clipSize) {
     if (wave_.FPlaying || !clip_ || !clip_->HasData()) return false;
     TWaveFormatRecord format{};
     clip_->GetFormat(format);
-    if (!sameFormat(format, wave_.FFormat)) {
+    if (format != wave_.FFormat) {
         error(kFormatMismatch);
         return false;
     }
@@ -365,11 +361,10 @@ bool TWaveEditor::ApplyUndoRedo(int32_t mode, const unsigned char* firstChunk, i
 bool TWaveEditor::applyFormat(const unsigned char* record) {
     TWaveFormatRecord format{};
     std::memcpy(&format, record, sizeof format);
-    if (!IsValidFormat(MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample))) {
+    if (!WaveObjectView(&wave_).SetFormat(format)) {
         error("临时文件操作出错");
         return false;
     }
-    WaveObjectView(&wave_).SetFormat(format);
     wave_.FView.VerticalRange = std::ldexp(1.0, int(format.BitsPerSample) - 1) - 1;
     return true;
 }
@@ -378,8 +373,8 @@ bool TWaveEditor::applyFormatAndData(const unsigned char* record, const unsigned
                                      int64_t firstChunk) {
     TWaveFormatRecord format{};
     std::memcpy(&format, record, sizeof format);
-    const TWaveFormatRecord derived = MakeFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
-    if (!IsValidFormat(derived) || size > kMaxDocumentBytes || size % derived.BlockAlign != 0) {
+    const TWaveFormatRecord derived = MakeWaveFormat(format.SamplesPerSec, format.Channels, format.BitsPerSample);
+    if (!IsValidWaveFormat(derived) || size > kMaxDocumentBytes || size % derived.BlockAlign != 0) {
         error("临时文件操作出错");
         return false;
     }
@@ -472,11 +467,15 @@ void TWaveEditor::refreshWindow() {
     if (!wave_.FInMemory) wave_.LoadWindow(0);
 }
 
+// Refuses before any byte moves what the document would not take at the end (takeData): a size beyond the limit or
+// not whole frames.
 bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) {
     if (at < 0 || oldLength < 0 || newLength < 0 || at > wave_.FDataLength - oldLength ||
         wave_.FDataLength - oldLength > kMaxDocumentBytes - newLength)
         return false;
     if (oldLength == newLength) return true;
+    if ((wave_.FDataLength - oldLength + newLength) % std::max<uint32_t>(wave_.FFormat.BlockAlign, 1) != 0)
+        return false;
     return wave_.FInMemory ? resizeMemory(at, oldLength, newLength) : resizeFile(at, oldLength, newLength);
 }
 
@@ -484,24 +483,23 @@ bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) 
 bool TWaveEditor::resizeMemory(int64_t at, int64_t oldLength, int64_t newLength) {
     const int64_t tail = wave_.FDataLength - at - oldLength;
     const int64_t size = wave_.FDataLength - oldLength + newLength;
+    uint8_t* block = wave_.FData;
     if (newLength > oldLength) {
-        auto* grown = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)));
-        if (!grown) {
+        block = static_cast<uint8_t*>(std::realloc(block, size_t(size)));
+        if (!block) {
             error("内存不足");
             return false;
         }
-        wave_.FData = grown;
     }
-    if (tail > 0) std::memmove(wave_.FData + at + newLength, wave_.FData + at + oldLength, size_t(tail));
+    if (tail > 0) std::memmove(block + at + newLength, block + at + oldLength, size_t(tail));
     if (size == 0) {
-        std::free(wave_.FData);
-        wave_.FData = nullptr;
+        std::free(block);
+        block = nullptr;
     } else if (newLength < oldLength) {
-        if (auto* shrunk = static_cast<uint8_t*>(std::realloc(wave_.FData, size_t(size)))) wave_.FData = shrunk;
+        if (auto* shrunk = static_cast<uint8_t*>(std::realloc(block, size_t(size)))) block = shrunk;
     }
-    wave_.FDataLength = size;
-    wave_.FBufferSize = size;
-    return true;
+    // resizeRange has checked what takeData checks, so the block the document had is never left behind.
+    return wave_.takeData(wave_.FFormat, {true, size, block, size, {}});
 }
 
 bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
@@ -523,10 +521,10 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
         // A file that cannot be cut back only keeps unused bytes behind the data.
         ExpandFile(wave_.FDataFileName, size);
     }
-    wave_.FDataLength = size;
-    wave_.FDataFileSize = size;
+    const bool taken =
+        wave_.takeData(wave_.FFormat, {false, size, wave_.FData, wave_.FBufferSize, wave_.FDataFileName});
     refreshWindow();
-    return true;
+    return taken;
 }
 
 } // namespace velmor

@@ -1,5 +1,6 @@
 #include "TPlugInManager.h"
 
+#include "EngineCaptions.h"
 #include "PlFileTrust.h"
 #include "PlugInCall.h"
 #include "PlugInFilter.h"
@@ -19,7 +20,6 @@ namespace velmor {
 
 namespace {
 
-const QString kWarningCaption = QStringLiteral("警告");
 const QPoint kMessagePosition(50, 50);
 
 QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }

@@ -50,27 +50,7 @@ void reallocMem(void** Data, const int32_t* Size, int32_t* Result) {
     *Data = grown;
 }
 
-int64_t regularFileSize(const std::string& name) { return platform::FileSizeOf(name); }
-
 bool sameFile(const std::string& a, const std::string& b) { return a == b || platform::plSameFile(a, b); }
-
-// Data a plug-in hands over for a document: a block holding the whole data in memory, or a window buffer over a
-// data file that holds at least the data.
-bool acceptableData(bool inMemory, uint32_t length, const void* data, uint32_t bufferSize,
-                    const std::string& dataFile) {
-    if (int64_t(length) > kMaxDocumentBytes) return false;
-    if (inMemory) return (length == 0 || data) && bufferSize >= length;
-    return data && bufferSize > 0 && regularFileSize(dataFile) >= int64_t(length);
-}
-
-void adoptData(TWaveObject& wave, bool inMemory, uint32_t length, void* data, uint32_t bufferSize) {
-    wave.FInMemory = inMemory;
-    wave.FDataLength = length;
-    wave.FDataFileSize = length;
-    wave.FData = static_cast<uint8_t*>(data);
-    wave.FBufferSize = bufferSize;
-    wave.FWindowOffset = inMemory ? -1 : 0;
-}
 
 void transferBlock(TWaveObjectManager& manager, void** Data, int32_t* Result, bool write) {
     const auto* rec = record<TWaveBlockRecord>(Data);
@@ -124,13 +104,14 @@ void notifyMemoryChange(TWaveObjectManager& manager, void** Data, int32_t* Resul
     if (!rec) return;
     TWaveObject* wave = manager.Wave(rec->WaveIndex);
     if (!wave) return;
-    if (!acceptableData(wave->FInMemory, rec->DataLength, rec->Data, rec->BufferSize, wave->FDataFileName)) {
+    uint8_t* old = wave->FData;
+    const WaveData data{wave->FInMemory, rec->DataLength, rec->Data, rec->BufferSize, wave->FDataFileName};
+    if (!wave->takeData(wave->FFormat, data, FrameCheck::WhenTheFormatFollows)) {
         *Result = 1;
         return;
     }
     // A block handed back unchanged is still the document's.
-    if (rec->FreeOldData && wave->FData != rec->Data) std::free(wave->FData);
-    adoptData(*wave, wave->FInMemory, rec->DataLength, rec->Data, rec->BufferSize);
+    if (rec->FreeOldData && old != rec->Data) std::free(old);
 }
 
 void notifyRegionAndFormat(TWaveObjectManager& manager, void** Data, int32_t* Result) {
@@ -139,12 +120,10 @@ void notifyRegionAndFormat(TWaveObjectManager& manager, void** Data, int32_t* Re
     TWaveObject* wave = manager.Wave(rec->WaveIndex);
     if (!wave) return;
     // The data is reported before the format that goes with it, so the new format must fit the data as it is now.
-    if (!rec->Region || !rec->View || !rec->Format || !IsValidFormat(*rec->Format) ||
-        wave->FDataLength % rec->Format->BlockAlign != 0) {
+    if (!rec->Region || !rec->View || !rec->Format || !wave->takeData(*rec->Format, wave->currentData())) {
         *Result = 1;
         return;
     }
-    wave->FFormat = *rec->Format;
     wave->FRegion = *rec->Region;
     wave->FView = *rec->View;
     NormalizeRanges(*wave);
@@ -167,15 +146,16 @@ void notifyDataChange(TWaveObjectManager& manager, void** Data, int32_t* Result)
     if (!wave) return;
     const bool inMemory = rec->InMemory != 0;
     const std::string name = inMemory ? std::string() : rec->DataFileName.str();
-    if (!acceptableData(inMemory, rec->DataLength, rec->Data, rec->BufferSize, name)) {
+    const std::string oldFile = wave->FDataFileName;
+    uint8_t* old = wave->FData;
+    const WaveData data{inMemory, rec->DataLength, rec->Data, rec->BufferSize, name};
+    if (!wave->takeData(wave->FFormat, data, FrameCheck::WhenTheFormatFollows)) {
         *Result = 1;
         return;
     }
     // Neither the file nor the block the document goes on with may go.
-    if (!wave->FDataFileName.empty() && !sameFile(wave->FDataFileName, name)) platform::RemoveFile(wave->FDataFileName);
-    if (wave->FData != rec->Data) std::free(wave->FData);
-    wave->FDataFileName = name;
-    adoptData(*wave, inMemory, rec->DataLength, rec->Data, rec->BufferSize);
+    if (!oldFile.empty() && !sameFile(oldFile, name)) platform::RemoveFile(oldFile);
+    if (old != rec->Data) std::free(old);
 }
 
 void notifyFileExtraInformation(TWaveObjectManager& manager, void** Data) {

@@ -24,9 +24,6 @@ namespace velmor {
 
 namespace {
 
-const QString kWarningCaption = QStringLiteral("警告");
-const QString kRemindCaption = QStringLiteral("提醒");
-const QString kUntitled = QStringLiteral("未命名");
 const QString kDesignedSaveFilter = QStringLiteral("任何文件 (*.*)|*.*");
 // Longer names cannot be a path of this system.
 constexpr size_t kMaxFileNameBytes = 4096;
@@ -482,7 +479,7 @@ bool TWaveObjectManager::NewFile(const TWaveFormatRecord& Format) {
     const TWaveObject* active = ActiveWave();
     if (active && active->FPlaying) return false;
     // A broken format would divide by a block align of 0 in every later operation.
-    if (!IsValidFormat(Format)) return false;
+    if (!IsValidWaveFormat(Format)) return false;
     const int n = FindFreeSlot();
     if (n == 0) return false;
     TWaveObject* wave = CreateWave(n);
@@ -571,10 +568,7 @@ bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& File
     wave.FDataFileName = reserved.name();
     int32_t code = 0;
     if (OpenThroughPlugIn(wave, FileName, Filter, code)) {
-        if (wave.FInMemory)
-            wave.FDataFileName.clear();
-        else
-            reserved.keep();
+        if (!wave.FInMemory) reserved.keep();
         return true;
     }
     // Nothing the plug-in began stays with the document.
@@ -613,31 +607,18 @@ bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string&
     return true;
 }
 
-// Takes the data the plug-in described, after checking that the description is one the document can live with.
+// Takes the data the plug-in described, when the document can live with it.
 bool TWaveObjectManager::AdoptDescription(TWaveObject& wave) {
     TWaveObjectInfoAndData& d = FWaveInfo;
     const bool inMemory = d.InMemory != 0;
-    bool valid = IsValidFormat(d.Format) && d.DataLength % d.Format.BlockAlign == 0 &&
-                 int64_t(d.DataLength) <= kMaxDocumentBytes;
-    if (valid && inMemory) valid = d.DataLength == 0 || (d.Data && d.BufferSize >= d.DataLength);
-    if (valid && !inMemory)
-        valid = d.Data && d.BufferSize > 0 && d.BufferSize % d.Format.BlockAlign == 0 &&
-                platform::FileSizeOf(wave.FDataFileName) >= int64_t(d.DataLength);
-    if (!valid) {
+    if (!wave.takeData(d.Format, {inMemory, d.DataLength, d.Data, d.BufferSize, wave.FDataFileName})) {
         std::free(d.Data); // handed over with the description, so it is the host's now
         d.Data = nullptr;
         return false;
     }
-    wave.FFormat = d.Format;
+    d.Data = nullptr;
     wave.FRegion = d.Region;
     wave.FView = d.View;
-    wave.FInMemory = inMemory;
-    wave.FDataLength = d.DataLength;
-    wave.FDataFileSize = d.DataLength;
-    wave.FData = static_cast<uint8_t*>(d.Data);
-    wave.FBufferSize = d.BufferSize;
-    wave.FWindowOffset = inMemory ? -1 : 0;
-    d.Data = nullptr;
     NormalizeRanges(wave);
     UpdateViewData(wave);
     return true;

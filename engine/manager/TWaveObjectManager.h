@@ -6,6 +6,7 @@
 // plug-in and the preview document of the host services. The main window is reached only through WaveManagerWindow,
 // so everything here runs without widgets.
 
+#include "EngineCaptions.h"
 #include "TCueListManager.h"
 #include "TPlugInManager.h"
 #include "TUndoRedoManager.h"
@@ -49,8 +50,8 @@ public:
     bool FNoMoreUndoRedoDataSizeWarn = false;
     int32_t FNoMoreUndoRedoDataSizeWarnAction = 0;
     std::string FTempDir; // empty: the private default folder
-    TWaveFormatRecord FNewFileFormat = MakeFormat(44100, 2, 16);
-    TWaveFormatRecord FRawFormat = MakeFormat(44100, 2, 16);
+    TWaveFormatRecord FNewFileFormat = MakeWaveFormat(44100, 2, 16);
+    TWaveFormatRecord FRawFormat = MakeWaveFormat(44100, 2, 16);
     int32_t FViewFormat = 1;
     bool FEnableUndo = true;
     std::string FHostExeName; // the program path handed to plug-ins; the running program's when empty
@@ -164,7 +165,7 @@ private:
     void ActivateLowest();
     void MakeActive(int WaveIndex);
 
-    void Error(const QString& Text, const QString& Caption = QStringLiteral("错误"));
+    void Error(const QString& Text, const QString& Caption = kErrorCaption);
 
     Prompts& FPrompts;
     WaveManagerWindow* FWindow;

@@ -1,5 +1,6 @@
 #include "TUndoRedoManager.h"
 
+#include "EngineCaptions.h"
 #include "Prompts.h"
 
 #include <new>
@@ -160,10 +161,9 @@ bool TUndoRedoManager::URDataSizeWarning(int64_t undoSize, int64_t redoSize) {
     if (settings_.NoMoreUndoRedoDataSizeWarn) return settings_.NoMoreUndoRedoDataSizeWarnAction == 0;
     const int64_t limit = int64_t(settings_.URDataSizeWarning) * 1024;
     if (undoSize < limit && redoSize < limit) return false;
-    const NoMoreAnswer reply =
-        prompts_.askYesNoWithNoMore(QStringLiteral("本次操作的数据量超出预设的警告数值，是否保存撤销/"
-                                                   "重复信息（若此次不保存，则以前的撤销/重复信息会成为无效）？"),
-                                    QStringLiteral("提醒"));
+    const NoMoreAnswer reply = prompts_.askYesNoWithNoMore(
+        kRemindCaption, QStringLiteral("本次操作的数据量超出预设的警告数值，是否保存撤销/"
+                                       "重复信息（若此次不保存，则以前的撤销/重复信息会成为无效）？"));
     if (reply.noMore) {
         settings_.NoMoreUndoRedoDataSizeWarn = true;
         settings_.NoMoreUndoRedoDataSizeWarnAction = reply.answer == PromptAnswer::No ? 0 : 1;

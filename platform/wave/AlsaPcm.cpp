@@ -54,7 +54,7 @@ int SetSoftware(snd_pcm_t* pcm, snd_pcm_stream_t direction, snd_pcm_uframes_t pe
 int AlsaOpenPcm(const std::string& name, snd_pcm_stream_t direction, const PcmFormat& format, snd_pcm_t*& pcm,
                 snd_pcm_uframes_t& periodFrames) {
     pcm = nullptr;
-    if (!IsPlayableFormat(format)) return kBadFormat;
+    if (!IsValidWaveFormat(format)) return kBadFormat;
     snd_pcm_t* p = nullptr;
     if (int err = snd_pcm_open(&p, name.c_str(), direction, SND_PCM_NONBLOCK); err < 0) return AlsaCode(err);
     snd_pcm_uframes_t bufferFrames = 0;

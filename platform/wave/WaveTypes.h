@@ -3,6 +3,8 @@
 // device capability records and the result codes. Shaped like the Windows wave interface the callers were written
 // against, so that their error paths and texts stay as they are.
 
+#include "WaveFormatRules.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,22 +33,10 @@ enum : int {
 };
 
 inline constexpr int kWaveMapper = -1;
-inline constexpr uint16_t kFormatPcm = 1;
 
-struct PcmFormat {
-    uint16_t FormatTag = kFormatPcm;
-    uint16_t Channels = 1;
-    uint32_t SamplesPerSec = 44100;
-    uint32_t AvgBytesPerSec = 88200;
-    uint16_t BlockAlign = 2;
-    uint16_t BitsPerSample = 16;
-
-    bool operator==(const PcmFormat&) const = default;
-};
-
-// 8-bit unsigned or 16-bit signed, mono or stereo, with matching block align and byte rate.
-bool IsPlayableFormat(const PcmFormat& f);
-PcmFormat MakePcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample);
+// The contract's format record: a stream takes the formats documents have, made by MakeWaveFormat and refused
+// (kBadFormat) unless IsValidWaveFormat holds.
+using PcmFormat = TWaveFormatRecord;
 
 // Header flags.
 enum : uint32_t {

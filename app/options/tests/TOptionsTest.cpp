@@ -142,6 +142,14 @@ TEST_F(OptionsTest, MissingIniGivesTheDefaultOfEveryKey) {
         EXPECT_TRUE(ini.valueExists(r.section, r.key)) << r.section << "/" << r.key;
         EXPECT_EQ(ini.readString(r.section, r.key, "<missing>"), r.expected) << r.section << "/" << r.key;
     }
+    // The file of the same options stays the same bytes: sections and keys in the order of the table.
+    std::string expected;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const bool first = i == 0 || std::string(table[i - 1].section) != table[i].section;
+        if (first) expected += std::string(i == 0 ? "" : "\n") + "[" + table[i].section + "]\n";
+        expected += std::string(table[i].key) + "=" + table[i].expected + "\n";
+    }
+    EXPECT_EQ(iniText(), expected);
 
     EXPECT_EQ(o.RawFormat.AvgBytesPerSec, 22050u);
     EXPECT_EQ(o.RawFormat.BlockAlign, 1u);
@@ -205,8 +213,8 @@ TEST_F(OptionsTest, SaveThenLoadKeepsEverySetting) {
     a.MixerPath = qpath("tools/mixer");
     a.DeviceNumber = -1;
     a.DeviceName = QStringLiteral("WAVE MAPPER");
-    TOptions::SetFormat(a.RawFormat, 44100, 2, 16);
-    TOptions::SetFormat(a.NewFileFormat, 8000, 2, 8);
+    a.RawFormat = MakeWaveFormat(44100, 2, 16);
+    a.NewFileFormat = MakeWaveFormat(8000, 2, 8);
     a.ShowDialog = true;
     a.LevelMeterRange = 42;
     a.LevelMeterKeepPeak = true;
@@ -251,6 +259,7 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
     const auto clipboard = [](const TOptions& o) { return o.ThresholdOfClipboard; };
     const auto urm = [](const TOptions& o) { return o.URMBufferSize; };
     const auto rawBlockAlign = [](const TOptions& o) { return o.RawFormat.BlockAlign; };
+    const auto largeStep = [](const TOptions& o) { return o.NoMoreUndoRedoDataSizeWarnAction; };
     const Case cases[] = {
         {"General", "ViewFormat", "7", viewFormat, 1},
         {"General", "ViewFormat", "0", viewFormat, 1},
@@ -259,8 +268,14 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
         {"General", "FirstRun", "abc", [](const TOptions& o) { return o.FirstRun; }, 1},
         {"General", "FirstRun", "0", [](const TOptions& o) { return o.FirstRun; }, 0},
         {"General", "Installed", "2", [](const TOptions& o) { return o.Installed; }, 1},
-        {"General", "NoMoreUndoRedoDataSizeWarnAction", "5",
-         [](const TOptions& o) { return o.NoMoreUndoRedoDataSizeWarnAction; }, 0},
+        // Only a stored 0 means "empty the history on every large edit"; a damaged number keeps "record".
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "5", largeStep, 1},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "-1", largeStep, 1},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "1", largeStep, 1},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "0", largeStep, 0},
+        {"General", "NoMoreUndoRedoDataSizeWarnAction", "abc", largeStep, 0},
+        {"General", "NoMoreCueListOpenSaveTipsAction", "5",
+         [](const TOptions& o) { return o.NoMoreCueListOpenSaveTipsAction; }, 0},
         {"Disk", "ThresholdOfMemoryOrDisk", "0", threshold, 262144},
         {"Disk", "ThresholdOfMemoryOrDisk", "1234", threshold, 1234},
         {"Disk", "ThresholdOfMemoryOrDisk", "-5", threshold, 262144},

@@ -29,7 +29,7 @@ TEST(ClipPreviewAlsa, PreviewPlaysTheClipIntoTheFilePcm) {
     ASSERT_GE(clip.DeviceNumber, 1);
     std::vector<int16_t> tone(2 * 30000);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t((i * 997) % 20000 - 10000);
-    ASSERT_TRUE(clip.CopyFromMemory(MakeFormat(44100, 2, 16), tone.data(), 0, int64_t(tone.size() * 2)));
+    ASSERT_TRUE(clip.CopyFromMemory(MakeWaveFormat(44100, 2, 16), tone.data(), 0, int64_t(tone.size() * 2)));
     ASSERT_FALSE(clip.InMemory) << "previewed from its clip file";
 
     int changes = 0;

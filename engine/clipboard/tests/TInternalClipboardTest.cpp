@@ -62,8 +62,8 @@ protected:
     std::string temp;
     ScriptedPrompts prompts;
     TInternalClipboard clip{prompts, kOutlets};
-    const TWaveFormatRecord stereo16 = MakeFormat(44100, 2, 16);
-    const TWaveFormatRecord mono8slow = MakeFormat(1000, 1, 8); // two seconds = 2000 bytes
+    const TWaveFormatRecord stereo16 = MakeWaveFormat(44100, 2, 16);
+    const TWaveFormatRecord mono8slow = MakeWaveFormat(1000, 1, 8); // two seconds = 2000 bytes
 };
 
 TEST_F(ClipboardFixture, ThresholdDecidesMemoryOrFile) {
@@ -297,7 +297,7 @@ TEST(ClipWithoutOutlets, CopiesAndPastesButHasNoPreviewOrThumbnail) {
     clip.SetThreshold(1024);
     clip.SetThumbnailSize(20, 60);
     const std::vector<char> data = Bytes(400, 3);
-    ASSERT_TRUE(clip.CopyFromMemory(MakeFormat(8000, 1, 8), data.data(), 0, 400));
+    ASSERT_TRUE(clip.CopyFromMemory(MakeWaveFormat(8000, 1, 8), data.data(), 0, 400));
     EXPECT_EQ(clip.Thumbnail(), nullptr);
     EXPECT_FALSE(clip.DrawThumbnail());
     int changes = 0;
@@ -305,7 +305,7 @@ TEST(ClipWithoutOutlets, CopiesAndPastesButHasNoPreviewOrThumbnail) {
     EXPECT_FALSE(clip.Previewing);
     EXPECT_EQ(changes, 2);
     std::vector<char> back(400);
-    EXPECT_EQ(clip.PasteToMemory(MakeFormat(8000, 1, 8), back.data(), 0), TInternalClipboard::kDone);
+    EXPECT_EQ(clip.PasteToMemory(MakeWaveFormat(8000, 1, 8), back.data(), 0), TInternalClipboard::kDone);
     EXPECT_EQ(back, data);
 }
 
@@ -323,7 +323,7 @@ TEST(ClipboardArray, SlotsSettingsAndFilesGoneOnExit) {
     ClipboardArray->SetDevice(3);
     ClipboardArray->SetDivideMix(true);
     ClipboardArray->SetThumbnailSize(20, 60);
-    const TWaveFormatRecord format = MakeFormat(8000, 1, 8);
+    const TWaveFormatRecord format = MakeWaveFormat(8000, 1, 8);
     const std::vector<char> data = Bytes(100, 1);
     for (int slot : {1, 3, 10}) {
         ClipboardArray->SetCurrentIndex(slot);

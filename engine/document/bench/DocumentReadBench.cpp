@@ -46,7 +46,7 @@ void WindowByWindow(benchmark::State& state) {
     ScriptedPrompts prompts;
     TWaveObject doc(prompts);
     doc.Reset(1);
-    doc.FFormat = MakeFormat(44100, 2, 16);
+    doc.FFormat = MakeWaveFormat(44100, 2, 16);
     if (!doc.OpenRaw(0, (benchFile().dir / "tmp").string(), benchFile().raw.string())) {
         state.SkipWithError("open failed");
         return;

@@ -96,7 +96,7 @@ class RawRoundTrip : public Document, public ::testing::WithParamInterface<RawCa
 
 TEST_P(RawRoundTrip, LoadsAndSavesByteExactlyCompletingTheLastFrameWithZeros) {
     const RawCase c = GetParam();
-    const auto format = MakeFormat(22050, c.channels, c.bits);
+    const auto format = MakeWaveFormat(22050, c.channels, c.bits);
     const auto bytes = pattern(c.size);
     ASSERT_TRUE(openRaw(bytes, format, c.thresholdKB));
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, RawRoundTrip,
 
 TEST_F(Document, PartialFrameBelowTheThresholdEndsInZeros) {
     const auto bytes = pattern(1001);
-    ASSERT_TRUE(openRaw(bytes, MakeFormat(44100, 2, 16), 1024));
+    ASSERT_TRUE(openRaw(bytes, MakeWaveFormat(44100, 2, 16), 1024));
     ASSERT_EQ(doc.FDataLength, 1004);
     EXPECT_EQ(doc.FBufferSize, 1004);
     EXPECT_EQ(doc.FData[1000], bytes[1000]);
@@ -131,7 +131,7 @@ TEST_F(Document, PartialFrameBelowTheThresholdEndsInZeros) {
 }
 
 TEST_F(Document, AboveTheThresholdTheDataGoesToATemporaryFileReadThroughWindows) {
-    ASSERT_TRUE(openRaw(pattern(3000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(3000), MakeWaveFormat(8000, 1, 8), 0));
     const auto files = tempFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files[0].filename().string();
@@ -152,7 +152,7 @@ TEST_F(Document, AboveTheThresholdTheDataGoesToATemporaryFileReadThroughWindows)
 }
 
 TEST_F(Document, WindowsNeverGrowTheFileAndForeignBuffersKeepTheWindowOffset) {
-    ASSERT_TRUE(openRaw(pattern(600000), MakeFormat(44100, 2, 16), 0));
+    ASSERT_TRUE(openRaw(pattern(600000), MakeWaveFormat(44100, 2, 16), 0));
     const int64_t window = doc.FBufferSize; // 524288
     std::vector<uint8_t> mine(size_t(window), 0x55);
     EXPECT_TRUE(doc.WriteBlock(window, mine.data()));
@@ -167,7 +167,7 @@ TEST_F(Document, WindowsNeverGrowTheFileAndForeignBuffersKeepTheWindowOffset) {
 }
 
 TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
-    const auto format = MakeFormat(8000, 1, 16);
+    const auto format = MakeWaveFormat(8000, 1, 16);
     struct Case {
         size_t size;
         int64_t thresholdKB;
@@ -188,7 +188,7 @@ TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
 
 TEST_F(Document, MovesInsideTheDataFileMatchAPlainMemmove) {
     const auto bytes = pattern(1000000);
-    ASSERT_TRUE(openRaw(bytes, MakeFormat(8000, 2, 16), 0)); // two seconds = 64000 bytes
+    ASSERT_TRUE(openRaw(bytes, MakeWaveFormat(8000, 2, 16), 0)); // two seconds = 64000 bytes
     struct Move {
         int64_t from, to, length;
     } moves[] = {{0, 4, 200000}, {300000, 100000, 500000}, {0, 0, 10}, {999996, 0, 4}};
@@ -200,8 +200,90 @@ TEST_F(Document, MovesInsideTheDataFileMatchAPlainMemmove) {
     EXPECT_EQ(contents(), model);
 }
 
+// Every way new data reaches a document (a plug-in's open, its host services, the editor) goes through takeData: one
+// table of what it must refuse, each refusal leaving the document as it was.
+TEST_F(Document, TakeDataRefusesWhatTheDocumentCannotLiveWithAndChangesNothing) {
+    ASSERT_TRUE(openRaw(pattern(4000), MakeWaveFormat(8000, 2, 16), 1024));
+    const TWaveFormatRecord format = doc.FFormat;
+    const uint8_t* block = doc.FData;
+    writeAll(dir / "short.TMP", pattern(2000));
+    writeAll(dir / "data.TMP", pattern(4000));
+    const std::string shortFile = (dir / "short.TMP").string(), dataFile = (dir / "data.TMP").string();
+    std::vector<uint8_t> other(8192);
+    void* mine = other.data();
+    const int64_t beyond = RoundUpToFrame(kMaxDocumentBytes + 1, 4);
+    struct Case {
+        const char* what;
+        TWaveFormatRecord format;
+        WaveData data;
+        FrameCheck frames = FrameCheck::Now;
+    };
+    const Case cases[] = {
+        {"format without whole bytes", MakeWaveFormat(8000, 1, 4), {true, 400, mine, 400, {}}},
+        {"format with its own block align", {8000, 2, 16, 32000, 2}, {true, 400, mine, 400, {}}},
+        {"format not even checked later",
+         MakeWaveFormat(8000, 3, 8),
+         {true, 402, mine, 402, {}},
+         FrameCheck::WhenTheFormatFollows},
+        {"data not whole frames", format, {true, 402, mine, 402, {}}},
+        {"negative length", format, {true, -4, mine, 0, {}}},
+        {"beyond the contract's fields", format, {true, beyond, mine, beyond, {}}},
+        {"memory: no block", format, {true, 400, nullptr, 400, {}}},
+        {"memory: no block, format to follow", format, {true, 402, nullptr, 402, {}}, FrameCheck::WhenTheFormatFollows},
+        {"memory: block shorter than the data", format, {true, 400, mine, 396, {}}},
+        {"memory: block beyond the contract's fields", format, {true, 400, mine, int64_t(INT32_MAX) + 1, {}}},
+        {"disk: no window", format, {false, 4000, nullptr, 4096, dataFile}},
+        {"disk: empty window", format, {false, 4000, mine, 0, dataFile}},
+        {"disk: window not whole frames", format, {false, 4000, mine, 4098, dataFile}},
+        {"disk: no data file", format, {false, 4000, mine, 4096, (dir / "missing.TMP").string()}},
+        {"disk: no name", format, {false, 0, mine, 4096, {}}},
+        {"disk: data file shorter than the data", format, {false, 4000, mine, 4096, shortFile}},
+        {"disk: a folder as data file", format, {false, 0, mine, 4096, dir.string()}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(doc.takeData(c.format, c.data, c.frames)) << c.what;
+        EXPECT_EQ(doc.FFormat, format) << c.what;
+        EXPECT_TRUE(doc.FInMemory) << c.what;
+        EXPECT_EQ(doc.FData, block) << c.what;
+        EXPECT_EQ(doc.FDataLength, 4000) << c.what;
+        EXPECT_EQ(doc.FBufferSize, 4000) << c.what;
+        EXPECT_EQ(doc.FDataFileName, "") << c.what;
+    }
+    EXPECT_EQ(contents(), pattern(4000));
+}
+
+TEST_F(Document, TakenDataReplacesTheFieldsAndAFormatMayFollowItsData) {
+    doc.FFormat = MakeWaveFormat(8000, 2, 16);
+    writeAll(dir / "data.TMP", pattern(9000));
+    auto* window = static_cast<uint8_t*>(std::malloc(4096));
+    ASSERT_TRUE(doc.takeData(doc.FFormat, {false, 8000, window, 4096, (dir / "data.TMP").string()}));
+    EXPECT_FALSE(doc.FInMemory);
+    EXPECT_EQ(doc.FDataFileName, (dir / "data.TMP").string());
+    EXPECT_EQ(doc.FDataFileSize, 8000);
+    EXPECT_EQ(doc.FWindowOffset, 0);
+    ASSERT_TRUE(doc.LoadWindow(4096));
+    ASSERT_TRUE(doc.takeData(MakeWaveFormat(8000, 1, 16), doc.currentData()));
+    EXPECT_EQ(doc.FWindowOffset, 4096) << "the same window buffer still holds its window";
+    EXPECT_EQ(doc.FFormat.BlockAlign, 2u);
+
+    // Stereo 16 to mono 8: the plug-in reports three bytes before the format they are whole frames of.
+    auto* block = static_cast<uint8_t*>(std::malloc(3));
+    const WaveData converted{true, 3, block, 3, {}};
+    EXPECT_FALSE(doc.takeData(doc.FFormat, converted));
+    ASSERT_TRUE(doc.takeData(doc.FFormat, converted, FrameCheck::WhenTheFormatFollows));
+    std::free(window); // the caller's, as the old block always is
+    EXPECT_TRUE(doc.FInMemory);
+    EXPECT_EQ(doc.FDataFileName, "");
+    EXPECT_EQ(doc.FDataFileSize, 0);
+    EXPECT_EQ(doc.FWindowOffset, -1);
+    EXPECT_FALSE(doc.takeData(MakeWaveFormat(8000, 2, 16), doc.currentData())) << "3 bytes are no stereo frames";
+    EXPECT_TRUE(doc.takeData(MakeWaveFormat(8000, 1, 8), doc.currentData()));
+    EXPECT_EQ(doc.FData, block);
+    EXPECT_EQ(doc.FDataLength, 3);
+}
+
 TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
-    doc.FFormat = MakeFormat(8000, 1, 8);
+    doc.FFormat = MakeWaveFormat(8000, 1, 8);
     EXPECT_FALSE(doc.OpenRaw(1024, (dir / "tmp").string(), (dir / "missing.raw").string()));
     EXPECT_EQ(doc.FFileName, "未命名");
 
@@ -212,7 +294,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
         doc.FFormat = bad;
         EXPECT_FALSE(doc.LoadRawFile((dir / "in.raw").string(), (dir / "tmp").string()));
     }
-    ASSERT_TRUE(openRaw(pattern(100), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(100), MakeWaveFormat(8000, 1, 8), 1024));
     EXPECT_FALSE(doc.SaveRaw((dir / "no-such-folder" / "out.raw").string()));
     EXPECT_FALSE(doc.FSaved);
     EXPECT_EQ(doc.FFileName, (dir / "in.raw").string());
@@ -223,7 +305,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
 }
 
 TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
-    ASSERT_TRUE(openRaw(pattern(5000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(5000), MakeWaveFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = "/dev/full";
     doc.FDataFileSize = 5000;
@@ -236,7 +318,7 @@ TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
 
 TEST_F(Document, SavingOverAnExistingFileReplacesItOnlyWhenComplete) {
     writeAll(dir / "out.raw", pattern(50, 9));
-    ASSERT_TRUE(openRaw(pattern(70000), MakeFormat(8000, 1, 8), 0));
+    ASSERT_TRUE(openRaw(pattern(70000), MakeWaveFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = (dir / "gone.TMP").string(); // the copy fails half way
     doc.FWindowOffset = -1;
@@ -261,7 +343,7 @@ public:
 };
 
 TEST_F(Document, PlayPauseAndStop) {
-    ASSERT_TRUE(openRaw(pattern(4000), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(4000), MakeWaveFormat(8000, 1, 8), 1024));
     FakeEngine engine;
     doc.FRegion.SelStart = 4000;
     EXPECT_FALSE(doc.Play(&engine, 0, false, 1, nullptr));
@@ -292,7 +374,7 @@ TEST_F(Document, PlayPauseAndStop) {
 }
 
 TEST_F(Document, ADocumentBeyondTheContractFieldsCannotBeDescribed) {
-    ASSERT_TRUE(openRaw(pattern(400), MakeFormat(8000, 1, 8), 1024));
+    ASSERT_TRUE(openRaw(pattern(400), MakeWaveFormat(8000, 1, 8), 1024));
     TWaveObjectInfoAndData info{};
     ASSERT_TRUE(doc.Describe(info));
     EXPECT_EQ(info.DataLength, 400u);

@@ -33,7 +33,7 @@ protected:
     // A document of `length` bytes in memory, viewed whole.
     void inMemory(Fmt f, int64_t length) {
         doc.Reset(1);
-        doc.FFormat = MakeFormat(44100, f.channels, f.bits);
+        doc.FFormat = MakeWaveFormat(44100, f.channels, f.bits);
         doc.FData = static_cast<uint8_t*>(std::malloc(size_t(std::max<int64_t>(length, 1))));
         doc.FDataLength = length;
         doc.FBufferSize = length;
@@ -47,7 +47,7 @@ protected:
         fs::create_directories(dir / "tmp");
         std::ofstream(dir / "in.raw", std::ios::binary) << std::string(size_t(length), '\x11');
         doc.Reset(1);
-        doc.FFormat = MakeFormat(44100, f.channels, f.bits);
+        doc.FFormat = MakeWaveFormat(44100, f.channels, f.bits);
         ASSERT_TRUE(doc.OpenRaw(0, (dir / "tmp").string(), (dir / "in.raw").string()));
         ASSERT_FALSE(doc.FInMemory);
     }
@@ -286,6 +286,22 @@ TEST_F(ViewOps, SetFormatDerivesFieldsMarksModifiedAndRealigns) {
     EXPECT_FALSE(doc.FSaved);
     expectSelection(2, 1000);
     expectView(0, 1000);
+}
+
+// A format without whole bytes per sample would give block align 0: every later move would go one byte at a time.
+TEST_F(ViewOps, SetFormatRefusesWhatTheOneValidityCheckRefuses) {
+    inMemory(k16Stereo, 4000);
+    doc.FSaved = true;
+    const TWaveFormatRecord before = doc.FFormat;
+    const TWaveFormatRecord refused[] = {
+        {8000, 1, 4, 4000, 1},  {8000, 2, 4, 8000, 1}, {8000, 1, 12, 12000, 2}, {8000, 1, 24, 24000, 3},
+        {8000, 3, 8, 24000, 3}, {8000, 0, 16, 0, 0},   {0, 2, 16, 0, 4},        {2000000, 1, 8, 2000000, 1},
+    };
+    for (const TWaveFormatRecord& f : refused) {
+        EXPECT_FALSE(view.SetFormat(f)) << f.SamplesPerSec << " Hz, " << f.Channels << " ch, " << f.BitsPerSample;
+        EXPECT_EQ(doc.FFormat, before);
+        EXPECT_TRUE(doc.FSaved);
+    }
 }
 
 TEST_F(ViewOps, CaptionAndQueries) {

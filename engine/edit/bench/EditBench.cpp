@@ -23,7 +23,7 @@ using namespace velmor;
 
 namespace {
 
-const TWaveFormatRecord kFormat = MakeFormat(44100, 2, 16);
+const TWaveFormatRecord kFormat = MakeWaveFormat(44100, 2, 16);
 
 struct BenchFile {
     fs::path dir = fs::temp_directory_path() / ("velmor-edit-bench-" + std::to_string(getpid()));

@@ -50,7 +50,7 @@ protected:
         current = std::make_unique<Clip>(*board);
         std::mt19937 gen(31);
         original = randomBytes(40000, gen);
-        doc = &open(original, MakeFormat(8000, 1, 8), GetParam());
+        doc = &open(original, MakeWaveFormat(8000, 1, 8), GetParam());
         // One good step first: it must still undo after the failure.
         select(*doc, 0, 1000);
         EXPECT_TRUE(edit().Delete());

@@ -44,7 +44,7 @@ void expectState(const TWaveObject& doc, const State& s, const char* what) {
 
 TEST_P(EditModel, RandomChainsMatchTheModelAndReplayExactly) {
     const ModelCase& c = GetParam();
-    const TWaveFormatRecord format = MakeFormat(c.rate, c.channels, c.bits);
+    const TWaveFormatRecord format = MakeWaveFormat(c.rate, c.channels, c.bits);
     const int64_t frame = format.BlockAlign;
     ASSERT_TRUE(undo->SetBufferSize(1));
     clip = std::make_unique<TestClip>(tmp(), 8000, c.divideMix);

@@ -53,8 +53,8 @@ protected:
         ASSERT_TRUE(f.resize(int64_t(bytes.size())) && f.writeAt(0, bytes.data(), int64_t(bytes.size())));
         doc.FDataLength = doc.FDataFileSize = int64_t(bytes.size());
     }
-    const TWaveFormatRecord mono8 = MakeFormat(8000, 1, 8);
-    const TWaveFormatRecord stereo16 = MakeFormat(8000, 2, 16);
+    const TWaveFormatRecord mono8 = MakeWaveFormat(8000, 1, 8);
+    const TWaveFormatRecord stereo16 = MakeWaveFormat(8000, 2, 16);
 };
 
 TEST_F(Replay, StepsOfPlugInsReplayInEveryMode) {

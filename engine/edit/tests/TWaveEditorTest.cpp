@@ -38,7 +38,7 @@ protected:
         return r;
     }
 
-    const TWaveFormatRecord mono8 = MakeFormat(8000, 1, 8);
+    const TWaveFormatRecord mono8 = MakeWaveFormat(8000, 1, 8);
     std::unique_ptr<TInternalClipboard> board;
     std::unique_ptr<Clip> current;
 };
@@ -148,7 +148,7 @@ TEST_F(Editing, PasteOfAClipInAnotherFormatIsRefusedAndChangesNothing) {
     select(doc, 100, 200);
     TWaveFormatRecord odd = mono8;
     odd.AvgBytesPerSec += 1; // one field is enough
-    for (const TWaveFormatRecord& f : {MakeFormat(8000, 2, 16), odd}) {
+    for (const TWaveFormatRecord& f : {MakeWaveFormat(8000, 2, 16), odd}) {
         fillClip(randomBytes(400, gen), f);
         prompts.clear();
         EXPECT_FALSE(edit(doc).Paste());
@@ -255,7 +255,7 @@ TEST_F(Editing, CopyToNewFillsANewDocumentThroughAClipOfItsOwn) {
     };
     auto newDocument = [&]() -> TWaveObject* {
         ++made;
-        return &open({}, MakeFormat(44100, 2, 16), false);
+        return &open({}, MakeWaveFormat(44100, 2, 16), false);
     };
     select(doc, 300, 300);
     EXPECT_TRUE(edit(doc).CopyToNew(makeClip, newDocument));

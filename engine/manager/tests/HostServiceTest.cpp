@@ -75,7 +75,7 @@ protected:
         std::string bytes(disk ? 300000 : 8000, '\0');
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 251);
         writeFile(tmp() / "recorded.raw", bytes);
-        const auto format = disk ? velmor::MakeFormat(8000, 1, 8) : velmor::MakeFormat(8000, 2, 16);
+        const auto format = disk ? MakeWaveFormat(8000, 1, 8) : MakeWaveFormat(8000, 2, 16);
         ASSERT_TRUE(manager.NewFromRecording((tmp() / "recorded.raw").string(), format));
         ASSERT_EQ(active().FInMemory, !disk);
     }
@@ -364,7 +364,7 @@ protected:
     void TearDown() override { platform::wave::SetWaveBackend(nullptr); }
     void fill(const std::string& bytes) {
         TWaveObject& w = *preview.Wave();
-        w.FFormat = velmor::MakeFormat(8000, 1, 16);
+        w.FFormat = MakeWaveFormat(8000, 1, 16);
         w.FData = static_cast<uint8_t*>(std::malloc(bytes.size()));
         std::memcpy(w.FData, bytes.data(), bytes.size());
         w.FDataLength = w.FBufferSize = int64_t(bytes.size());

@@ -39,7 +39,7 @@ protected:
         fs::create_directory(tmp());
         fs::copy_file(VELMOR_WAVIO_PLUGIN, root / "PlugIn" / "WavIO.so");
         manager.FTempDir = tmp().string();
-        manager.FRawFormat = velmor::MakeFormat(8000, 2, 16);
+        manager.FRawFormat = MakeWaveFormat(8000, 2, 16);
         manager.FHostExeName = (root / "velmor").string();
         ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
         ASSERT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
@@ -417,7 +417,7 @@ TEST_F(Manager, CloseAllExceptCurrentKeepsTheActiveDocument) {
 
 // A recording's data file becomes the new document's; one that cannot be read is kept and no document is made.
 TEST_F(Manager, NewFromRecordingAdoptsTheDataFile) {
-    const TWaveFormatRecord format = velmor::MakeFormat(8000, 1, 16);
+    const TWaveFormatRecord format = MakeWaveFormat(8000, 1, 16);
     for (const bool inMemory : {true, false}) {
         SCOPED_TRACE(inMemory ? "memory" : "disk");
         manager.FThresholdOfMemoryOrDisk = inMemory ? 1024 : 64;

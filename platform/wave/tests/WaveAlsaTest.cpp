@@ -82,7 +82,7 @@ class WaveAlsaPlay : public WaveAlsa, public ::testing::WithParamInterface<PlayC
 
 TEST_P(WaveAlsaPlay, FilePcmGetsExactlyTheBytesPlayed) {
     const PlayCase& c = GetParam();
-    const PcmFormat format = MakePcmFormat(c.channels, c.rate, c.bits);
+    const PcmFormat format = MakeWaveFormat(c.rate, c.channels, c.bits);
     DoneWaiter waiter;
     std::unique_ptr<WaveOutStream> out;
     ASSERT_EQ(backend.openOut(tapDevice(), format, waiter.callback(), out), kNoError);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlay,
 TEST_F(WaveAlsa, CloseIsRefusedWhileBuffersAreOutAndResetReturnsThem) {
     DoneWaiter waiter;
     std::unique_ptr<WaveOutStream> out;
-    ASSERT_EQ(backend.openOut(tapDevice(), MakePcmFormat(2, 44100, 16), waiter.callback(), out), kNoError);
+    ASSERT_EQ(backend.openOut(tapDevice(), MakeWaveFormat(44100, 2, 16), waiter.callback(), out), kNoError);
     ASSERT_EQ(out->pause(), kNoError); // nothing moves while paused
     std::vector<char> data(4096, 1);
     WaveHeader h;
@@ -145,7 +145,7 @@ TEST_F(WaveAlsa, CaptureFromFilePcmDeliversTheFileInOrder) {
     ASSERT_GE(device, 1);
     DoneWaiter waiter;
     std::unique_ptr<WaveInStream> in;
-    ASSERT_EQ(backend.openIn(device, MakePcmFormat(2, 44100, 16), waiter.callback(), in), kNoError);
+    ASSERT_EQ(backend.openIn(device, MakeWaveFormat(44100, 2, 16), waiter.callback(), in), kNoError);
     std::vector<std::vector<char>> buffers(3, std::vector<char>(30000));
     std::vector<WaveHeader> headers(3);
     for (size_t i = 0; i < 3; ++i) {

@@ -13,7 +13,7 @@ TEST(WaveFakeIn, FillsBuffersInOrderAndReturnsPartOnStopAndReset) {
     for (int i = 0; i < 100; ++i) backend.control().captureSource.push_back(uint8_t(i));
     DoneWaiter waiter;
     std::unique_ptr<WaveInStream> in;
-    ASSERT_EQ(backend.openIn(0, MakePcmFormat(1, 8000, 16), waiter.callback(), in), kNoError);
+    ASSERT_EQ(backend.openIn(0, MakeWaveFormat(8000, 1, 16), waiter.callback(), in), kNoError);
     std::vector<char> a(8), b(8), c(8);
     WaveHeader ha, hb, hc;
     ha.Data = a.data();

@@ -64,7 +64,7 @@ void PlayAndRecord(size_t& differing, std::string& detail) {
     AlsaWaveBackend backend;
     const int device = FindWaveDevice(backend, "pulse");
     ASSERT_GE(device, 0) << "ALSA's pulse plug-in (libasound2-plugins) is missing";
-    const PcmFormat format = MakePcmFormat(2, kRate, 16);
+    const PcmFormat format = MakeWaveFormat(kRate, 2, 16);
 
     DoneWaiter recorded;
     std::unique_ptr<WaveInStream> in;
