@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace velmor {
 
@@ -16,6 +17,8 @@ namespace {
 // No stream may end past this, so that offset + length never overflows.
 constexpr int64_t kMaxStreamEnd = std::numeric_limits<int64_t>::max() / 2;
 constexpr int32_t kMaxSteps = std::numeric_limits<int32_t>::max() - 1;
+// The rest of a stream beyond the transfer buffer is checked through pieces of this size.
+constexpr int64_t kCheckPiece = 1 << 20;
 
 namespace at {
 constexpr int UndoMode = 60, UndoOffset = 64, UndoLength = 72;
@@ -287,9 +290,8 @@ bool TUndoItem::readFirstChunk(Side which, std::span<unsigned char> buffer, int6
     UndoStepRecord record;
     if (!loadRecord(step, record)) return false;
     const UndoSide& side = undo ? record.Undo : record.Redo;
-    if (!checkStream(side, buffer)) return false;
+    if (!checkStream(side, buffer)) return false; // leaves the first chunk in the buffer
     const int64_t n = std::min<int64_t>(side.Length, static_cast<int64_t>(buffer.size()));
-    if (!dataFile_.readAt(side.Offset, buffer.data(), n)) return fail(UndoError::DataDamaged);
 
     stopWriting();
     if (undo) {
@@ -342,18 +344,27 @@ bool TUndoItem::storeRecord(int32_t step, const UndoStepRecord& record) {
     return indexFile_.writeAt(int64_t(step) * undoindex::kRecordSize, raw, sizeof raw);
 }
 
-// The whole stream is read once and summed before any of it is handed out, so that a consumer never applies
-// half of a stream that turns out to be damaged.
+// The whole stream is read and summed before any of it is handed out, so that a consumer never applies half of a
+// stream that turns out to be damaged. Its first chunk is read into the transfer buffer and stays there for the
+// hand-out; only the rest goes through a piece of its own and is read again chunk by chunk. A stream that fits the
+// buffer is read once.
 bool TUndoItem::checkStream(const UndoSide& side, std::span<unsigned char> buffer) {
     if (!side.complete()) return fail(UndoError::IncompleteSide);
     const int64_t fileSize = dataFile_.size();
     if (fileSize < 0 || side.Offset + side.Length > fileSize) return fail(UndoError::DataDamaged);
+    const int64_t first = std::min<int64_t>(side.Length, static_cast<int64_t>(buffer.size()));
+    if (!dataFile_.readAt(side.Offset, buffer.data(), first)) return fail(UndoError::DataDamaged);
     StreamChecksum checksum;
-    for (int64_t done = 0; done < side.Length;) {
-        const int64_t n = std::min<int64_t>(side.Length - done, static_cast<int64_t>(buffer.size()));
-        if (!dataFile_.readAt(side.Offset + done, buffer.data(), n)) return fail(UndoError::DataDamaged);
-        checksum.update(buffer.data(), static_cast<size_t>(n));
-        done += n;
+    checksum.update(buffer.data(), static_cast<size_t>(first));
+    const int64_t rest = side.Length - first;
+    if (rest > 0) {
+        std::vector<unsigned char> piece(static_cast<size_t>(std::min<int64_t>(rest, kCheckPiece)));
+        for (int64_t done = first; done < side.Length;) {
+            const int64_t n = std::min<int64_t>(side.Length - done, static_cast<int64_t>(piece.size()));
+            if (!dataFile_.readAt(side.Offset + done, piece.data(), n)) return fail(UndoError::DataDamaged);
+            checksum.update(piece.data(), static_cast<size_t>(n));
+            done += n;
+        }
     }
     return checksum.digest() == side.Checksum || fail(UndoError::DataDamaged);
 }

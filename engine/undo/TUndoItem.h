@@ -103,7 +103,7 @@ public:
     bool GetRedoCaption(int32_t& mode, std::string& caption);
 
     // Start replaying the undo side of step FPosition - 1 (then FPosition - 1 steps remain undoable) or the redo side
-    // of step FPosition: the stream is checked whole, then its first chunk, min(stream, buffer) bytes, is read into
+    // of step FPosition: the stream is checked whole, its first chunk, min(stream, buffer) bytes, read once into
     // `buffer`. Nothing changes when the check or the read fails. Undoing a step without a complete redo side drops
     // the redo steps.
     bool ReadFirstUndoChunk(std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
