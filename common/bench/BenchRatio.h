@@ -2,8 +2,10 @@
 // The main of every benchmark program that measures against a reference: runs each registered benchmark several
 // times with the repetitions interleaved at random (so the subject and its reference see the same machine), prints
 // Google Benchmark's table and then, for each named pair, the ratio of the subject's median real time to the median
-// of its reference from this same run, with the target it should meet. A pair whose runs are missing (filtered out,
-// skipped with an error) prints that it was not measured. Flags given on the command line win over these defaults.
+// of its reference from this same run, with the target it should meet; the ratio of the CPU-time medians follows,
+// steadier where other work on the machine makes the disk stall now and then. A pair whose runs are missing
+// (filtered out, skipped with an error) prints that it was not measured. Flags given on the command line win over
+// these defaults.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -36,20 +38,25 @@ public:
         std::printf("\nRatios of medians, measured side by side in this run:\n");
         for (const Ratio& r : ratios_) {
             const auto subject = medians_.find(r.subject), reference = medians_.find(r.reference);
-            if (subject == medians_.end() || reference == medians_.end() || reference->second <= 0) {
+            if (subject == medians_.end() || reference == medians_.end() || reference->second.real <= 0 ||
+                reference->second.cpu <= 0) {
                 std::printf("  %s / %s: not measured\n", r.subject.c_str(), r.reference.c_str());
                 continue;
             }
-            const double ratio = subject->second / reference->second;
-            std::printf("  %s / %s = %.2fx (target <= %.2fx: %s)\n", r.subject.c_str(), r.reference.c_str(), ratio,
-                        r.target, ratio <= r.target ? "met" : "MISSED");
+            const double ratio = subject->second.real / reference->second.real;
+            std::printf("  %s / %s = %.2fx (target <= %.2fx: %s; CPU time %.2fx)\n", r.subject.c_str(),
+                        r.reference.c_str(), ratio, r.target, ratio <= r.target ? "met" : "MISSED",
+                        subject->second.cpu / reference->second.cpu);
         }
         std::fflush(stdout);
     }
 
 private:
     std::vector<Ratio> ratios_;
-    std::map<std::string, double> medians_;
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> medians_;
 };
 
 // Benchmarks registered with ->Repetitions(n) keep their own count; the rest get `repetitions`.
