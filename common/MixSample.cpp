@@ -1,14 +1,14 @@
 #include "MixSample.h"
 
+#include <emmintrin.h> // SSE2, part of every x86-64
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-// Samples per block: a fixed trip count lets the compiler vectorise the inner loops even at -O2.
-constexpr size_t kBlock = 64;
-
+// One sample at a time: the rule itself, used for the ends of a buffer and for overlapping buffers.
 inline int mix8(int s, int d, bool divide) {
     int v = (s - 128) + (d - 128);
     if (divide) v /= 2; // toward zero
@@ -21,31 +21,53 @@ inline int mix16(int s, int d, bool divide) {
     return std::clamp(v, -32768, 32767);
 }
 
-template <bool Divide> void mixBytes(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t count) {
-    size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock)
-        for (size_t j = 0; j < kBlock; ++j)
-            dst[i + j] = static_cast<unsigned char>(mix8(src[i + j], dst[i + j], Divide));
-    for (; i < count; ++i) dst[i] = static_cast<unsigned char>(mix8(src[i], dst[i], Divide));
+// Sixteen 8-bit samples. Summed: the signed values added with saturation, -128 lifted to -127. Halved: with S the
+// unsigned sum, floor(S / 2) is the result at or above silence and ceil(S / 2) below it (toward zero), then at least 1.
+template <bool Divide> inline __m128i mix8x16(__m128i s, __m128i d) {
+    if constexpr (Divide) {
+        const __m128i odd = _mm_and_si128(_mm_xor_si128(s, d), _mm_set1_epi8(1));
+        const __m128i floor = _mm_sub_epi8(_mm_avg_epu8(s, d), odd);          // avg rounds up
+        const __m128i below = _mm_cmpgt_epi8(floor, _mm_set1_epi8(-1));       // floor < 128 unsigned
+        const __m128i mixed = _mm_add_epi8(floor, _mm_and_si128(odd, below)); // ceil below silence
+        return _mm_max_epu8(mixed, _mm_set1_epi8(1));
+    } else {
+        const __m128i bias = _mm_set1_epi8(char(0x80));
+        const __m128i sum = _mm_adds_epi8(_mm_xor_si128(s, bias), _mm_xor_si128(d, bias));
+        const __m128i lifted = _mm_sub_epi8(sum, _mm_cmpeq_epi8(sum, bias)); // -128 -> -127
+        return _mm_xor_si128(lifted, bias);
+    }
 }
 
-template <bool Divide>
-void mixWords(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t samples) {
-    size_t i = 0;
-    for (; i + kBlock <= samples; i += kBlock) {
-        int16_t s[kBlock];
-        int16_t d[kBlock];
-        std::memcpy(s, src + 2 * i, sizeof s); // the buffers may be unaligned
-        std::memcpy(d, dst + 2 * i, sizeof d);
-        for (size_t j = 0; j < kBlock; ++j) d[j] = static_cast<int16_t>(mix16(s[j], d[j], Divide));
-        std::memcpy(dst + 2 * i, d, sizeof d);
+// Eight 16-bit samples. Halved: floor((a + b) / 2) without overflow, plus one where that is negative and the sum odd.
+template <bool Divide> inline __m128i mix16x8(__m128i a, __m128i b) {
+    if constexpr (Divide) {
+        const __m128i x = _mm_xor_si128(a, b);
+        const __m128i floor = _mm_add_epi16(_mm_and_si128(a, b), _mm_srai_epi16(x, 1));
+        const __m128i fix = _mm_and_si128(_mm_and_si128(_mm_srai_epi16(floor, 15), x), _mm_set1_epi16(1));
+        return _mm_add_epi16(floor, fix);
+    } else {
+        return _mm_adds_epi16(a, b);
     }
-    for (; i < samples; ++i) {
-        int16_t s, d;
-        std::memcpy(&s, src + 2 * i, 2);
-        std::memcpy(&d, dst + 2 * i, 2);
-        d = static_cast<int16_t>(mix16(s, d, Divide));
-        std::memcpy(dst + 2 * i, &d, 2);
+}
+
+template <bool Divide, bool EightBit>
+void mixBlocks(const unsigned char* __restrict src, unsigned char* __restrict dst, size_t size) {
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) { // unaligned loads: the buffers need no alignment
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), EightBit ? mix8x16<Divide>(s, d) : mix16x8<Divide>(s, d));
+    }
+    if constexpr (EightBit) {
+        for (; i < size; ++i) dst[i] = static_cast<unsigned char>(mix8(src[i], dst[i], Divide));
+    } else {
+        for (; i + 2 <= size; i += 2) {
+            int16_t s, d;
+            std::memcpy(&s, src + i, 2);
+            std::memcpy(&d, dst + i, 2);
+            d = static_cast<int16_t>(mix16(s, d, Divide));
+            std::memcpy(dst + i, &d, 2);
+        }
     }
 }
 
@@ -81,8 +103,8 @@ bool MixSample(const void* source, void* dest, int64_t size, int32_t bitsPerSamp
         return true;
     }
     if (eightBit)
-        divide ? mixBytes<true>(src, dst, n) : mixBytes<false>(src, dst, n);
+        divide ? mixBlocks<true, true>(src, dst, n) : mixBlocks<false, true>(src, dst, n);
     else
-        divide ? mixWords<true>(src, dst, n / 2) : mixWords<false>(src, dst, n / 2);
+        divide ? mixBlocks<true, false>(src, dst, n) : mixBlocks<false, false>(src, dst, n);
     return true;
 }

@@ -1,11 +1,12 @@
-// MixSample on 100 MB of 16-bit stereo (about ten minutes of CD audio), averaged and summed, plus the 8-bit path.
-// Run: build/bench/mix_sample_bench
+// MixSample on 100 MB (about ten minutes of 16-bit stereo CD audio), summed and averaged, 16-bit and 8-bit, each
+// against memcpy of the same 100 MB: mixing reads both buffers and writes one, as a copy reads one and writes one.
+// Target: within 1.5x of memcpy. Run: build/bench/mix_sample_bench
 #include "MixSample.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchRatio.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -23,26 +24,53 @@ std::vector<uint8_t> noise(uint32_t seed) {
     return v;
 }
 
+struct Buffers {
+    std::vector<uint8_t> source = noise(1);
+    std::vector<uint8_t> dest = noise(2);
+};
+
+Buffers& buffers() {
+    static Buffers b;
+    return b;
+}
+
 void mix(benchmark::State& state, int32_t bits, bool divide) {
-    const auto source = noise(1);
-    auto dest = noise(2);
+    Buffers& b = buffers();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MixSample(source.data(), dest.data(), kBytes, bits, divide));
+        benchmark::DoNotOptimize(MixSample(b.source.data(), b.dest.data(), kBytes, bits, divide));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_MixSample16StereoAveraged(benchmark::State& state) { mix(state, 16, true); }
-void BM_MixSample16StereoSummed(benchmark::State& state) { mix(state, 16, false); }
-void BM_MixSample8Averaged(benchmark::State& state) { mix(state, 8, true); }
-void BM_MixSample8Summed(benchmark::State& state) { mix(state, 8, false); }
+void Memcpy(benchmark::State& state) {
+    Buffers& b = buffers();
+    for (auto _ : state) {
+        std::memcpy(b.dest.data(), b.source.data(), size_t(kBytes));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
 
-BENCHMARK(BM_MixSample16StereoAveraged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MixSample16StereoSummed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MixSample8Averaged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MixSample8Summed)->Unit(benchmark::kMillisecond);
+void MixSample16Summed(benchmark::State& state) { mix(state, 16, false); }
+void MixSample16Averaged(benchmark::State& state) { mix(state, 16, true); }
+void MixSample8Summed(benchmark::State& state) { mix(state, 8, false); }
+void MixSample8Averaged(benchmark::State& state) { mix(state, 8, true); }
+
+BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSample16Summed)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSample16Averaged)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSample8Summed)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSample8Averaged)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    buffers(); // filled before timing starts
+    return velmor::bench::runWithRatios(argc, argv,
+                                        {{"MixSample16Summed", "Memcpy", 1.5},
+                                         {"MixSample16Averaged", "Memcpy", 1.5},
+                                         {"MixSample8Summed", "Memcpy", 1.5},
+                                         {"MixSample8Averaged", "Memcpy", 1.5}},
+                                        9);
+}

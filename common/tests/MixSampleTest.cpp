@@ -115,6 +115,57 @@ TEST(MixSample, LongUnalignedBuffersMatchTheSampleBySampleRule) {
     }
 }
 
+// The block kernels against the scalar rule: every pair of 8-bit samples, every 16-bit sample against the extremes
+// and a spread of others, and random buffers of every sample width at odd lengths and offsets.
+TEST(MixSample, BlockKernelsMatchTheScalarRuleBitForBit) {
+    for (bool divide : {false, true}) {
+        std::vector<uint8_t> src(65536), dst(65536);
+        for (size_t i = 0; i < src.size(); ++i) {
+            src[i] = static_cast<uint8_t>(i >> 8);
+            dst[i] = static_cast<uint8_t>(i);
+        }
+        auto expected = dst;
+        reference(src.data(), expected.data(), src.size(), 8, divide);
+        ASSERT_TRUE(MixSample(src.data(), dst.data(), int64_t(dst.size()), 8, divide));
+        EXPECT_EQ(dst, expected) << "8-bit pairs, divide " << divide;
+
+        std::vector<int16_t> others;
+        for (int v = -32768; v <= 32767; v += 1031) others.push_back(int16_t(v));
+        for (int v : {-32767, -16385, -16384, -2, -1, 0, 1, 2, 16383, 16384, 32766, 32767})
+            others.push_back(int16_t(v));
+        std::vector<uint8_t> s16, d16;
+        s16.reserve(65536 * others.size() * 2);
+        d16.reserve(s16.capacity());
+        for (int x = -32768; x <= 32767; ++x)
+            for (int16_t y : others) {
+                const auto ux = uint16_t(x), uy = uint16_t(y);
+                s16.insert(s16.end(), {uint8_t(ux), uint8_t(ux >> 8)});
+                d16.insert(d16.end(), {uint8_t(uy), uint8_t(uy >> 8)});
+            }
+        auto expected16 = d16;
+        reference(s16.data(), expected16.data(), s16.size(), 16, divide);
+        ASSERT_TRUE(MixSample(s16.data(), d16.data(), int64_t(d16.size()), 16, divide));
+        EXPECT_EQ(d16, expected16) << "16-bit pairs, divide " << divide;
+    }
+
+    std::mt19937 rng(77);
+    for (int bits : {8, 16, 0, 12, 24, 32}) {
+        for (bool divide : {false, true}) {
+            for (int round = 0; round < 20; ++round) {
+                const size_t size = (rng() % 5000) | 1; // odd: a 16-bit buffer ends in a byte left alone
+                const size_t from = rng() % 16, to = rng() % 16;
+                std::vector<uint8_t> src(size + from), dst(size + to);
+                for (auto& v : src) v = static_cast<uint8_t>(rng());
+                for (auto& v : dst) v = static_cast<uint8_t>(rng());
+                auto expected = dst;
+                reference(src.data() + from, expected.data() + to, size, bits == 8 ? 8 : 16, divide);
+                ASSERT_TRUE(MixSample(src.data() + from, dst.data() + to, int64_t(size), bits, divide));
+                ASSERT_EQ(dst, expected) << "bits " << bits << " divide " << divide << " size " << size;
+            }
+        }
+    }
+}
+
 TEST(MixSample, OddByteNothingToMixAndMissingBuffers) {
     uint8_t src[3] = {0x10, 0x00, 0x7F};
     uint8_t dst[3] = {0x01, 0x00, 0x55};

@@ -183,7 +183,8 @@ bool TWaveEditor::Paste() {
     viewAfterChange(start, start + length, false);
     wave_.FRegion = earlier;
     normalise();
-    if (recording_ && !endStep(umRangeRedo, range(start, start + length), start, size)) return false;
+    // The pasted bytes are often the ones the cut before took away: the store keeps them once.
+    if (recording_ && !endStep(umRangeRedo, range(start, start + length), start, size, true)) return false;
     modified();
     return true;
 }
@@ -248,16 +249,17 @@ void TWaveEditor::cancelStep() {
     recording_ = false;
 }
 
-bool TWaveEditor::endStep(int32_t mode, const TWaveRegionRecord& replace, int64_t start, int64_t length) {
+bool TWaveEditor::endStep(int32_t mode, const TWaveRegionRecord& replace, int64_t start, int64_t length,
+                          bool repeated) {
     recording_ = false;
-    if (writeSide(false, mode, nullptr, wave_.FRegion, replace, start, length)) return true;
+    if (writeSide(false, mode, nullptr, wave_.FRegion, replace, start, length, repeated)) return true;
     error("临时文件操作出错");
     rollBack();
     return false;
 }
 
 bool TWaveEditor::writeSide(bool undoSide, int32_t mode, const char* caption, const TWaveRegionRecord& restore,
-                            const TWaveRegionRecord& replace, int64_t start, int64_t length) {
+                            const TWaveRegionRecord& replace, int64_t start, int64_t length, bool repeated) {
     unsigned char header[kHeader];
     TWaveViewRecord view = wave_.FView;
     view.ViewData = nullptr;
@@ -267,21 +269,25 @@ bool TWaveEditor::writeSide(bool undoSide, int32_t mode, const char* caption, co
     const int32_t index = wave_.FWaveIndex;
     const bool begun = undoSide ? undo_.BeginUndoEntry(index, mode, caption, header, kHeader + length, kHeader)
                                 : undo_.BeginRedoEntry(index, mode, header, kHeader + length, kHeader);
-    return begun && AppendUndoWaveData(start, length);
+    return begun && appendWave(start, length, repeated);
 }
 
-bool TWaveEditor::AppendUndoWaveData(int64_t start, int64_t length) {
+bool TWaveEditor::AppendUndoWaveData(int64_t start, int64_t length) { return appendWave(start, length, false); }
+
+bool TWaveEditor::appendWave(int64_t start, int64_t length, bool repeated) {
     if (start < 0 || length < 0 || start > wave_.FDataLength - length) return false;
     if (length == 0) return true;
     const int32_t index = wave_.FWaveIndex;
-    if (wave_.FInMemory) return undo_.AppendUndoData(index, wave_.FData + start, length);
+    auto append = [&](const void* data, int64_t n) {
+        return repeated ? undo_.AppendRepeatedData(index, data, n) : undo_.AppendUndoData(index, data, n);
+    };
+    if (wave_.FInMemory) return append(wave_.FData + start, length);
     PlFile file;
     if (!file.open(wave_.FDataFileName, PlFile::Mode::Read)) return false;
     std::vector<unsigned char> buffer(size_t(std::min(pieceSize(), length)));
     for (int64_t done = 0; done < length;) {
         const int64_t n = std::min<int64_t>(int64_t(buffer.size()), length - done);
-        if (!file.readAt(start + done, buffer.data(), n) || !undo_.AppendUndoData(index, buffer.data(), n))
-            return false;
+        if (!file.readAt(start + done, buffer.data(), n) || !append(buffer.data(), n)) return false;
         done += n;
     }
     return true;

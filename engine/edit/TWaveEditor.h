@@ -2,7 +2,8 @@
 // The editing commands on one document (copy, cut, delete, trims, paste, mix-paste, copy to a new document) and the
 // replay of undo and redo steps, the program's own and those plug-ins wrote. The document manager makes one for its
 // active document and delegates to it. Data moves in the document's memory block or inside its data file; every
-// recorded command writes the undo side of its step before it changes anything and the redo side after.
+// recorded command writes the undo side of its step before it changes anything and the redo side after. A paste
+// whose bytes repeat what the cut before it recorded lets the store keep them once (compared, never assumed).
 //
 // A command that fails leaves no half step behind: an undo side whose change never happened is cancelled, and a
 // change whose redo side cannot be written is taken back by replaying the undo side, so the document and its history
@@ -72,9 +73,10 @@ private:
     bool beginStep(int32_t mode, const char* caption, const TWaveRegionRecord& restore,
                    const TWaveRegionRecord& replace, int64_t start, int64_t length);
     void cancelStep();
-    bool endStep(int32_t mode, const TWaveRegionRecord& replace, int64_t start, int64_t length);
+    bool endStep(int32_t mode, const TWaveRegionRecord& replace, int64_t start, int64_t length, bool repeated = false);
     bool writeSide(bool undoSide, int32_t mode, const char* caption, const TWaveRegionRecord& restore,
-                   const TWaveRegionRecord& replace, int64_t start, int64_t length);
+                   const TWaveRegionRecord& replace, int64_t start, int64_t length, bool repeated = false);
+    bool appendWave(int64_t start, int64_t length, bool repeated);
     bool replay(bool undoSide);
     bool applyFormat(const unsigned char* record);
     bool applyFormatAndData(const unsigned char* record, const unsigned char* data, int64_t size, int64_t firstChunk);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace velmor {
 
@@ -16,11 +17,14 @@ namespace {
 // No stream may end past this, so that offset + length never overflows.
 constexpr int64_t kMaxStreamEnd = std::numeric_limits<int64_t>::max() / 2;
 constexpr int32_t kMaxSteps = std::numeric_limits<int32_t>::max() - 1;
+// The rest of a stream beyond the transfer buffer is checked through pieces of this size.
+constexpr int64_t kCheckPiece = 1 << 20;
 
 namespace at {
 constexpr int UndoMode = 60, UndoOffset = 64, UndoLength = 72;
 constexpr int RedoMode = 80, RedoOffset = 88, RedoLength = 96;
 constexpr int UndoWritten = 104, RedoWritten = 112, UndoChecksum = 120, RedoChecksum = 128;
+constexpr int UndoSharedAt = 136, UndoSharedLength = 144, RedoSharedAt = 152, RedoSharedLength = 160;
 constexpr int RecordChecksum = undoindex::kRecordSize - 8;
 } // namespace at
 
@@ -51,6 +55,12 @@ std::string trimmed(std::string_view s) {
 bool validSide(const UndoSide& s) {
     return s.Offset >= 0 && IsValidUndoStream(s.Mode, s.Length) && s.Offset <= kMaxStreamEnd - s.Length &&
            s.Written >= 0 && s.Written <= s.Length;
+}
+
+// A shared part lies wholly before `before` (where the step's own streams begin) and is the end of the written bytes.
+bool validShare(const UndoSide& s, int64_t before) {
+    if (s.SharedLength == 0) return s.SharedAt == 0;
+    return s.SharedLength > 0 && s.SharedLength <= s.Written && s.SharedAt > 0 && s.SharedAt <= before - s.SharedLength;
 }
 
 bool validArguments(int32_t mode, const void* data, int64_t totalSize, int64_t size) {
@@ -96,6 +106,10 @@ void Encode(int64_t step, const UndoStepRecord& r, unsigned char* out) {
     put(out, at::RedoLength, r.Redo.Length);
     put(out, at::RedoWritten, r.Redo.Written);
     put(out, at::RedoChecksum, r.Redo.Checksum);
+    put(out, at::UndoSharedAt, r.Undo.SharedAt);
+    put(out, at::UndoSharedLength, r.Undo.SharedLength);
+    put(out, at::RedoSharedAt, r.Redo.SharedAt);
+    put(out, at::RedoSharedLength, r.Redo.SharedLength);
     put(out, at::RecordChecksum, StreamChecksum::of(out, at::RecordChecksum, static_cast<uint64_t>(step)));
 }
 
@@ -106,14 +120,20 @@ bool Decode(int64_t step, const unsigned char* in, UndoStepRecord& r) {
     UndoStepRecord d;
     const std::string_view stored(reinterpret_cast<const char*>(in), kCaptionBytes);
     d.Caption = trimmed(stored.substr(0, shortstr::cutLength(stored, kCaptionWidth, kCaptionBytes)));
-    d.Undo = {get<int32_t>(in, at::UndoMode), get<int64_t>(in, at::UndoOffset), get<int64_t>(in, at::UndoLength),
-              get<int64_t>(in, at::UndoWritten), get<uint64_t>(in, at::UndoChecksum)};
-    d.Redo = {get<int32_t>(in, at::RedoMode), get<int64_t>(in, at::RedoOffset), get<int64_t>(in, at::RedoLength),
-              get<int64_t>(in, at::RedoWritten), get<uint64_t>(in, at::RedoChecksum)};
-    if (!validSide(d.Undo)) return false;
+    d.Undo = {get<int32_t>(in, at::UndoMode),        get<int64_t>(in, at::UndoOffset),
+              get<int64_t>(in, at::UndoLength),      get<int64_t>(in, at::UndoWritten),
+              get<uint64_t>(in, at::UndoChecksum),   get<int64_t>(in, at::UndoSharedAt),
+              get<int64_t>(in, at::UndoSharedLength)};
+    d.Redo = {get<int32_t>(in, at::RedoMode),        get<int64_t>(in, at::RedoOffset),
+              get<int64_t>(in, at::RedoLength),      get<int64_t>(in, at::RedoWritten),
+              get<uint64_t>(in, at::RedoChecksum),   get<int64_t>(in, at::RedoSharedAt),
+              get<int64_t>(in, at::RedoSharedLength)};
+    if (!validSide(d.Undo) || !validShare(d.Undo, d.Undo.Offset)) return false;
     if (d.Redo.Mode == 0) {
-        if (d.Redo.Offset != 0 || d.Redo.Length != 0 || d.Redo.Written != 0 || d.Redo.Checksum != 0) return false;
-    } else if (!validSide(d.Redo) || d.Redo.Offset != d.Undo.end()) {
+        if (d.Redo.Offset != 0 || d.Redo.Length != 0 || d.Redo.Written != 0 || d.Redo.Checksum != 0 ||
+            d.Redo.SharedAt != 0 || d.Redo.SharedLength != 0)
+            return false;
+    } else if (!validSide(d.Redo) || !validShare(d.Redo, d.Undo.Offset) || d.Redo.Offset != d.Undo.end()) {
         return false;
     }
     r = std::move(d);
@@ -196,6 +216,7 @@ bool TUndoItem::BeginUndoEntry(int32_t mode, std::string_view caption, const voi
     record.Undo = {mode, start, totalSize, 0, 0};
     if (!writeBytes(FPosition, std::move(record), Side::Undo, StreamChecksum(), data, size)) return false;
     FCount = ++FPosition;
+    mayShare_ = true;
     return true;
 }
 
@@ -206,7 +227,9 @@ bool TUndoItem::BeginRedoEntry(int32_t mode, const void* data, int64_t totalSize
         return fail(UndoError::BadArguments);
     UndoStepRecord record = open_;
     record.Redo = {mode, open_.Undo.end(), totalSize, 0, 0};
-    return writeBytes(FPosition - 1, std::move(record), Side::Redo, StreamChecksum(), data, size);
+    if (!writeBytes(FPosition - 1, std::move(record), Side::Redo, StreamChecksum(), data, size)) return false;
+    mayShare_ = true;
+    return true;
 }
 
 bool TUndoItem::appendData(const void* data, int64_t length) {
@@ -215,7 +238,79 @@ bool TUndoItem::appendData(const void* data, int64_t length) {
     const UndoSide& side = writing_ == Side::Undo ? open_.Undo : open_.Redo;
     if (length < 0 || (length > 0 && !data) || length > side.Length - side.Written)
         return fail(UndoError::BadArguments);
+    if (length > 0 && !stopSharing()) return false; // own bytes never follow shared ones
     return writeBytes(FPosition - 1, open_, writing_, openChecksum_, data, length);
+}
+
+bool TUndoItem::AppendRepeatedData(const void* data, int64_t length) {
+    if (!FFilesOpen) return fail(UndoError::NotOpen);
+    if (writing_ == Side::None) return fail(UndoError::NoOpenSide);
+    const UndoSide& side = writing_ == Side::Undo ? open_.Undo : open_.Redo;
+    if (length < 0 || (length > 0 && !data) || length > side.Length - side.Written)
+        return fail(UndoError::BadArguments);
+    int64_t at = side.SharedAt + side.SharedLength; // where the shared part goes on
+    if (length == 0 || !mayShare_ || (side.SharedLength == 0 && !repeatedPlace(at))) return appendData(data, length);
+    // The bytes must be the very ones already kept there: compared, not assumed.
+    std::vector<unsigned char> piece(static_cast<size_t>(std::min<int64_t>(length, kCheckPiece)));
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (int64_t done = 0; done < length;) {
+        const int64_t n = std::min<int64_t>(length - done, static_cast<int64_t>(piece.size()));
+        if (!dataFile_.readAt(at + done, piece.data(), n) || std::memcmp(piece.data(), bytes + done, size_t(n)) != 0)
+            return appendData(data, length);
+        done += n;
+    }
+    UndoStepRecord record = open_;
+    UndoSide& shared = writing_ == Side::Undo ? record.Undo : record.Redo;
+    if (shared.SharedLength == 0) shared.SharedAt = at;
+    shared.SharedLength += length;
+    shared.Written += length;
+    StreamChecksum checksum = openChecksum_;
+    checksum.update(data, static_cast<size_t>(length));
+    shared.Checksum = checksum.digest();
+    if (!storeRecord(FPosition - 1, record)) return fail(UndoError::FileError);
+    open_ = std::move(record);
+    openChecksum_ = checksum;
+    return ok();
+}
+
+// Where a copy of the rest of the open side would lie: the end of the undo stream of the step before, when that
+// stream is complete, long enough, and keeps those bytes in one place.
+bool TUndoItem::repeatedPlace(int64_t& at) {
+    mayShare_ = false; // one place is tried per side
+    const UndoSide& side = writing_ == Side::Undo ? open_.Undo : open_.Redo;
+    UndoStepRecord before;
+    if (FPosition < 2 || side.SharedLength != 0 || !loadRecord(FPosition - 2, before)) return false;
+    const UndoSide& from = before.Undo;
+    const int64_t rest = side.Length - side.Written, first = from.Length - rest;
+    if (!from.complete() || first < 0) return false;
+    if (from.Length <= from.own())
+        at = from.Offset + first;
+    else if (first >= from.own())
+        at = from.SharedAt + (first - from.own());
+    else
+        return false;
+    mayShare_ = at > 0;
+    return mayShare_;
+}
+
+// The shared part becomes own bytes again, copied from where it is kept, so that more bytes can follow it.
+bool TUndoItem::stopSharing() {
+    mayShare_ = false;
+    UndoStepRecord record = open_;
+    UndoSide& side = writing_ == Side::Undo ? record.Undo : record.Redo;
+    if (side.SharedLength == 0) return true;
+    std::vector<unsigned char> piece(static_cast<size_t>(std::min<int64_t>(side.SharedLength, kCheckPiece)));
+    for (int64_t done = 0; done < side.SharedLength;) {
+        const int64_t n = std::min<int64_t>(side.SharedLength - done, static_cast<int64_t>(piece.size()));
+        if (!dataFile_.readAt(side.SharedAt + done, piece.data(), n) ||
+            !dataFile_.writeAt(side.end() + done, piece.data(), n))
+            return fail(UndoError::FileError);
+        done += n;
+    }
+    side.SharedAt = side.SharedLength = 0;
+    if (!storeRecord(FPosition - 1, record)) return fail(UndoError::FileError);
+    open_ = std::move(record);
+    return true;
 }
 
 // Appends the bytes to one side of `record`, then writes the record; only once both are on disk does it become the
@@ -287,9 +382,8 @@ bool TUndoItem::readFirstChunk(Side which, std::span<unsigned char> buffer, int6
     UndoStepRecord record;
     if (!loadRecord(step, record)) return false;
     const UndoSide& side = undo ? record.Undo : record.Redo;
-    if (!checkStream(side, buffer)) return false;
+    if (!checkStream(side, buffer)) return false; // leaves the first chunk in the buffer
     const int64_t n = std::min<int64_t>(side.Length, static_cast<int64_t>(buffer.size()));
-    if (!dataFile_.readAt(side.Offset, buffer.data(), n)) return fail(UndoError::DataDamaged);
 
     stopWriting();
     if (undo) {
@@ -299,7 +393,8 @@ bool TUndoItem::readFirstChunk(Side which, std::span<unsigned char> buffer, int6
         FPosition = step + 1;
     }
     reading_ = which;
-    readOffset_ = side.Offset + n;
+    readSide_ = side;
+    readPosition_ = n;
     FRemaining = side.Length - n;
     if (FRemaining == 0) stopReading();
     totalSize = side.Length;
@@ -311,11 +406,11 @@ bool TUndoItem::readNextChunk(Side which, std::span<unsigned char> buffer, int64
     if (reading_ != which) return fail(UndoError::NotReplaying);
     if (buffer.empty()) return fail(UndoError::BadArguments);
     const int64_t n = std::min<int64_t>(FRemaining, static_cast<int64_t>(buffer.size()));
-    if (!dataFile_.readAt(readOffset_, buffer.data(), n)) {
+    if (!readStream(readSide_, readPosition_, buffer.data(), n)) {
         stopReading();
         return fail(UndoError::DataDamaged);
     }
-    readOffset_ += n;
+    readPosition_ += n;
     FRemaining -= n;
     if (FRemaining == 0) stopReading();
     chunkSize = n;
@@ -342,20 +437,42 @@ bool TUndoItem::storeRecord(int32_t step, const UndoStepRecord& record) {
     return indexFile_.writeAt(int64_t(step) * undoindex::kRecordSize, raw, sizeof raw);
 }
 
-// The whole stream is read once and summed before any of it is handed out, so that a consumer never applies
-// half of a stream that turns out to be damaged.
+// The whole stream is read and summed before any of it is handed out, so that a consumer never applies half of a
+// stream that turns out to be damaged. Its first chunk is read into the transfer buffer and stays there for the
+// hand-out; only the rest goes through a piece of its own and is read again chunk by chunk. A stream that fits the
+// buffer is read once.
 bool TUndoItem::checkStream(const UndoSide& side, std::span<unsigned char> buffer) {
     if (!side.complete()) return fail(UndoError::IncompleteSide);
     const int64_t fileSize = dataFile_.size();
-    if (fileSize < 0 || side.Offset + side.Length > fileSize) return fail(UndoError::DataDamaged);
+    if (fileSize < 0 || side.end() > fileSize) return fail(UndoError::DataDamaged);
+    const int64_t first = std::min<int64_t>(side.Length, static_cast<int64_t>(buffer.size()));
+    if (!readStream(side, 0, buffer.data(), first)) return fail(UndoError::DataDamaged);
     StreamChecksum checksum;
-    for (int64_t done = 0; done < side.Length;) {
-        const int64_t n = std::min<int64_t>(side.Length - done, static_cast<int64_t>(buffer.size()));
-        if (!dataFile_.readAt(side.Offset + done, buffer.data(), n)) return fail(UndoError::DataDamaged);
-        checksum.update(buffer.data(), static_cast<size_t>(n));
-        done += n;
+    checksum.update(buffer.data(), static_cast<size_t>(first));
+    const int64_t rest = side.Length - first;
+    if (rest > 0) {
+        std::vector<unsigned char> piece(static_cast<size_t>(std::min<int64_t>(rest, kCheckPiece)));
+        for (int64_t done = first; done < side.Length;) {
+            const int64_t n = std::min<int64_t>(side.Length - done, static_cast<int64_t>(piece.size()));
+            if (!readStream(side, done, piece.data(), n)) return fail(UndoError::DataDamaged);
+            checksum.update(piece.data(), static_cast<size_t>(n));
+            done += n;
+        }
     }
     return checksum.digest() == side.Checksum || fail(UndoError::DataDamaged);
+}
+
+// Bytes of a stream from `position` on: its own bytes first, then the shared part where that is kept.
+bool TUndoItem::readStream(const UndoSide& side, int64_t position, unsigned char* out, int64_t length) {
+    const int64_t own = side.own();
+    if (position < own) {
+        const int64_t n = std::min(length, own - position);
+        if (!dataFile_.readAt(side.Offset + position, out, n)) return false;
+        position += n;
+        out += n;
+        length -= n;
+    }
+    return length == 0 || dataFile_.readAt(side.SharedAt + (position - own), out, length);
 }
 
 } // namespace velmor

@@ -31,16 +31,21 @@ enum class UndoError {
     FileError,      // a file could not be created, written or truncated
 };
 
-// One side of a step as the index keeps it. Mode 0: the side was never begun.
+// One side of a step as the index keeps it. Mode 0: the side was never begun. The last SharedLength bytes of a
+// stream may be bytes an earlier step already holds (a paste repeating what a cut took away): they are kept once, at
+// SharedAt in the data file, before the step's own streams; the stream's own bytes end where the shared part begins.
 struct UndoSide {
     int32_t Mode = 0;
     int64_t Offset = 0;    // of the stream in the data file
     int64_t Length = 0;    // declared size of the whole stream, header included
-    int64_t Written = 0;   // bytes appended so far
+    int64_t Written = 0;   // bytes appended so far, shared ones included
     uint64_t Checksum = 0; // of the Written bytes
+    int64_t SharedAt = 0;  // 0: nothing shared
+    int64_t SharedLength = 0;
 
     bool complete() const { return Mode != 0 && Written == Length; }
-    int64_t end() const { return Offset + Written; }
+    int64_t own() const { return Written - SharedLength; } // bytes at Offset
+    int64_t end() const { return Offset + own(); }
 };
 
 struct UndoStepRecord {
@@ -58,7 +63,8 @@ bool IsValidUndoStream(int32_t mode, int64_t size);
 //  60 undo mode i32 | 64 undo offset i64 | 72 undo length i64
 //  80 redo mode i32 | 84 zero | 88 redo offset i64 | 96 redo length i64
 // 104 undo written i64 | 112 redo written i64 | 120 undo checksum u64 | 128 redo checksum u64
-// 136..247 zero | 248 checksum of bytes 0..247, seeded with the step number
+// 136 undo shared at i64 | 144 undo shared length i64 | 152 redo shared at i64 | 160 redo shared length i64
+// 168..247 zero | 248 checksum of bytes 0..247, seeded with the step number
 // All values little-endian. Decode refuses a record whose checksum or values do not hold.
 namespace undoindex {
 inline constexpr int kRecordSize = 256;
@@ -91,6 +97,11 @@ public:
     // Both append to the side that was begun last, never past the size it declared.
     bool AppendUndoData(const void* data, int64_t length) { return appendData(data, length); }
     bool AppendRedoData(const void* data, int64_t length) { return appendData(data, length); }
+    // Appends like them, but bytes that repeat the end of the undo stream of the step before, to the end of the side
+    // being written, are kept as a reference to that copy instead of a second one. Each piece is compared with the
+    // copy it would stand for; from the first piece that differs on, the side is written out as usual (the part
+    // that matched is copied from there), so the stream replays the same bytes either way.
+    bool AppendRepeatedData(const void* data, int64_t length);
     // Removes the step being written (begun and not yet replayed), as if it had never been begun. The redo steps
     // its beginning dropped stay dropped.
     bool CancelEntry();
@@ -103,7 +114,7 @@ public:
     bool GetRedoCaption(int32_t& mode, std::string& caption);
 
     // Start replaying the undo side of step FPosition - 1 (then FPosition - 1 steps remain undoable) or the redo side
-    // of step FPosition: the stream is checked whole, then its first chunk, min(stream, buffer) bytes, is read into
+    // of step FPosition: the stream is checked whole, its first chunk, min(stream, buffer) bytes, read once into
     // `buffer`. Nothing changes when the check or the read fails. Undoing a step without a complete redo side drops
     // the redo steps.
     bool ReadFirstUndoChunk(std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
@@ -128,6 +139,9 @@ private:
     enum class Side { None, Undo, Redo };
 
     bool appendData(const void* data, int64_t length);
+    bool repeatedPlace(int64_t& at);
+    bool stopSharing();
+    bool readStream(const UndoSide& side, int64_t position, unsigned char* out, int64_t length);
     bool writeBytes(int32_t step, UndoStepRecord record, Side which, StreamChecksum checksum, const void* data,
                     int64_t length);
     bool readFirstChunk(Side side, std::span<unsigned char> buffer, int64_t& totalSize, int64_t& chunkSize);
@@ -162,9 +176,13 @@ private:
     UndoStepRecord open_;
     StreamChecksum openChecksum_;
 
+    // Whether appends to the open side may still be kept as a reference (AppendRepeatedData).
+    bool mayShare_ = false;
+
     // The side being replayed.
     Side reading_ = Side::None;
-    int64_t readOffset_ = 0;
+    UndoSide readSide_;
+    int64_t readPosition_ = 0;
     int64_t FRemaining = 0;
 
     UndoError lastError_ = UndoError::None;

@@ -57,6 +57,10 @@ bool TUndoRedoManager::AppendRedoData(int32_t waveIndex, const void* data, int64
     return forward(waveIndex, [&](TUndoItem& i) { return i.AppendRedoData(data, length); });
 }
 
+bool TUndoRedoManager::AppendRepeatedData(int32_t waveIndex, const void* data, int64_t length) {
+    return forward(waveIndex, [&](TUndoItem& i) { return i.AppendRepeatedData(data, length); });
+}
+
 bool TUndoRedoManager::CancelEntry(int32_t waveIndex) {
     return forward(waveIndex, [](TUndoItem& i) { return i.CancelEntry(); });
 }

@@ -53,6 +53,8 @@ public:
     bool AppendUndoData(int32_t waveIndex, const void* data, int64_t length);
     bool BeginRedoEntry(int32_t waveIndex, int32_t mode, const void* data, int64_t totalSize, int64_t size);
     bool AppendRedoData(int32_t waveIndex, const void* data, int64_t length);
+    // Appends bytes that may repeat the end of the step before's undo stream (see TUndoItem::AppendRepeatedData).
+    bool AppendRepeatedData(int32_t waveIndex, const void* data, int64_t length);
     bool CancelEntry(int32_t waveIndex);
     bool CanUndo(int32_t waveIndex);
     bool CanRedo(int32_t waveIndex);

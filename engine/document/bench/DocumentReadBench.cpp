@@ -1,10 +1,10 @@
-// Reading a temporary-file document window by window against one plain sequential read of the same file.
-// VELMOR_BENCH_MB sets the file size (default 1024).
+// Reading a temporary-file document window by window against one plain sequential read of the same file, both
+// from the page cache after the first pass. VELMOR_BENCH_MB sets the file size (default 1024).
+// Run: build/bench/document_bench
 #include "TWaveObject.h"
 
+#include "BenchRatio.h"
 #include "ScriptedPrompts.h"
-
-#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,7 +74,5 @@ BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WindowByWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
     benchFile(); // written before timing starts
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return bench::runWithRatios(argc, argv, {{"WindowByWindow", "PlainRead", 1.5}});
 }

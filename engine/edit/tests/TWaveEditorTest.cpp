@@ -112,6 +112,62 @@ TEST_F(Editing, EachCommandRecordsItsStepAndGivesTheSameBytesOnBothDocumentKinds
     EXPECT_TRUE(prompts.asked().empty());
 }
 
+// A paste of what the cut before it took away: the store keeps those bytes once. A clip that differs from them,
+// even in its last byte, is written out in full. Either way undo and redo give back each state exactly.
+TEST_F(Editing, APasteOfWhatTheCutBeforeTookIsStoredOnce) {
+    std::mt19937 gen(41);
+    const Bytes original = randomBytes(300000, gen); // several of the editor's pieces
+    const int64_t cutLength = 200000;
+    for (bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "file" : "memory");
+        TWaveObject& doc = open(original, mono8, inFile);
+        TUndoItem& item = *undo->Item(doc.FWaveIndex);
+        select(doc, 10000, 10000 + cutLength);
+        ASSERT_TRUE(edit(doc).Cut());
+        const Bytes afterCut = contents(doc);
+        const int64_t stored = platform::FileSizeOf(item.DataFileName());
+        select(doc, 50000, 50000);
+        ASSERT_TRUE(edit(doc).Paste());
+        const Bytes afterPaste = contents(doc);
+        EXPECT_EQ(afterPaste, concat({slice(afterCut, 0, 50000), slice(original, 10000, 10000 + cutLength),
+                                      slice(afterCut, 50000, afterCut.size())}));
+        EXPECT_EQ(lastStep(doc).Redo.SharedLength, cutLength);
+        EXPECT_EQ(platform::FileSizeOf(item.DataFileName()), stored + 2 * kUndoRangeHeaderSize); // headers only
+        for (const Bytes* state : {&afterCut, &original}) {
+            ASSERT_TRUE(edit(doc).Undo());
+            EXPECT_EQ(contents(doc), *state);
+        }
+        for (const Bytes* state : {&afterCut, &afterPaste}) {
+            ASSERT_TRUE(edit(doc).Redo());
+            EXPECT_EQ(contents(doc), *state);
+        }
+
+        // Cut the same length again, then paste other bytes of that length: the last byte differs.
+        select(doc, 20000, 20000 + cutLength);
+        ASSERT_TRUE(edit(doc).Cut());
+        const Bytes afterSecondCut = contents(doc);
+        Bytes other = slice(afterPaste, 20000, 20000 + cutLength);
+        other.back() ^= 0x01;
+        fillClip(other, mono8);
+        const int64_t before = platform::FileSizeOf(item.DataFileName());
+        select(doc, 20000, 20000);
+        ASSERT_TRUE(edit(doc).Paste());
+        const Bytes afterOtherPaste = contents(doc);
+        EXPECT_EQ(afterOtherPaste, concat({slice(afterPaste, 0, 20000), other,
+                                           slice(afterPaste, 20000 + cutLength, afterPaste.size())}));
+        EXPECT_EQ(lastStep(doc).Redo.SharedLength, 0);
+        EXPECT_EQ(platform::FileSizeOf(item.DataFileName()), before + 2 * kUndoRangeHeaderSize + cutLength);
+        ASSERT_TRUE(edit(doc).Undo());
+        EXPECT_EQ(contents(doc), afterSecondCut);
+        ASSERT_TRUE(edit(doc).Redo());
+        EXPECT_EQ(contents(doc), afterOtherPaste);
+        for (const Bytes* state : {&afterSecondCut, &afterPaste, &afterCut, &original}) {
+            ASSERT_TRUE(edit(doc).Undo());
+            EXPECT_EQ(contents(doc), *state);
+        }
+    }
+}
+
 TEST_F(Editing, CutOfTheWholeDocumentAndUndoBringBackDataSelectionAndView) {
     std::mt19937 gen(6);
     const Bytes original = randomBytes(30000, gen);

@@ -38,3 +38,18 @@ TEST(StreamChecksum, ChangesWithAnyByteAndWithTheSeed) {
         bytes[i] ^= 0x01;
     }
 }
+
+// The store keeps the state of a side being written with its record and goes on from a copy.
+TEST(StreamChecksum, ACopyGoesOnFromTheStateItWasTakenAt) {
+    std::vector<unsigned char> bytes(500);
+    std::iota(bytes.begin(), bytes.end(), 3);
+    StreamChecksum first(9);
+    first.update(bytes.data(), 200);
+    const StreamChecksum copy = first;
+    first.update(bytes.data() + 200, 300);
+    StreamChecksum second = copy;
+    second.update(bytes.data() + 200, 300);
+    EXPECT_EQ(second.digest(), StreamChecksum::of(bytes.data(), bytes.size(), 9));
+    EXPECT_EQ(first.digest(), second.digest());
+    EXPECT_EQ(copy.digest(), StreamChecksum::of(bytes.data(), 200, 9));
+}

@@ -397,4 +397,84 @@ TEST(UndoStreamSizes, FollowTheContractHeaders) {
     EXPECT_FALSE(IsValidUndoStream(7, 1000));
 }
 
+// A paste after a cut: its redo side repeats the bytes the cut's undo side holds. Fed in pieces, they are compared
+// with that copy and kept as a reference to it; the stream replays exactly as fed, and damage to the one copy stops
+// every side that uses it.
+TEST_F(UndoItem, RepeatedBytesAreKeptOnceAndReplayAsFed) {
+    constexpr int64_t kHeader = kUndoRangeHeaderSize;
+    ASSERT_TRUE(step("cut", 5000, 0));
+    const Bytes cut(written[0].begin() + kHeader, written[0].end());
+    ASSERT_TRUE(beginUndo("paste", 0));
+    Bytes redo = randomBytes(size_t(kHeader), gen);
+    ASSERT_TRUE(item.BeginRedoEntry(umRangeRedo, redo.data(), kHeader + 5000, kHeader));
+    for (size_t at = 0; at < cut.size(); at += 700)
+        ASSERT_TRUE(item.AppendRepeatedData(cut.data() + at, int64_t(std::min<size_t>(700, cut.size() - at))));
+    redo.insert(redo.end(), cut.begin(), cut.end());
+
+    const UndoStepRecord r = record(1);
+    EXPECT_EQ(r.Redo.SharedLength, 5000);
+    EXPECT_EQ(r.Redo.SharedAt, record(0).Undo.Offset + kHeader);
+    EXPECT_EQ(r.Redo.Written, kHeader + 5000);
+    EXPECT_EQ(fs::file_size(item.DataFileName()), size_t(4 * kHeader + 5000)); // the 5000 bytes once
+    EXPECT_EQ(replay(true), written[2]);
+    EXPECT_EQ(replay(false), redo);
+    EXPECT_EQ(replay(true, 64), written[2]);
+    EXPECT_EQ(replay(false, 100000), redo);
+
+    // The next step goes after the step's own bytes.
+    ASSERT_TRUE(step("next", 10, 0));
+    EXPECT_EQ(record(2).Undo.Offset, 4 * kHeader + 5000);
+    ASSERT_FALSE(replay(true).empty());
+
+    flipByte(item.DataFileName(), r.Redo.SharedAt + 4321);
+    EXPECT_EQ(replay(true), written[2]); // the paste's undo side has no shared bytes
+    EXPECT_TRUE(replay(false).empty());
+    EXPECT_EQ(item.LastError(), UndoError::DataDamaged);
+    EXPECT_TRUE(replay(true).empty()); // nor does the cut's own copy replay
+    EXPECT_EQ(item.LastError(), UndoError::DataDamaged);
+}
+
+// Bytes that stop repeating the copy (from a middle piece on, or bytes of plain appends after them) are written out
+// whole, the part that matched copied from where it was kept; pieces with no copy before them are written at once.
+TEST_F(UndoItem, RepeatedBytesThatDifferAreWrittenOut) {
+    constexpr int64_t kHeader = kUndoRangeHeaderSize;
+    ASSERT_TRUE(step("cut", 5000, 0));
+    const Bytes cut(written[0].begin() + kHeader, written[0].end());
+    struct Case {
+        const char* what;
+        int64_t changedAt; // -1: nothing changed
+        bool plainLast;    // the last piece through AppendRedoData
+        int64_t length;    // of the data after the header
+    } cases[] = {
+        {"a byte of the fourth piece", 2500, false, 5000},
+        {"the last byte", 4999, false, 5000},
+        {"a plain append after repeated ones", -1, true, 5000},
+        {"shorter than the copy: its end", -1, false, 3000},
+        {"longer than the copy", -1, false, 6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes data = c.length == 3000 ? Bytes(cut.begin(), cut.begin() + 3000) : cut; // 3000: no match at the end
+        data.resize(size_t(c.length), 0x5A);
+        if (c.changedAt >= 0) data[size_t(c.changedAt)] ^= 0x01;
+        ASSERT_TRUE(beginUndo("paste", 0));
+        Bytes redo = randomBytes(size_t(kHeader), gen);
+        ASSERT_TRUE(item.BeginRedoEntry(umRangeRedo, redo.data(), kHeader + c.length, kHeader));
+        for (size_t at = 0; at < data.size(); at += 700) {
+            const int64_t n = int64_t(std::min<size_t>(700, data.size() - at));
+            const bool last = at + 700 >= data.size();
+            ASSERT_TRUE(c.plainLast && last ? item.AppendRedoData(data.data() + at, n)
+                                            : item.AppendRepeatedData(data.data() + at, n));
+        }
+        redo.insert(redo.end(), data.begin(), data.end());
+        const UndoStepRecord r = record(item.Position() - 1);
+        EXPECT_EQ(r.Redo.SharedLength, 0);
+        EXPECT_EQ(r.Redo.SharedAt, 0);
+        EXPECT_EQ(fs::file_size(item.DataFileName()), size_t(r.Redo.Offset + kHeader + c.length));
+        EXPECT_EQ(replay(true), written.back());
+        EXPECT_EQ(replay(false), redo);
+        ASSERT_EQ(replay(true), written.back()); // back to the cut: the next case pastes after it again
+    }
+}
+
 } // namespace

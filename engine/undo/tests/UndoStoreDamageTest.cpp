@@ -129,7 +129,21 @@ TEST_F(UndoStoreDamage, RecordsWithImpossibleValuesAreRefused) {
         [](UndoStepRecord& r) { r.Undo.Written = -1; },
         [](UndoStepRecord& r) { r.Redo.Offset += 1; },
         [](UndoStepRecord& r) { r.Redo.Mode = -3; },
-        [](UndoStepRecord& r) { r.Redo = {0, 0, 10, 0, 0}; },
+        [](UndoStepRecord& r) {
+            r.Redo = {0, 0, 10, 0, 0};
+        },
+        // Shared bytes: without a place, in or after the step's own streams, more than were written.
+        [](UndoStepRecord& r) { r.Redo.SharedLength = 10; },
+        [](UndoStepRecord& r) { r.Undo.SharedAt = 5; },
+        [](UndoStepRecord& r) {
+            r.Redo = {r.Redo.Mode, r.Redo.Offset, r.Redo.Length, r.Redo.Written, r.Redo.Checksum, r.Undo.Offset - 5,
+                      10};
+        },
+        [](UndoStepRecord& r) {
+            r.Undo = {r.Undo.Mode, r.Undo.Offset,     r.Undo.Length, r.Undo.Written, r.Undo.Checksum,
+                      1,           r.Undo.Written + 1};
+        },
+        [](UndoStepRecord& r) { r.Redo.SharedAt = -8, r.Redo.SharedLength = 8; },
     };
     for (size_t i = 0; i < damage.size(); ++i) {
         UndoStepRecord r = good;
