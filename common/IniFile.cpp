@@ -26,6 +26,15 @@ std::string fold(std::string_view s) {
     return out;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A line's text without the blanks around it and without byte-order marks before it. A mark is dropped at the start
+// of every line, not only of the file: a line kept with one would lose it when written first, and change meaning.
+std::string_view lineText(std::string_view s) {
+    for (s = trim(s); s.starts_with(kByteOrderMark); s = trim(s)) s.remove_prefix(kByteOrderMark.size());
+    return s;
+}
+
 bool hasBreakOrNul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -34,7 +43,7 @@ bool validSection(std::string_view s) { return !hasBreakOrNul(s); }
 
 bool validKey(std::string_view k) {
     return !k.empty() && !hasBreakOrNul(k) && k.find('=') == std::string_view::npos && k.front() != '[' &&
-           k.front() != ';';
+           k.front() != ';' && !k.starts_with(kByteOrderMark);
 }
 
 // Parses the whole text as an integer of type T: decimal with an optional sign, or hexadecimal after "0x" or "$"
@@ -122,14 +131,13 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
 }
 
 void IniFile::parse(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Section* current = nullptr;
     while (!text.empty()) {
         // CR LF, LF and a lone CR all end a line (the empty line between CR and LF is dropped below).
         const auto eol = text.find_first_of("\r\n");
         const std::string_view raw = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-        const std::string_view line = trim(raw);
+        const std::string_view line = lineText(raw);
         if (line.empty()) continue;
 
         if (line.front() == '[') {

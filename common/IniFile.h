@@ -13,9 +13,11 @@
 //    matching key, wins. New keys go to the end of their section, new sections to the end of the file.
 //  - Comments (";" lines), lines without "=", unterminated section headers and lines before the first section are
 //    kept in place and written back unchanged; blank lines are dropped and one blank line separates sections. CR LF,
-//    LF and CR line ends and a UTF-8 byte-order mark are accepted; files are written with LF and without a mark.
+//    LF and CR line ends are accepted; files are written with LF and without a byte-order mark. A UTF-8 byte-order
+//    mark at the start of any line (not only the first) is dropped like a blank, so a save never changes meaning.
 //  - Values never contain CR, LF or NUL: writeString refuses them (returns false, stores nothing). Keys may not be
-//    empty, contain "=", CR, LF or NUL, or start with "[" or ";"; section names may not contain CR, LF or NUL.
+//    empty, contain "=", CR, LF or NUL, or start with "[", ";" or a byte-order mark; section names may not contain
+//    CR, LF or NUL.
 //    Keys, section names and values are stored trimmed, so what is read back after a save equals what was stored.
 //  - A file that exists but cannot be read (no permission, not a regular file, larger than kMaxFileSize) reads as
 //    empty, and updateFile() then refuses to overwrite it.

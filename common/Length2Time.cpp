@@ -1,7 +1,9 @@
 #include "Length2Time.h"
 
 #include "Rounding.h"
+#include "ShortStr.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -15,14 +17,7 @@ std::string padded(uint64_t value, size_t width) {
 }
 
 // Length of the UTF-8 character at text[i]; 1 for a byte that does not start a well-formed character.
-size_t charLength(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + n > text.size()) return 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
+size_t charLength(std::string_view text, size_t i) { return std::max<size_t>(shortstr::sequenceLength(text, i), 1); }
 
 // A field as a decimal whole number: blanks around it and a leading "+" allowed; no sign "-", nothing else.
 bool readNumber(std::string_view s, uint64_t& value) {

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -51,11 +50,13 @@ std::optional<FileVersion> parseNotes(const std::vector<unsigned char>& notes) {
         const uint64_t descAt = nameAt + align4(nameSize);
         const uint64_t end = descAt + align4(descSize);
         if (end > notes.size()) return std::nullopt;
-        const std::string_view name(reinterpret_cast<const char*>(&notes[nameAt]), nameSize);
-        if (type == kVlmVersionNoteType && nameSize == kVlmVersionNoteNameSize &&
-            name == std::string_view("Velmor\0", 7) && descSize == kVlmVersionNoteDescSize) {
+        // Name and description are only looked at once their sizes are the note's: an empty last note has no byte at
+        // nameAt, and indexing there would reach past the section.
+        if (type == kVlmVersionNoteType && nameSize == kVlmVersionNoteNameSize && descSize == kVlmVersionNoteDescSize &&
+            std::memcmp(notes.data() + nameAt, "Velmor\0", kVlmVersionNoteNameSize) == 0) {
             FileVersion v;
-            std::memcpy(v.data(), &notes[descAt], sizeof(v));
+            static_assert(sizeof(v) == kVlmVersionNoteDescSize);
+            std::memcpy(v.data(), notes.data() + descAt, sizeof(v));
             return v;
         }
         at = end;

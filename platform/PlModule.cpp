@@ -96,6 +96,10 @@ int32_t plLoadString(PlModule* module, uint32_t id, char* buffer, int32_t buffer
         if (table->Strings[i].Id != id) continue;
         if (!buffer || bufferSize <= 0) return 0;
         const std::string_view text = table->Strings[i].Text ? table->Strings[i].Text : "";
+        if (!shortstr::isWellFormed(text)) {
+            lastError = kErrorInvalidData;
+            return 0;
+        }
         const size_t n = shortstr::cutLength(text, SIZE_MAX, static_cast<size_t>(bufferSize) - 1);
         std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';

@@ -18,6 +18,7 @@ inline constexpr uint32_t kErrorBadExeFormat = 193; // not an ELF library of thi
 inline constexpr uint32_t kErrorGenFailure = 31;    // anything else
 inline constexpr uint32_t kErrorResourceTypeNotFound = 1813;
 inline constexpr uint32_t kErrorResourceNameNotFound = 1814;
+inline constexpr uint32_t kErrorInvalidData = 13; // a text that is not well-formed UTF-8
 
 struct PlModule;
 
@@ -35,7 +36,9 @@ TPluginEntryProc plGetProcByOrdinal(PlModule* module, int32_t ordinal);
 
 // Copies text `id` into buffer (at most bufferSize - 1 bytes, never splitting a character, NUL-terminated) and
 // returns the number of bytes copied. 0 with kErrorResourceTypeNotFound when the library has no string table,
-// kErrorResourceNameNotFound when the id is missing, and 0 with no error for an empty text.
+// kErrorResourceNameNotFound when the id is missing, kErrorInvalidData when the text is not well-formed UTF-8
+// anywhere (no prefix of it is handed out, so a check of it cannot pass on the part before a bad byte), and 0 with no
+// error for an empty text.
 int32_t plLoadString(PlModule* module, uint32_t id, char* buffer, int32_t bufferSize);
 
 // The resource table of a loaded library, or nullptr.

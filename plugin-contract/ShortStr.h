@@ -12,23 +12,43 @@
 
 namespace shortstr {
 
-// Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is not a well-formed sequence.
+// Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is not well-formed as RFC 3629 has it: no
+// overlong forms, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF. The second byte's range depends on the
+// first; every later byte is a plain continuation byte.
 inline size_t sequenceLength(std::string_view s, size_t i) noexcept {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    size_t n;
     if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
+    size_t n;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
         n = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         n = 3;
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        if (b0 == 0xE0) low = 0xA0;  // below: overlong
+        if (b0 == 0xED) high = 0x9F; // above: surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         n = 4;
-    else
+        if (b0 == 0xF0) low = 0x90;  // below: overlong
+        if (b0 == 0xF4) high = 0x8F; // above: past U+10FFFF
+    } else {
         return 0;
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
+    }
+    if (n > s.size() - i) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b1 < low || b1 > high) return 0;
+    for (size_t k = 2; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
     return n;
+}
+
+// Whether the whole text is well-formed UTF-8.
+inline bool isWellFormed(std::string_view s) noexcept {
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = sequenceLength(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
 }
 
 // Number of leading bytes of s to keep for a field of width `width` and byte room `room`.

@@ -253,6 +253,37 @@ TEST_F(IniFileTest, MalformedFilesReadWithoutACrash) {
     }
 }
 
+// A byte-order mark starts the file, or a line of a file put together from marked files: dropped either way, so the
+// text written is what was read, and reads back the same.
+TEST_F(IniFileTest, AByteOrderMarkAtTheStartOfAnyLineIsDroppedAndNeverComesBack) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text, written;
+    } cases[] = {
+        {bom + "[x]\nk=v\n", "[x]\nk=v\n"},
+        {"\n" + bom + "[x]\nk=v\n", "[x]\nk=v\n"}, // a mark behind a blank first line
+        {bom + bom + "[x]\nk=v\n", "[x]\nk=v\n"},
+        {"[a]\nk=1\n" + bom + "[x]\nk=v\n", "[a]\nk=1\n\n[x]\nk=v\n"},
+        {"[x]\n \t" + bom + " k=v\n" + bom + ";note\n", "[x]\nk=v\n;note\n"},
+        {"[x]\nk=" + bom + "v\n" + bom + "\n", "[x]\nk=" + bom + "v\n"}, // inside a line it is text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const auto p = put("bom.ini", c.text);
+        IniFile ini(p);
+        EXPECT_EQ(ini.toText(), c.written);
+        EXPECT_TRUE(ini.valueExists("x", "k"));
+        ASSERT_TRUE(ini.updateFile());
+        EXPECT_EQ(IniFile(p).toText(), c.written);
+    }
+    // What a save could not give back is refused.
+    IniFile ini(path("bomkey.ini"));
+    EXPECT_FALSE(ini.writeString("S", bom + "[x", "v"));
+    EXPECT_FALSE(ini.writeString("S", " " + bom + "k", "v"));
+    EXPECT_TRUE(ini.writeString(bom + "S", "k" + bom, bom));
+    EXPECT_EQ(IniFile(put("back.ini", ini.toText())).readString(bom + "S", "k" + bom, ""), bom);
+}
+
 TEST_F(IniFileTest, IntegersBoolsAndFloatsAreReadLocaleFree) {
     const auto p = put("n.ini", "[N]\n"
                                 "dec=12\nneg=-5\nplus=+7\nhex=0x1F\nHEX=0X1f\ndollar=$FF\nallbits=$FFFFFFFF\n"

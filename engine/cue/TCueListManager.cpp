@@ -316,7 +316,7 @@ bool TCueListManager::SaveToFile(const std::string& fileName) {
     return slot && saveToFile(*slot, fileName);
 }
 
-int32_t TCueListManager::readCues(const IniFile& ini, int64_t dataLength, TCueList& cues) {
+int32_t TCueListManager::readCues(const IniFile& ini, TCueList& cues) {
     auto problem = [&](int32_t n, const char* what) {
         lastLoadProblems_.push_back("标记 " + std::to_string(n) + "：" + what);
     };
@@ -335,10 +335,6 @@ int32_t TCueListManager::readCues(const IniFile& ini, int64_t dataLength, TCueLi
         }
         if (cue.EndPos < cue.StartPos) {
             problem(n, "结束位置在开始位置之前，未读入");
-            continue;
-        }
-        if (dataLength >= 0 && cue.EndPos > dataLength) {
-            problem(n, "位置超出音频数据的结尾，未读入");
             continue;
         }
         // A missing length is worked out quietly; a damaged one is worked out and reported.
@@ -380,7 +376,7 @@ void TCueListManager::showLoadProblems(const std::string& fileName) {
     prompts_.message(kRemindCaption, QString::fromStdString(text), PromptIcon::Warning);
 }
 
-bool TCueListManager::LoadFromFile(const std::string& fileName, int64_t dataLength) {
+bool TCueListManager::LoadFromFile(const std::string& fileName) {
     Slot* slot = current();
     lastLoadProblems_.clear();
     if (!slot || fileName.empty()) return false;
@@ -394,7 +390,7 @@ bool TCueListManager::LoadFromFile(const std::string& fileName, int64_t dataLeng
         if (ini.valueExists(kCueListSection, "LastNumber") && !readPosition(ini, "LastNumber", next))
             lastLoadProblems_.push_back("LastNumber 无效，已按 0 处理");
         TCueList cues;
-        reportUnreadKeys(ini, readCues(ini, dataLength, cues));
+        reportUnreadKeys(ini, readCues(ini, cues));
         slot->nextNumber = next;
         slot->fileName = fileName;
         slot->list = std::move(cues);

@@ -54,8 +54,9 @@ public:
     bool SetSelected(int32_t index);
     bool Sort(int32_t column);
     bool Merge(const std::vector<int32_t>& indexes, const std::string& name);
-    // dataLength: the document's data length in bytes, so cues past it are refused; -1 when not known.
-    bool LoadFromFile(const std::string& fileName, int64_t dataLength = -1);
+    // Cues are kept as read, also where they lie past the end of the data (the file may belong to another take of the
+    // recording): a selection made from a cue is normalised into the data, and a save writes the cue back unchanged.
+    bool LoadFromFile(const std::string& fileName);
     bool SaveToFile(const std::string& fileName);
     bool GetTitles(TTitleList& titles) const;
     // What the last LoadFromFile skipped or corrected, one text per problem (also shown in one box).
@@ -95,7 +96,7 @@ private:
     bool saveToFile(Slot& slot, const std::string& fileName);
     void sortList(Slot& slot, int32_t column);
     // Reads cues until the first missing name; returns the number it stopped at.
-    int32_t readCues(const IniFile& ini, int64_t dataLength, TCueList& cues);
+    int32_t readCues(const IniFile& ini, TCueList& cues);
     void reportUnreadKeys(const IniFile& ini, int32_t stoppedAt);
     void showLoadProblems(const std::string& fileName);
     void fileError(const std::string& text);

@@ -304,16 +304,11 @@ bool TWaveObject::FreeData() {
     return true;
 }
 
-bool TWaveObject::MoveFileData(int64_t from, int64_t to, int64_t length) {
+bool TWaveObject::MoveFileData(PlFile& file, int64_t from, int64_t to, int64_t length) {
     if (FInMemory || from < 0 || to < 0 || length < 0) return false;
     if (length == 0 || from == to) return true;
     const int64_t piece = std::max<int64_t>(RoundDownToFrame(2 * int64_t(FFormat.AvgBytesPerSec), FFormat.BlockAlign),
                                             std::max<uint32_t>(FFormat.BlockAlign, 1));
-    PlFile file;
-    if (!file.open(FDataFileName, PlFile::Mode::ReadWrite)) {
-        error("临时文件打开错误！");
-        return false;
-    }
     MallocBlock buffer(std::min(piece, length));
     if (!buffer.p) return false;
     // Moving towards the end copies from the back, so overlapping ranges are not overwritten before they are read.
@@ -321,14 +316,7 @@ bool TWaveObject::MoveFileData(int64_t from, int64_t to, int64_t length) {
     for (int64_t done = 0; done < length;) {
         const int64_t n = std::min(piece, length - done);
         const int64_t at = backwards ? length - done - n : done;
-        if (!file.readAt(from + at, buffer.p, n)) {
-            error("临时文件读取错误！");
-            return false;
-        }
-        if (!file.writeAt(to + at, buffer.p, n)) {
-            error("临时文件写入错误！");
-            return false;
-        }
+        if (!file.readAt(from + at, buffer.p, n) || !file.writeAt(to + at, buffer.p, n)) return false;
         done += n;
     }
     return true;

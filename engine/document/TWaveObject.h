@@ -79,8 +79,9 @@ public:
     bool WriteBlock(int64_t offset, const void* buffer);
     bool FreeData();
 
-    // Moves bytes inside the data file (overlap allowed), two seconds of audio at a time.
-    bool MoveFileData(int64_t from, int64_t to, int64_t length);
+    // Moves bytes inside the data file, opened by the caller (overlap allowed), two seconds of audio at a time. Shows
+    // nothing: the caller reports a failure in its own words.
+    bool MoveFileData(platform::PlFile& file, int64_t from, int64_t to, int64_t length);
 
     bool Play(PlayEngine* engine, int32_t deviceNumber, bool withPositionThread, int32_t viewFormat,
               std::function<void()> onPlayStateChange);

@@ -61,6 +61,19 @@ void TWaveEditor::error(const char* text) { prompts_.message(kErrorCaption, text
 
 void TWaveEditor::modified() { wave_.FSaved = false; }
 
+bool TWaveEditor::openDataFile(PlFile& file) {
+    if (file.open(wave_.FDataFileName, PlFile::Mode::ReadWrite)) return true;
+    error("打开临时文件出错");
+    return false;
+}
+
+// A command that changes a data file checks it first, so that a file deleted behind the program's back stops the
+// command before it records or asks anything.
+bool TWaveEditor::dataFileOpens() {
+    PlFile file;
+    return wave_.FInMemory || openDataFile(file);
+}
+
 void TWaveEditor::normalise() {
     NormalizeRanges(wave_);
     UpdateViewData(wave_);
@@ -91,7 +104,7 @@ bool TWaveEditor::Cut() { return removeSelection("剪切", true); }
 bool TWaveEditor::Delete() { return removeSelection("删除", false); }
 
 bool TWaveEditor::removeSelection(const char* caption, bool toClip) {
-    if (wave_.FPlaying || wave_.FRegion.SelLength == 0 || (toClip && !clip_)) return false;
+    if (wave_.FPlaying || wave_.FRegion.SelLength == 0 || (toClip && !clip_) || !dataFileOpens()) return false;
     const TWaveRegionRecord earlier = wave_.FRegion;
     const int64_t start = pos(earlier.SelStart), end = pos(earlier.SelEnd);
     recording_ = shouldRecord(end - start + kHeader, kHeader);
@@ -115,7 +128,7 @@ bool TWaveEditor::TrimRight() { return trim("删右", pos(wave_.FRegion.SelEnd),
 
 // Removes start..end, the part outside the selection; the history restores the selection as it was.
 bool TWaveEditor::trim(const char* caption, int64_t start, int64_t end) {
-    if (wave_.FPlaying || end <= start) return false;
+    if (wave_.FPlaying || end <= start || !dataFileOpens()) return false;
     const TWaveRegionRecord earlier = wave_.FRegion;
     const bool left = start == 0;
     recording_ = shouldRecord(end - start + kHeader, kHeader);
@@ -150,7 +163,7 @@ bool TWaveEditor::pasteChecked(int64_t& clipSize) {
         return false;
     }
     clipSize = clip_->GetDataSize();
-    return clipSize >= 0;
+    return clipSize >= 0 && dataFileOpens();
 }
 
 bool TWaveEditor::Paste() {
@@ -469,8 +482,11 @@ void TWaveEditor::viewAfterChange(int64_t start, int64_t end, bool toEndWhenUnsi
     view.ViewLength = static_cast<uint32_t>(std::max<int64_t>(viewEnd - viewStart, 0));
 }
 
+// A data file that cannot be opened any more was reported by the step that needed it, in the editing commands' words:
+// the window then stays as it was rather than add the window loader's message.
 void TWaveEditor::refreshWindow() {
-    if (!wave_.FInMemory) wave_.LoadWindow(0);
+    PlFile file;
+    if (!wave_.FInMemory && file.open(wave_.FDataFileName, PlFile::Mode::Read)) wave_.LoadWindow(0);
 }
 
 // Refuses before any byte moves what the document would not take at the end (takeData): a size beyond the limit or
@@ -512,21 +528,28 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
     const int64_t length = wave_.FDataLength;
     const int64_t tail = length - at - oldLength;
     const int64_t size = length - oldLength + newLength;
+    PlFile file;
+    if (!openDataFile(file)) return false;
     if (newLength > oldLength) {
         // The file grows first, so a full disk shows before any byte has moved.
         if (!ExpandFile(wave_.FDataFileName, size)) {
             error("临时文件操作出错");
             return false;
         }
-        if (!wave_.MoveFileData(at + oldLength, at + newLength, tail)) {
+        if (!wave_.MoveFileData(file, at + oldLength, at + newLength, tail)) {
+            error("临时文件操作出错");
             ExpandFile(wave_.FDataFileName, length);
             return false;
         }
     } else {
-        if (!wave_.MoveFileData(at + oldLength, at + newLength, tail)) return false;
+        if (!wave_.MoveFileData(file, at + oldLength, at + newLength, tail)) {
+            error("临时文件操作出错");
+            return false;
+        }
         // A file that cannot be cut back only keeps unused bytes behind the data.
         ExpandFile(wave_.FDataFileName, size);
     }
+    file.close();
     const bool taken =
         wave_.takeData(wave_.FFormat, {false, size, wave_.FData, wave_.FBufferSize, wave_.FDataFileName});
     refreshWindow();

@@ -87,6 +87,8 @@ private:
     bool resizeRange(int64_t at, int64_t oldLength, int64_t newLength);
     bool resizeMemory(int64_t at, int64_t oldLength, int64_t newLength);
     bool resizeFile(int64_t at, int64_t oldLength, int64_t newLength);
+    bool openDataFile(platform::PlFile& file);
+    bool dataFileOpens();
     bool writeStream(int64_t at, int64_t size, const unsigned char* data, int64_t firstChunk);
     bool fitsDocument(const TWaveRegionRecord& region) const;
     void refreshWindow();

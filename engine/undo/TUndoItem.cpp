@@ -206,6 +206,10 @@ bool TUndoItem::BeginUndoEntry(int32_t mode, std::string_view caption, const voi
         if (!loadRecord(FPosition - 1, previous)) return false;
         start = endOf(previous);
     }
+    // The step before ends inside the data file; a record that says otherwise would make the file grow to there.
+    const int64_t dataSize = dataFile_.size();
+    if (dataSize < 0) return fail(UndoError::FileError);
+    if (start > dataSize) return fail(UndoError::DataDamaged);
     stopReading();
     stopWriting();
     FCount = FPosition; // the redo steps go: their data is overwritten from here on

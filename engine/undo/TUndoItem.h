@@ -6,7 +6,8 @@
 //
 // The files are never trusted when they are read back: every index record carries a checksum (seeded with its step
 // number) and the checksum of each of its streams; a record that fails, a stream that is incomplete, lies past the end
-// of the data file or no longer matches its checksum is refused before any of its bytes are handed out.
+// of the data file or no longer matches its checksum is refused before any of its bytes are handed out, and no new
+// step begins behind a step whose streams end past the end of the data file.
 
 #include "PlFile.h"
 #include "StreamChecksum.h"

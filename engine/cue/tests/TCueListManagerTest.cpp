@@ -194,7 +194,7 @@ TEST_F(CueLists, SaveAndLoadRoundTripWithChineseTexts) {
     const TCueList saved = list();
 
     cues.SetCurrentWave(5);
-    ASSERT_TRUE(cues.LoadFromFile(file, 1 << 20));
+    ASSERT_TRUE(cues.LoadFromFile(file));
     TCueList loaded = list();
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[0], saved[0]);
@@ -269,10 +269,6 @@ TEST_F(CueLists, DamagedFilesLoadWhatIsValidAndSaySo) {
          "[Cue List]\n0-0=a\n0-1=0\n0-2=4\n1-0=KVT: NOMORE\n2-0=c\n2-1=0\n2-2=0\n",
          {"a"},
          1},
-        {"past the data",
-         "[Cue List]\n0-0=a\n0-1=0\n0-2=1000\n1-0=b\n1-1=4996\n1-2=5001\n2-0=c\n2-1=5000\n2-2=5000\n",
-         {"a", "c"},
-         1},
         {"negative and garbage numbers",
          "[Cue List]\nLastNumber=-3\n0-0=a\n0-1=-4\n0-2=8\n1-0=b\n1-1=zz\n1-2=8\n2-0=c\n2-1=0\n2-2=99999999999\n"
          "3-0=d\n3-1=4\n3-2=8\n3-3=-1\n",
@@ -289,7 +285,7 @@ TEST_F(CueLists, DamagedFilesLoadWhatIsValidAndSaySo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
-        ASSERT_TRUE(cues.LoadFromFile(put("d.vmk", c.text), 5000));
+        ASSERT_TRUE(cues.LoadFromFile(put("d.vmk", c.text)));
         EXPECT_EQ(names(list()), c.loaded);
         EXPECT_EQ(cues.LastLoadProblems().size(), c.problems);
         EXPECT_EQ(prompts.asked().size(), c.problems ? 1u : 0u);
@@ -302,6 +298,22 @@ TEST_F(CueLists, DamagedFilesLoadWhatIsValidAndSaySo) {
     EXPECT_EQ(list().back().Name, "标记0");
 }
 
+// The list does not know the document's length: a cue past the end of the data (a file of another take, or the data
+// was cut since) is kept as read, so that the next save loses neither its name nor its description.
+TEST_F(CueLists, CuesPastTheEndOfTheDataAreKeptAsReadAndSavedBack) {
+    const std::string text = "[Cue List]\nLastNumber=2\n"
+                             "0-0=尾声\n0-1=4996\n0-2=5001\n0-3=5\n0-4=段落\n0-5=录完后剪掉了\n"
+                             "1-0=b\n1-1=2147483000\n1-2=2147483640\n1-3=640\n1-4=普通\n1-5=\n";
+    const std::string file = put("past.vmk", text);
+    ASSERT_TRUE(cues.LoadFromFile(file));
+    EXPECT_EQ(list(), (TCueList{{"尾声", 4996, 5001, 5, "段落", "录完后剪掉了"},
+                                {"b", 2147483000, 2147483640, 640, "普通", ""}}));
+    EXPECT_TRUE(cues.LastLoadProblems().empty());
+    EXPECT_TRUE(prompts.asked().empty());
+    ASSERT_TRUE(cues.SaveToFile(file));
+    EXPECT_EQ(slurp(file), text);
+}
+
 TEST_F(CueLists, RandomBytesNeverCrashTheLoader) {
     std::mt19937 gen(7);
     const std::string alphabet = "[]=-0123456789\n\r LastNumberCue List;KVT: NOMORE\xe6\xa0\x87$x";
@@ -310,11 +322,10 @@ TEST_F(CueLists, RandomBytesNeverCrashTheLoader) {
         const size_t length = gen() % 400;
         for (size_t i = 0; i < length; ++i) text += gen() % 4 ? alphabet[gen() % alphabet.size()] : char(gen() & 0xff);
         prompts.clear();
-        ASSERT_TRUE(cues.LoadFromFile(put("r.vmk", text), 64));
+        ASSERT_TRUE(cues.LoadFromFile(put("r.vmk", text)));
         for (const TCueItem& c : list()) {
             EXPECT_LE(0, c.StartPos);
             EXPECT_LE(c.StartPos, c.EndPos);
-            EXPECT_LE(c.EndPos, 64);
         }
     }
 }

@@ -198,6 +198,8 @@ TEST_F(ViewOps, SelectionSettersClearReservedWordsAndNormalise) {
     EXPECT_EQ(doc.FRegion.Reserved1, 0);
     EXPECT_EQ(doc.FRegion.SelAnchor, 44u);
     EXPECT_EQ(view.Change().Repaint, uint32_t(rpWave));
+    ASSERT_TRUE(view.SetSelection(4996, 5001)); // a cue wholly past the end of the data
+    expectSelection(4000, 4000);
 
     ASSERT_TRUE(view.SetSelection(10, 10));
     ASSERT_TRUE(view.SelectAll());

@@ -1,5 +1,6 @@
-// Edits that fail on the way: a clip whose file is gone, a clip that cannot be filled, a disk that is full for the
-// document or for the undo store. Each leaves the document as it was and a history that still replays exactly.
+// Edits that fail on the way: a clip or a document data file whose file is gone, a clip that cannot be filled, a disk
+// that is full for the document or for the undo store. Each leaves the document as it was and a history that still
+// replays exactly.
 // Full disks are made with the file size limit, which refuses writes and growth beyond it.
 
 #include "EditTestSupport.h"
@@ -159,8 +160,45 @@ TEST_P(Failures, AFullDiskForTheUndoStoreLeavesDocumentAndHistoryAsTheyWere) {
     expectUntouched();
 }
 
+// A data file deleted behind the program's back (a cleaner of the temporary folder): every command that needs it
+// stops with the editing commands' own text, once, whether it records or not, and before it records anything.
+using DataFileFailures = Failures; // documents in a data file only
+
+TEST_P(DataFileFailures, AFileThatIsGoneStopsEachCommandWithItsOwnText) {
+    select(*doc, 100, 9100);
+    ASSERT_TRUE(edit().Copy());
+    platform::RemoveFile(doc->FDataFileName);
+    const int64_t length = doc->FDataLength;
+    struct Case {
+        const char* name;
+        bool (TWaveEditor::*command)();
+        int64_t start, end;
+    } cases[] = {
+        {"Cut", &TWaveEditor::Cut, 1000, 3000},           {"Delete", &TWaveEditor::Delete, 1000, 3000},
+        {"TrimLeft", &TWaveEditor::TrimLeft, 1000, 3000}, {"TrimRight", &TWaveEditor::TrimRight, 1000, 3000},
+        {"Paste", &TWaveEditor::Paste, 1000, 3000},       {"PasteMix", &TWaveEditor::PasteMix, 1000, 1000},
+    };
+    for (bool recording : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (recording ? " recording" : " not recording"));
+            select(*doc, c.start, c.end);
+            prompts.clear();
+            EXPECT_FALSE((TWaveEditor(*doc, *undo, prompts, current.get(), recording).*c.command)());
+            EXPECT_EQ(prompts.texts().join(" | ").toStdString(), "打开临时文件出错");
+            EXPECT_EQ(doc->FDataLength, length);
+            EXPECT_EQ(undo->Item(doc->FWaveIndex)->Position(), 1);
+        }
+    }
+    // Undo grows the data again: it stops the same way (and the history it could not follow goes).
+    prompts.clear();
+    EXPECT_FALSE(edit().Undo());
+    EXPECT_EQ(prompts.texts().join(" | ").toStdString(), "打开临时文件出错");
+    EXPECT_EQ(doc->FDataLength, length);
+}
+
 INSTANTIATE_TEST_SUITE_P(Documents, Failures, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "File" : "Memory"); });
+INSTANTIATE_TEST_SUITE_P(Documents, DataFileFailures, ::testing::Values(true));
 
 } // namespace
 } // namespace edittest

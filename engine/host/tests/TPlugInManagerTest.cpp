@@ -232,12 +232,14 @@ const std::string kInit = "Error initializing Plugin:{P}";
 const Refusal kRefusals[] = {
     {"NoSign", fixture("NoSign"), {}, {"Sign Not Found:1814 {P}", kInit}},
     {"WrongSign", fixture("WrongSign"), {}, {"Sign Not Found:0 {P}", kInit}},
+    {"SignMalformed", fixture("SignMalformed"), {}, {"Sign Not Found:13 {P}", kInit}}, // "PlugInForVelmor\xFF"
     {"NoTables", fixture("NoTables", kContractFixtures), {}, {"Sign Not Found:1813 {P}", kInit}},
     {"NoVersion", fixture("NoVersion"), {}, {"Version Info Not Found:1814 {P}", kInit}},
     {"Version2", fixture("Version2"), {}, {"Version Info Not Found:0 {P}", kInit}},
     {"SubVersion1", fixture("SubVersion1"), {}, {"Version Info Not Found:0 {P}", kInit}},
     {"CountText", fixture("CountText"), {}, {"Invalid Number of Plugins:{P}", kInit}},
     {"CountTrailing", fixture("CountTrailing"), {}, {"Invalid Number of Plugins:{P}", kInit}},
+    {"CountMalformed", fixture("CountMalformed"), {}, {"Invalid Number of Plugins:{P}", kInit}}, // "1\xFF"
     {"CountZero", fixture("CountZero"), {}, {"Invalid Number of Plugins:{P}", kInit}},
     {"CountNegative", fixture("CountNegative"), {}, {"Invalid Number of Plugins:{P}", kInit}},
     {"MissingOrdinal",

@@ -189,6 +189,14 @@ TEST_F(UndoItem, CaptionsAreCutToFortyAndComeBackTrimmed) {
     ASSERT_TRUE(item.GetUndoCaption(mode, caption));
     EXPECT_EQ(caption, "剪切a" + chinese.substr(0, 17 * 3)); // 2 + 2 + 1 + 17 x 2 = 39: one more would be 41
 
+    // Malformed text ends the caption: a surrogate, an overlong form, a code point past U+10FFFF.
+    for (const char* bad : {"\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+        ASSERT_TRUE(step(std::string("剪切") + bad + "x", 0, 0));
+        ASSERT_TRUE(item.GetUndoCaption(mode, caption));
+        EXPECT_EQ(caption, "剪切");
+    }
+    for (int i = 0; i < 3; ++i) replay(true);
+
     replay(true);
     ASSERT_TRUE(item.GetRedoCaption(mode, caption));
     EXPECT_EQ(caption, "剪切a" + chinese.substr(0, 17 * 3));

@@ -164,6 +164,31 @@ TEST_F(UndoStoreDamage, AStreamPastTheEndOfTheDataFileIsRefused) {
     expectUndoRefused(UndoError::DataDamaged);
 }
 
+// A record that checks out but claims streams far behind the end of the data file: the next step must not grow the
+// file to where the record says its streams end.
+TEST_F(UndoStoreDamage, ANewStepIsNotPutPastTheEndOfTheDataFile) {
+    const int64_t size = int64_t(fs::file_size(data));
+    const UndoStepRecord good = record(2);
+    ASSERT_EQ(good.Redo.end(), size);
+    UndoStepRecord forged = good;
+    forged.Undo.Offset += int64_t(1) << 40;
+    forged.Redo.Offset = forged.Undo.end();
+    writeRecord(2, forged);
+    const Edit e = makeEdit(doc, EditKind::Range, gen, 1000);
+    EXPECT_FALSE(recordEdit(m, kDoc, e, "next", gen));
+    EXPECT_EQ(m.LastError(), UndoError::DataDamaged);
+    EXPECT_EQ(int64_t(fs::file_size(data)), size);
+    EXPECT_EQ(item().Position(), 3);
+    EXPECT_EQ(item().Count(), 3);
+
+    // Right at the end of the data file is where a new step belongs.
+    writeRecord(2, good);
+    ASSERT_TRUE(recordEdit(m, kDoc, e, "next", gen));
+    EXPECT_EQ(record(3).Undo.Offset, size);
+    doc = e.after;
+    expectUndoWorks();
+}
+
 TEST_F(UndoStoreDamage, ATruncatedDataFileIsRefused) {
     const UndoStepRecord last = record(2);
     fs::resize_file(data, size_t(last.Undo.end() - 1));
