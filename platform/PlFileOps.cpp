@@ -6,11 +6,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -336,6 +338,48 @@ bool plSetFileSize(const std::string& path, int64_t newSize) {
         return false;
     }
     return fd.close();
+}
+
+namespace {
+
+// The kernel's refusals that mean "not between these two files" rather than a failed copy: another file system, a
+// file type or file system without the call, or a kernel without it.
+bool kernelDeclines(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+} // namespace
+
+bool plCopyFileRange(const PlFile& from, int64_t fromOffset, PlFile& to, int64_t toOffset, int64_t length,
+                     PlCopyMethod method) {
+    if (length < 0 || fromOffset < 0 || toOffset < 0 || !from.isOpen() || !to.isOpen()) return false;
+    constexpr int64_t kMaxPiece = int64_t(1) << 30;
+    while (method == PlCopyMethod::Kernel && length > 0) {
+        loff_t in = fromOffset, out = toOffset;
+        const ssize_t n =
+            ::copy_file_range(from.fd(), &in, to.fd(), &out, static_cast<size_t>(std::min(length, kMaxPiece)), 0);
+        if (n > 0) {
+            fromOffset += n;
+            toOffset += n;
+            length -= n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n == 0 || kernelDeclines(errno)) {
+            // 0 is also what some kernels answer for files whose size they do not know (/proc): the buffer decides.
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (length == 0) return true;
+    constexpr int64_t kBufferBytes = int64_t(1) << 20;
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size_t(kBufferBytes));
+    while (length > 0) {
+        const int64_t n = std::min(length, kBufferBytes);
+        if (!from.readAt(fromOffset, buffer.get(), n) || !to.writeAt(toOffset, buffer.get(), n)) return false;
+        fromOffset += n;
+        toOffset += n;
+        length -= n;
+    }
+    return true;
 }
 
 } // namespace platform
