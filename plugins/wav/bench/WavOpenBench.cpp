@@ -89,20 +89,49 @@ bool runCp(const fs::path& from, const fs::path& to) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Seconds of one call, after earlier writes have reached the disk so that no run pays for the one before.
+// Seconds of one call, after earlier writes have reached the disk so that no run pays for the one before; -1 when
+// the call failed.
 double timed(const std::function<bool()>& what) {
     ::sync();
     const auto start = std::chrono::steady_clock::now();
-    if (!what()) {
-        std::fprintf(stderr, "failed\n");
-        std::exit(1);
-    }
+    if (!what()) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Opens and copies the file reps times and prints the medians; false when an open or a copy failed.
+bool measure(const fs::path& dir, const fs::path& wave, long reps) {
+    velmor::ScriptedPrompts prompts;
+    velmor::TWaveObjectManager manager(prompts);
+    manager.FTempDir = (dir / "tmp").string();
+    if (!manager.Initialize((dir / "PlugIn").string())) return false;
+    std::vector<double> opens, copies;
+    auto open = [&] { return manager.OpenFile(wave.string(), QString()) && !manager.ActiveWave()->FInMemory; };
+    auto copy = [&] { return runCp(wave, dir / "tmp" / "copy.wav"); };
+    for (long i = 0; i < reps; ++i) {
+        // Alternating which goes first keeps the page cache and the disk fair to both.
+        if (i % 2) {
+            opens.push_back(timed(open));
+            copies.push_back(timed(copy));
+        } else {
+            copies.push_back(timed(copy));
+            opens.push_back(timed(open));
+        }
+        manager.CloseFile();
+        fs::remove(dir / "tmp" / "copy.wav");
+        if (opens.back() < 0 || copies.back() < 0) return false;
+        std::printf("  run %ld: open %.3f s, cp %.3f s\n", i + 1, opens.back(), copies.back());
+    }
+    const double openTime = median(opens), copyTime = median(copies);
+    std::printf("open as temporary-file document: %.3f s (median)\ncp of the same file:             %.3f s "
+                "(median)\nratio open / cp: %.2f (target <= 1.20)\n",
+                openTime, copyTime, openTime / copyTime);
+    manager.Finalize();
+    return true;
 }
 
 } // namespace
@@ -123,33 +152,8 @@ int main(int argc, char** argv) {
     writeWave(wave, minutes);
     std::printf("file: %s, %.1f MB, %ld repetitions\n", wave.c_str(), double(fs::file_size(wave)) / 1e6, reps);
 
-    {
-        velmor::ScriptedPrompts prompts;
-        velmor::TWaveObjectManager manager(prompts);
-        manager.FTempDir = (dir / "tmp").string();
-        if (!manager.Initialize((dir / "PlugIn").string())) return 1;
-        std::vector<double> opens, copies;
-        for (long i = 0; i < reps; ++i) {
-            auto open = [&] { return manager.OpenFile(wave.string(), QString()) && !manager.ActiveWave()->FInMemory; };
-            auto copy = [&] { return runCp(wave, dir / "tmp" / "copy.wav"); };
-            // Alternating which goes first keeps the page cache and the disk fair to both.
-            if (i % 2) {
-                opens.push_back(timed(open));
-                copies.push_back(timed(copy));
-            } else {
-                copies.push_back(timed(copy));
-                opens.push_back(timed(open));
-            }
-            manager.CloseFile();
-            fs::remove(dir / "tmp" / "copy.wav");
-            std::printf("  run %ld: open %.3f s, cp %.3f s\n", i + 1, opens.back(), copies.back());
-        }
-        const double open = median(opens), copy = median(copies);
-        std::printf("open as temporary-file document: %.3f s (median)\ncp of the same file:             %.3f s "
-                    "(median)\nratio open / cp: %.2f (target <= 1.20)\n",
-                    open, copy, open / copy);
-        manager.Finalize();
-    }
+    const bool measured = measure(dir, wave, reps);
+    if (!measured) std::fprintf(stderr, "an open or a copy failed\n");
     fs::remove_all(dir);
-    return 0;
+    return measured ? 0 : 1;
 }
