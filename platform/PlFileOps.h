@@ -77,7 +77,8 @@ bool plSetFileSize(const std::string& path, int64_t newSize);
 
 // How plCopyFileRange moves the bytes.
 enum class PlCopyMethod {
-    Kernel, // copy_file_range: the bytes stay in the kernel; where it refuses, the rest goes as Buffer does
+    Kernel, // copy_file_range, or splice where the offsets lie at different places within a page: the bytes stay in
+            // the kernel; where it refuses (another file system, a file type it cannot copy) the rest goes as Buffer
     Buffer  // read into a buffer of this process and written from there
 };
 

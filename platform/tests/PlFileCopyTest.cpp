@@ -89,31 +89,35 @@ TEST_P(PlFileCopy, FailsWhenTheSourceEndsEarlyOrTheArgumentsAreWrong) {
     EXPECT_FALSE(plCopyFileRange(in, 0, closed, 0, 1, GetParam()));
 }
 
-// A full disk as RLIMIT_FSIZE: the copy fails where the limit is reached, in the kernel as with the buffer.
+// A full disk as RLIMIT_FSIZE: the copy fails where the limit is reached, in the kernel as with the buffer, with
+// the offsets at the same place within a page and at different places.
 TEST_P(PlFileCopy, AFullDiskFailsTheCopy) {
     writeAll(path("in"), pattern(256 * 1024, 4));
-    writeAll(path("out"), "");
-    PlFile in, out;
-    ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
-    ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool copied = plCopyFileRange(in, 0, out, 0, 256 * 1024, GetParam());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(copied);
+    for (const int64_t from : {0, 44}) {
+        SCOPED_TRACE(from);
+        writeAll(path("out"), "");
+        PlFile in, out;
+        ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
+        ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool copied = plCopyFileRange(in, from, out, 0, 200 * 1024, GetParam());
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(copied);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PlFileCopy, ::testing::ValuesIn(kMethods), [](const auto& info) {
     return std::string(info.param == PlCopyMethod::Kernel ? "Kernel" : "Buffer");
 });
 
-// Where the kernel will not copy (another file system: procfs, or the memory file system of memfd), the bytes still
-// arrive, through the buffer.
+// Where the kernel will not copy (procfs: another file system, and no splice), the bytes still arrive, through the
+// buffer; between memfd's memory file system and this one they arrive either way.
 TEST(PlFileCopyFallback, TheBufferTakesOverWhereTheKernelDeclines) {
     QTemporaryDir dir;
     const std::string outPath = dir.filePath("out").toStdString();
@@ -125,8 +129,9 @@ TEST(PlFileCopyFallback, TheBufferTakesOverWhereTheKernelDeclines) {
     writeAll(outPath, "");
     ASSERT_TRUE(out.open(outPath, PlFile::Mode::ReadWrite));
     ASSERT_TRUE(plCopyFileRange(proc, 0, out, 0, int64_t(cmdline.size())));
+    ASSERT_TRUE(plCopyFileRange(proc, 1, out, int64_t(cmdline.size()), int64_t(cmdline.size()) - 1));
     out.close();
-    EXPECT_EQ(readAll(outPath), cmdline);
+    EXPECT_EQ(readAll(outPath), cmdline + cmdline.substr(1));
 
     const std::string bytes = pattern(2 * 1048576 + 5, 5);
     PlFile memory;

@@ -1,8 +1,9 @@
 // Opening a one-hour 44.1 kHz 16-bit stereo WAV as a temporary-file document, the way the program does it (the
 // document manager, the real loader and the WAV plug-in from a PlugIn folder), against `cp` of the same file into
 // the same folder, side by side in one run. Prints the median of each and their ratio; the target is <= 1.2.
-// Both copy inside the kernel, but cp copies byte 0 to byte 0, while the samples start at byte 44 of the WAV and at
-// byte 0 of the data file: every page written then straddles two pages read, which ext4 pays for per page.
+// Both copy inside the kernel; cp copies byte 0 to byte 0, while the samples start at byte 44 of the WAV and at
+// byte 0 of the data file, which copy_file_range splices through a 64 KiB pipe (about 1.6x cp here): the plug-in
+// splices through a pipe of 1 MiB instead.
 //
 // VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
 // (default 60); VELMOR_BENCH_REPS: repetitions of each (default 5); VELMOR_BENCH_PLUGIN: another WavIO.so to time.
