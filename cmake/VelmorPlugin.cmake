@@ -6,6 +6,7 @@
 # A MODULE library without prefix, <name>.so in bin/PlugIn (or OUTPUT_DIR), with hidden visibility so that only the
 # two exported tables (VelmorResources, VelmorEntries) are visible. The four version numbers go into an ELF note that
 # the version text reads without loading the library; glyph files are embedded as the library's bitmap resources.
+# Every plug-in links the plug-in SDK (plugins/sdk): entry dispatch, host services, progress, own file.
 
 function(velmor_add_plugin name)
   cmake_parse_arguments(P "" "VERSION;OUTPUT_DIR" "SOURCES;GLYPHS;LIBRARIES" ${ARGN})
@@ -60,5 +61,5 @@ function(velmor_add_plugin name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
-  target_link_libraries(${name} PRIVATE velmor_common ${P_LIBRARIES})
+  target_link_libraries(${name} PRIVATE velmor_plugin_sdk velmor_common ${P_LIBRARIES})
 endfunction()

@@ -6,11 +6,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -469,6 +471,91 @@ bool plSetFileSize(const std::string& path, int64_t newSize) {
         return false;
     }
     return fd.close();
+}
+
+namespace {
+
+// The kernel's refusals that mean "not between these two files" rather than a failed copy: another file system, a
+// file type or file system without the call, or a kernel without it.
+bool kernelDeclines(int error) { return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+enum class KernelCopy { Done, Declined, Failed };
+
+// A copied range, advanced as the bytes land; what is left after Declined goes through the buffer.
+struct CopyRange {
+    int64_t from, to, length;
+    void advance(int64_t n) {
+        from += n;
+        to += n;
+        length -= n;
+    }
+};
+
+KernelCopy copyByFileRange(int in, int out, CopyRange& r) {
+    constexpr int64_t kMaxPiece = int64_t(1) << 30;
+    while (r.length > 0) {
+        loff_t from = r.from, to = r.to;
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, static_cast<size_t>(std::min(r.length, kMaxPiece)), 0);
+        if (n > 0) {
+            r.advance(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // 0 is also what some kernels answer for files whose size they do not know (/proc): the buffer decides.
+            return n == 0 || kernelDeclines(errno) ? KernelCopy::Declined : KernelCopy::Failed;
+        }
+    }
+    return KernelCopy::Done;
+}
+
+// Between offsets at different places within a page, copy_file_range comes down to splicing through a pipe of
+// 64 KiB; a pipe of 1 MiB (the most an unprivileged process may ask for) moves the same bytes in a fraction of the
+// rounds, still without them leaving the kernel.
+KernelCopy copyBySplice(int in, int out, CopyRange& r) {
+    constexpr int64_t kPipeBytes = int64_t(1) << 20;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return KernelCopy::Declined;
+    Fd readEnd(ends[0]), writeEnd(ends[1]);
+    ::fcntl(writeEnd.get(), F_SETPIPE_SZ, int(kPipeBytes)); // refused: a smaller pipe only takes more rounds
+    while (r.length > 0) {
+        loff_t from = r.from;
+        const ssize_t n = ::splice(in, &from, writeEnd.get(), nullptr, size_t(std::min(r.length, kPipeBytes)), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 || kernelDeclines(errno) ? KernelCopy::Declined : KernelCopy::Failed;
+        for (ssize_t left = n; left > 0;) {
+            loff_t to = r.to;
+            const ssize_t m = ::splice(readEnd.get(), nullptr, out, &to, size_t(left), 0);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return m < 0 && kernelDeclines(errno) ? KernelCopy::Declined : KernelCopy::Failed;
+            r.advance(m);
+            left -= m;
+        }
+    }
+    return KernelCopy::Done;
+}
+
+} // namespace
+
+bool plCopyFileRange(const PlFile& from, int64_t fromOffset, PlFile& to, int64_t toOffset, int64_t length,
+                     PlCopyMethod method) {
+    if (length < 0 || fromOffset < 0 || toOffset < 0 || !from.isOpen() || !to.isOpen()) return false;
+    CopyRange r{fromOffset, toOffset, length};
+    if (method == PlCopyMethod::Kernel && r.length > 0) {
+        const int64_t page = ::sysconf(_SC_PAGESIZE);
+        const bool samePlaceInPage = page <= 0 || (r.from - r.to) % page == 0;
+        const KernelCopy copied =
+            samePlaceInPage ? copyByFileRange(from.fd(), to.fd(), r) : copyBySplice(from.fd(), to.fd(), r);
+        if (copied == KernelCopy::Failed) return false;
+    }
+    if (r.length == 0) return true;
+    constexpr int64_t kBufferBytes = int64_t(1) << 20;
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size_t(kBufferBytes));
+    while (r.length > 0) {
+        const int64_t n = std::min(r.length, kBufferBytes);
+        if (!from.readAt(r.from, buffer.get(), n) || !to.writeAt(r.to, buffer.get(), n)) return false;
+        r.advance(n);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -116,4 +116,17 @@ bool plMoveRegularFile(const std::string& sourceFolder, const std::string& destF
 // bytes whose disk space is reserved at once, so that a full disk is reported here and not on a later write.
 bool plSetFileSize(const std::string& path, int64_t newSize);
 
+// How plCopyFileRange moves the bytes.
+enum class PlCopyMethod {
+    Kernel, // copy_file_range, or splice where the offsets lie at different places within a page: the bytes stay in
+            // the kernel; where it refuses (another file system, a file type it cannot copy) the rest goes as Buffer
+    Buffer  // read into a buffer of this process and written from there
+};
+
+// Copies length bytes of from, starting at fromOffset, into to at toOffset (growing it where needed). Neither file's
+// position moves. False unless every byte was copied: an early end of the source, a write error or a full disk
+// (RLIMIT_FSIZE included) fails; bytes copied before the failure stay written.
+bool plCopyFileRange(const PlFile& from, int64_t fromOffset, PlFile& to, int64_t toOffset, int64_t length,
+                     PlCopyMethod method = PlCopyMethod::Kernel);
+
 } // namespace platform

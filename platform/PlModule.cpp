@@ -129,4 +129,10 @@ const std::string& plModulePath(PlModule* module) {
     return module ? module->path : none;
 }
 
+std::string plModulePathOf(const void* address) {
+    Dl_info info{};
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
+    return info.dli_fname;
+}
+
 } // namespace platform

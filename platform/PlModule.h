@@ -50,4 +50,8 @@ const VlmBitmapResource* plFindBitmap(const VlmResourceTable* table, const std::
 // The path a module was loaded from.
 const std::string& plModulePath(PlModule* module);
 
+// The path of the loaded module (the program or a library) whose code or data holds address, as the dynamic linker
+// knows it; an empty text when no loaded module holds it. A plug-in finds its own file this way.
+std::string plModulePathOf(const void* address);
+
 } // namespace platform

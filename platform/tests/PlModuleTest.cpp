@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace platform;
 
@@ -40,6 +41,20 @@ TEST(PlModule, LoadsByAbsolutePathAndBindsByOrdinal) {
         EXPECT_EQ(plGetProcByOrdinal(m.module, ordinal), nullptr) << ordinal;
         EXPECT_EQ(plGetLastError(), kErrorProcNotFound) << ordinal;
     }
+}
+
+TEST(PlModule, NamesTheModuleThatHoldsAnAddress) {
+    ModuleGuard m{plLoadLibrary(fixtures + "/ContractFixture.so")};
+    ASSERT_NE(m.module, nullptr);
+    EXPECT_EQ(plModulePathOf(reinterpret_cast<const void*>(plGetProcByOrdinal(m.module, 1))),
+              fixtures + "/ContractFixture.so");
+    EXPECT_EQ(plModulePathOf(plResourceTable(m.module)), fixtures + "/ContractFixture.so");
+    EXPECT_EQ(std::filesystem::path(plModulePathOf(reinterpret_cast<const void*>(&plModulePathOf))).filename(),
+              std::filesystem::read_symlink("/proc/self/exe").filename())
+        << "the program itself";
+    EXPECT_EQ(plModulePathOf(nullptr), "");
+    const auto heap = std::make_unique<int>(1);
+    EXPECT_EQ(plModulePathOf(heap.get()), "") << "no module holds the heap";
 }
 
 TEST(PlModule, LoadsStringTableTextsWithTheBufferRules) {

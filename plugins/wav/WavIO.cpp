@@ -1,24 +1,26 @@
 // The WAV file plug-in: opens and saves PCM WAV files (8/16-bit, mono or stereo) with their RIFF INFO tags.
+#include "HostLink.h"
 #include "MakeFileVersionString.h"
+#include "OwnModule.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
+#include "PlugInEntry.h"
+#include "PlugInProgress.h"
 #include "PluginExports.h"
 #include "RiffWave.h"
-#include "THostLink.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <new>
 
 namespace wavio {
 
 namespace {
 
 using platform::PlFile;
+using velmor::sdk::HostLink;
+using velmor::sdk::PlugInProgress;
 
 // Pieces in which samples move between file and memory, and between progress reports.
 constexpr int64_t kTransferBytes = 0x80000;
@@ -30,14 +32,6 @@ constexpr int64_t kMaxDataBytes = int64_t(INT32_MAX) - (int64_t(4) << kWindowFra
 constexpr const char* kOpenCaption = "正在读取文件";
 constexpr const char* kSaveCaption = "正在保存文件";
 
-void PluginEntry(int32_t Msg, void* Data, int32_t Size, int32_t* Result);
-
-std::string ownLibraryPath() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&PluginEntry), &info) || !info.dli_fname) return {};
-    return info.dli_fname;
-}
-
 std::string formatSummary(const TWaveFormatRecord& f) {
     return std::to_string(f.SamplesPerSec) + "Hz," + std::to_string(f.Channels) + " Channels," +
            std::to_string(f.BitsPerSample) + " Bits";
@@ -48,16 +42,17 @@ std::string formatSummary(const TWaveFormatRecord& f) {
 // Owns what an open has made until the document takes it: the host block and the data file.
 class TOpenCleanup {
 public:
-    TOpenCleanup(THostLink& host, std::string dataFileName) : host_(host), dataFileName_(std::move(dataFileName)) {}
+    TOpenCleanup(const HostLink& host, std::string dataFileName)
+        : host_(host), dataFileName_(std::move(dataFileName)) {}
     ~TOpenCleanup() {
-        host_.FreeHostMemory(block);
+        host_.freeHostMemory(block);
         if (removeDataFile) platform::RemoveFile(dataFileName_);
     }
     void* block = nullptr;
     bool removeDataFile = true;
 
 private:
-    THostLink& host_;
+    const HostLink& host_;
     std::string dataFileName_;
 };
 
@@ -70,33 +65,38 @@ int32_t openSource(const std::string& fileName, PlFile& file) {
     return file.open(fileName, PlFile::Mode::Read) ? prOK : prCannotOpenFile;
 }
 
-int32_t loadIntoMemory(THostLink& host, const PlFile& source, const TRiffWave& riff, int64_t length,
-                       TOpenCleanup& made) {
+int32_t loadIntoMemory(const HostLink& host, PlugInProgress& progress, const PlFile& source, const TRiffWave& riff,
+                       int64_t length, TOpenCleanup& made) {
     if (!host.AllocateHostMemory(made.block, length)) return prOutOfMemory;
     auto* block = static_cast<unsigned char*>(made.block);
     for (int64_t at = 0; at < length;) {
         const int64_t n = std::min(kTransferBytes, length - at);
         if (!source.readAt(riff.DataOffset + at, block + at, n)) return prOpenFailed;
         at += n;
-        if (!host.ProgressUpdate(at, length)) return prOpenCancelled;
+        if (progress.ProgressUpdate(at, length)) return prOpenCancelled;
     }
     return prOK;
 }
 
-int32_t copyIntoDataFile(THostLink& host, const PlFile& source, const TRiffWave& riff, int64_t length,
-                         const std::string& dataFileName, int64_t window, TOpenCleanup& made) {
+// The samples go from file to file inside the kernel. The data file the host reserved is fresh and empty: cutting
+// it to 0 first would make ext4 write the whole file out when it is closed.
+int32_t copyIntoDataFile(const HostLink& host, PlugInProgress& progress, const PlFile& source, const TRiffWave& riff,
+                         int64_t length, const std::string& dataFileName, int64_t window, TOpenCleanup& made) {
     if (dataFileName.empty()) return prOpenFailed;
     if (platform::plCreateFileExclusive(dataFileName) == platform::PlCreateResult::Failed) return prOpenFailed;
     PlFile data;
-    if (!data.open(dataFileName, PlFile::Mode::ReadWrite) || !data.resize(0)) return prOpenFailed;
+    if (!data.open(dataFileName, PlFile::Mode::ReadWrite)) return prOpenFailed;
     if (!host.AllocateHostMemory(made.block, window)) return prOutOfMemory;
     auto* buffer = static_cast<unsigned char*>(made.block);
     for (int64_t at = 0; at < length;) {
         const int64_t n = std::min(window, length - at);
-        if (!source.readAt(riff.DataOffset + at, buffer, n) || !data.writeAt(at, buffer, n)) return prOpenFailed;
+        if (!platform::plCopyFileRange(source, riff.DataOffset + at, data, at, n)) return prOpenFailed;
         at += n;
-        if (!host.ProgressUpdate(at, length)) return prOpenCancelled;
+        if (progress.ProgressUpdate(at, length)) return prOpenCancelled;
     }
+    // Whatever an earlier file of that name held beyond the samples goes.
+    const int64_t size = data.size();
+    if (size < 0 || (size > length && !data.resize(length))) return prOpenFailed;
     // The view says the window at offset 0 is loaded, so it is.
     const int64_t first = std::min(window, length);
     std::memset(buffer + first, riff.Format.BitsPerSample == 8 ? 0x80 : 0x00, static_cast<size_t>(window - first));
@@ -104,7 +104,9 @@ int32_t copyIntoDataFile(THostLink& host, const PlFile& source, const TRiffWave&
     return prOK;
 }
 
-int32_t PluginOpenFile(THostLink& host, TWaveObjectInfoAndData& wave) {
+int32_t PluginOpenFile(const THostPluginInterfaceRecord& rec, TWaveObjectInfoAndData& wave) {
+    const HostLink host(rec);
+    PlugInProgress progress(rec);
     const std::string fileName = wave.FileName.str();
     const std::string dataFileName = wave.DataFileName.str();
     TOpenCleanup made(host, dataFileName);
@@ -123,16 +125,16 @@ int32_t PluginOpenFile(THostLink& host, TWaveObjectInfoAndData& wave) {
     const bool inMemory = length < int64_t(wave.MemoryThreshold);
     const int64_t window = int64_t(format.BlockAlign) << kWindowFramesShift;
 
-    host.ProgressBegin(0, 100, kOpenCaption);
-    const int32_t code = inMemory ? loadIntoMemory(host, source, riff, length, made)
-                                  : copyIntoDataFile(host, source, riff, length, dataFileName, window, made);
+    progress.ProgressBegin(0, 100, kOpenCaption);
+    const int32_t code = inMemory ? loadIntoMemory(host, progress, source, riff, length, made)
+                                  : copyIntoDataFile(host, progress, source, riff, length, dataFileName, window, made);
     if (code != prOK) return code;
-    host.ProgressEnd();
+    progress.ProgressEnd();
 
     if (wave.FileInfoLists)
         for (const TInfoTag& tag : riff.Tags)
             if (VTextList* list = wave.FileInfoLists[tag.List]) list->add(tag.Text);
-    host.NotifyFileExtraInformation(wave.WaveIndex, formatSummary(format));
+    host.notifyFileExtraInformation(wave.WaveIndex, formatSummary(format));
 
     // Nothing can fail from here on: the description takes the block and the data file.
     wave.InMemory = inMemory;
@@ -181,7 +183,8 @@ std::vector<TInfoTag> documentTags(const TWaveObjectInfoAndData& wave) {
     return tags;
 }
 
-int32_t writeSamples(THostLink& host, const TWaveObjectInfoAndData& wave, PlFile& file, int64_t at) {
+int32_t writeSamples(const HostLink& host, PlugInProgress& progress, const TWaveObjectInfoAndData& wave, PlFile& file,
+                     int64_t at) {
     const int64_t length = wave.DataLength;
     if (wave.InMemory) {
         const auto* data = static_cast<const unsigned char*>(wave.Data);
@@ -189,7 +192,7 @@ int32_t writeSamples(THostLink& host, const TWaveObjectInfoAndData& wave, PlFile
             const int64_t n = std::min(kTransferBytes, length - done);
             if (!file.writeAt(at + done, data + done, n)) return prDataWriteError;
             done += n;
-            if (!host.ProgressUpdate(done, length)) return prSaveCancelled;
+            if (progress.ProgressUpdate(done, length)) return prSaveCancelled;
         }
         return prOK;
     }
@@ -199,20 +202,20 @@ int32_t writeSamples(THostLink& host, const TWaveObjectInfoAndData& wave, PlFile
     int32_t code = prOK;
     for (int64_t done = 0; done < length && code == prOK;) {
         const int64_t n = std::min(window, length - done);
-        if (!host.ReadHostBlock(wave.WaveIndex, static_cast<uint32_t>(done), buffer)) {
+        if (!host.ReadBlock(wave.WaveIndex, static_cast<uint32_t>(done), buffer)) {
             code = prSaveFailed;
         } else if (!file.writeAt(at + done, buffer, n)) {
             code = prDataWriteError;
         } else {
             done += n;
-            if (!host.ProgressUpdate(done, length)) code = prSaveCancelled;
+            if (progress.ProgressUpdate(done, length)) code = prSaveCancelled;
         }
     }
-    host.FreeHostMemory(buffer);
+    host.freeHostMemory(buffer);
     return code;
 }
 
-int32_t PluginSaveFile(THostLink& host, const TWaveObjectInfoAndData& wave) {
+int32_t PluginSaveFile(const THostPluginInterfaceRecord& rec, const TWaveObjectInfoAndData& wave) {
     if (!IsSupportedFormat(wave.Format)) return prSaveFailed;
     const bool readable = wave.InMemory ? (wave.DataLength == 0 || (wave.Data && wave.DataLength <= wave.BufferSize))
                                         : wave.BufferSize > 0;
@@ -233,20 +236,20 @@ int32_t PluginSaveFile(THostLink& host, const TWaveObjectInfoAndData& wave) {
     if (!file.writeAt(at, layout.DataHeader.data(), int64_t(layout.DataHeader.size()))) return prDataWriteError;
     at += int64_t(layout.DataHeader.size());
 
-    host.ProgressBegin(0, 100, kSaveCaption);
-    if (const int32_t code = writeSamples(host, wave, file, at); code != prOK) return code;
+    const HostLink host(rec);
+    PlugInProgress progress(rec);
+    progress.ProgressBegin(0, 100, kSaveCaption);
+    if (const int32_t code = writeSamples(host, progress, wave, file, at); code != prOK) return code;
     const char pad = 0;
     if (layout.PadByte && !file.writeAt(at + wave.DataLength, &pad, 1)) return prDataWriteError;
     if (!writer.commit()) return prSaveFailed;
-    host.ProgressEnd();
+    progress.ProgressEnd();
     return prOK;
 }
 
 // ---- entry
 
-void PluginGetInfo(TPluginInfoRecord& info) {
-    info.Instance = &VelmorResources;
-    info.InfoVersion = 1;
+void describe(TPluginInfoRecord& info) {
     info.Flags = pfOpen | pfSave;
     info.FileTypeDescription = "WAV音频(*.wav)";
     info.ExtensionMasks = "*.wav";
@@ -258,72 +261,32 @@ void PluginGetInfo(TPluginInfoRecord& info) {
     info.GlyphName = "";
 }
 
-void PluginAbout(THostPluginInterfaceRecord& rec) {
-    if (rec.Version != kInterfaceVersion || !rec.HostCallback || rec.DataKind != pkAboutData || !rec.Data) {
-        rec.Result = 0;
-        return;
-    }
-    auto& about = *static_cast<THostProcAboutData*>(rec.Data);
+void about(THostProcAboutData& about) {
     std::string version;
-    MakeFileVersionString(ownLibraryPath(), version);
+    MakeFileVersionString(velmor::sdk::ownModulePath(), version);
     about.AboutName = "PlugIn of file type WAV (*.wav) for Velmor";
     about.AboutVersion = version;
     about.AboutCopyright = "Copyright (C) The Velmor developers";
     about.AboutComment = "PCM 8/16 bits, mono or stereo, with RIFF INFO tags.";
-    rec.DataSize = kAboutDataSize;
-    rec.HostCallback(rec.Context, hsShowAbout, &rec.Data, &rec.DataSize, &rec.Result);
 }
 
-int32_t runOperation(THostPluginInterfaceRecord& rec) {
-    const bool open = rec.Operation == poOpen;
-    if (!open && rec.Operation != poSave) return 1;
-    if (rec.DataKind != pkWaveObject) return prUnsupportedKind;
-    if (!rec.Data) return 1;
-    auto& wave = *static_cast<TWaveObjectInfoAndData*>(rec.Data);
-    THostLink host(rec);
-    try {
-        return open ? PluginOpenFile(host, wave) : PluginSaveFile(host, wave);
-    } catch (const std::bad_alloc&) { return open ? prOutOfMemory : prSaveFailed; }
-}
-
-int32_t PluginExecute(THostPluginInterfaceRecord& rec) {
-    if (rec.Version != kInterfaceVersion) return 1;
-    int32_t code;
-    try {
-        code = runOperation(rec);
-    } catch (...) {
-        code = 1; // prOpenFailed and prSaveFailed alike
+int32_t execute(velmor::sdk::ExecuteCall& call) {
+    if (!call.wave) return 1;
+    switch (call.rec.Operation) {
+    case poOpen:
+        return PluginOpenFile(call.rec, *call.wave);
+    case poSave:
+        return PluginSaveFile(call.rec, *call.wave);
+    default:
+        return 1;
     }
-    rec.Result = code;
-    return code == prOK ? 0 : 1;
 }
 
-void PluginEntry(int32_t Msg, void* Data, int32_t, int32_t* Result) {
-    try {
-        switch (Msg) {
-        case pmAbout:
-            if (Data) PluginAbout(*static_cast<THostPluginInterfaceRecord*>(Data));
-            *Result = 0;
-            break;
-        case pmInitialize:
-            *Result = 0;
-            break;
-        case pmExecute:
-            *Result = Data ? PluginExecute(*static_cast<THostPluginInterfaceRecord*>(Data)) : 1;
-            break;
-        case pmGetInfo:
-            if (Data) PluginGetInfo(*static_cast<TPluginInfoRecord*>(Data));
-            *Result = 0;
-            break;
-        default:
-            break;
-        }
-    } catch (...) { *Result = 1; }
-}
+constexpr velmor::sdk::EntryHandlers kWavEntry{.describe = describe, .about = about, .execute = execute};
 
 } // namespace
 
 } // namespace wavio
 
 VLM_PLUGIN_RESOURCES(VLM_SIGNATURE(1))
-VLM_PLUGIN_ENTRIES(wavio::PluginEntry)
+VLM_PLUGIN_ENTRIES(velmor::sdk::entry<wavio::kWavEntry>)

@@ -324,6 +324,31 @@ TEST_F(WavPlugIn, MemoryThresholdOnlyDecidesWhereTheSamplesLive) {
     }
 }
 
+// The data file is not cut to 0 before the samples are copied in (that makes ext4 write it all out on close), so a
+// file of that name that still holds more bytes must be cut to the samples afterwards.
+TEST_F(WavPlugIn, ADataFileThatHoldsMoreIsCutToTheSamples) {
+    const SoxWave w = makeSox(host, 2, 16, 8000, 3000);
+    for (const size_t stale : {size_t(0), w.raw.size() / 2, w.raw.size() + 5, size_t(3) << 20}) {
+        SCOPED_TRACE(stale);
+        const fs::path data = host.tempFolder() / "QZ_STALE.TMP";
+        writeFile(data, std::string(stale, '\x5A'));
+        TWaveObjectInfoAndData wave{};
+        wave.WaveIndex = 1;
+        wave.FileName = w.file.string();
+        wave.DataFileName = data.string();
+        wave.MemoryThreshold = 0;
+        THostPluginInterfaceRecord rec = host.record(poOpen, &wave);
+        int32_t result = 1;
+        host.entry()(pmExecute, &rec, kInterfaceRecordSize, &result);
+        ASSERT_EQ(rec.Result, prOK);
+        EXPECT_EQ(wave.DataLength, w.raw.size());
+        EXPECT_EQ(readFile(data), w.raw);
+        host.liveBlocks.erase(wave.Data);
+        std::free(wave.Data);
+        fs::remove(data);
+    }
+}
+
 TEST_F(WavPlugIn, SavedFilesReopenWithTheSameSamplesAndTags) {
     const std::vector<SoxWave> waves = {makeSox(host, 1, 8, 8000, 1200001), makeSox(host, 2, 16, 22050, 70000)};
     const auto tags = expectedTags(

@@ -1,0 +1,152 @@
+// Copying a range of one file into another, in the kernel and through a buffer: the same bytes either way, the
+// kernel's refusals taken over by the buffer, and every short or failed copy reported.
+#include "PlFileOps.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Bytes that differ from their neighbours, so that a copy from a wrong offset shows.
+std::string pattern(size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = char((i * 131 + seed * 7 + (i >> 9)) & 0xFF);
+    return s;
+}
+
+const PlCopyMethod kMethods[] = {PlCopyMethod::Kernel, PlCopyMethod::Buffer};
+
+class PlFileCopy : public ::testing::TestWithParam<PlCopyMethod> {
+protected:
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(PlFileCopy, CopiesRangesByteExactAndLeavesTheRestAlone) {
+    const std::string source = pattern(3 * 1048576 + 77, 1); // more than one buffer, not a multiple of it
+    writeAll(path("in"), source);
+    struct Case {
+        const char* what;
+        int64_t from, to, length;
+        size_t destSize; // the destination's bytes before the copy
+    } cases[] = {
+        {"the whole file into an empty one", 0, 0, int64_t(source.size()), 0},
+        {"a middle range inside a longer file", 1000001, 4099, 1048577, 2 * 1048576},
+        {"a range that grows the file", 17, 300, int64_t(source.size()) - 17, 1000},
+        {"nothing", 5, 5, 0, 10},
+        {"the last byte", int64_t(source.size()) - 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = pattern(c.destSize, 2);
+        writeAll(path("out"), before);
+        PlFile in, out;
+        ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
+        ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
+        ASSERT_TRUE(plCopyFileRange(in, c.from, out, c.to, c.length, GetParam()));
+        out.close();
+
+        std::string expected = before;
+        if (expected.size() < size_t(c.to + c.length)) expected.resize(size_t(c.to + c.length), '\0');
+        expected.replace(size_t(c.to), size_t(c.length), source, size_t(c.from), size_t(c.length));
+        EXPECT_TRUE(readAll(path("out")) == expected);
+        EXPECT_TRUE(readAll(path("in")) == source);
+    }
+}
+
+TEST_P(PlFileCopy, FailsWhenTheSourceEndsEarlyOrTheArgumentsAreWrong) {
+    writeAll(path("in"), pattern(5000, 3));
+    writeAll(path("out"), "");
+    PlFile in, out, closed;
+    ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
+    ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
+    EXPECT_FALSE(plCopyFileRange(in, 4000, out, 0, 1001, GetParam()));
+    EXPECT_FALSE(plCopyFileRange(in, 6000, out, 0, 1, GetParam()));
+    EXPECT_FALSE(plCopyFileRange(in, -1, out, 0, 1, GetParam()));
+    EXPECT_FALSE(plCopyFileRange(in, 0, out, 0, -1, GetParam()));
+    EXPECT_FALSE(plCopyFileRange(closed, 0, out, 0, 1, GetParam()));
+    EXPECT_FALSE(plCopyFileRange(in, 0, closed, 0, 1, GetParam()));
+}
+
+// A full disk as RLIMIT_FSIZE: the copy fails where the limit is reached, in the kernel as with the buffer, with
+// the offsets at the same place within a page and at different places.
+TEST_P(PlFileCopy, AFullDiskFailsTheCopy) {
+    writeAll(path("in"), pattern(256 * 1024, 4));
+    for (const int64_t from : {0, 44}) {
+        SCOPED_TRACE(from);
+        writeAll(path("out"), "");
+        PlFile in, out;
+        ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
+        ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool copied = plCopyFileRange(in, from, out, 0, 200 * 1024, GetParam());
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(copied);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PlFileCopy, ::testing::ValuesIn(kMethods), [](const auto& info) {
+    return std::string(info.param == PlCopyMethod::Kernel ? "Kernel" : "Buffer");
+});
+
+// Where the kernel will not copy (procfs: another file system, and no splice), the bytes still arrive, through the
+// buffer; between memfd's memory file system and this one they arrive either way.
+TEST(PlFileCopyFallback, TheBufferTakesOverWhereTheKernelDeclines) {
+    QTemporaryDir dir;
+    const std::string outPath = dir.filePath("out").toStdString();
+
+    const std::string cmdline = readAll("/proc/self/cmdline");
+    ASSERT_FALSE(cmdline.empty());
+    PlFile proc, out;
+    ASSERT_TRUE(proc.open("/proc/self/cmdline", PlFile::Mode::Read));
+    writeAll(outPath, "");
+    ASSERT_TRUE(out.open(outPath, PlFile::Mode::ReadWrite));
+    ASSERT_TRUE(plCopyFileRange(proc, 0, out, 0, int64_t(cmdline.size())));
+    ASSERT_TRUE(plCopyFileRange(proc, 1, out, int64_t(cmdline.size()), int64_t(cmdline.size()) - 1));
+    out.close();
+    EXPECT_EQ(readAll(outPath), cmdline + cmdline.substr(1));
+
+    const std::string bytes = pattern(2 * 1048576 + 5, 5);
+    PlFile memory;
+    memory.adopt(memfd_create("velmor-copy", MFD_CLOEXEC));
+    ASSERT_TRUE(memory.isOpen());
+    ASSERT_TRUE(memory.writeAt(0, bytes.data(), int64_t(bytes.size())));
+    writeAll(outPath, "");
+    ASSERT_TRUE(out.open(outPath, PlFile::Mode::ReadWrite));
+    ASSERT_TRUE(plCopyFileRange(memory, 3, out, 0, int64_t(bytes.size()) - 3));
+    ASSERT_TRUE(plCopyFileRange(out, 0, memory, 1, 100)); // and the other way round
+    out.close();
+    EXPECT_TRUE(readAll(outPath) == bytes.substr(3));
+    std::string back(101, '\0');
+    ASSERT_TRUE(memory.readAt(0, back.data(), 101));
+    EXPECT_TRUE(back == bytes.substr(0, 1) + bytes.substr(3, 100));
+}
+
+} // namespace
