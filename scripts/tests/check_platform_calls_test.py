@@ -28,6 +28,8 @@ class CallsAreFound(unittest.TestCase):
             ("std::rename(a.c_str(), b.c_str());", "rename"),
             ("std::filesystem::rename(a, b, ec);", "rename"),
             ("fs::rename(a, b);", "rename"),
+            ("if (!dladdr(address, &info)) return {};", "dladdr"),
+            ("n = ::readlink(path, buffer, size);", "readlink"),
             ('read_symlink("/proc/self/exe", ec);', "/proc"),
             ('auto f = R"(/proc/cpuinfo)";', "/proc"),
         ]:
