@@ -2,6 +2,16 @@
 
 namespace velmor {
 
+namespace {
+// The clipboard asks yes or no: a device failure is a no.
+template <typename Call> bool withoutThrow(Call call) {
+    try {
+        call();
+    } catch (const EWaveOut&) { return false; }
+    return true;
+}
+} // namespace
+
 bool TWaveOutClipPlayer::Start(const TWaveFormatRecord& format, int32_t device, NeedData needData,
                                std::function<void()> onStopped) {
     OnNeedData = std::move(needData);
@@ -11,34 +21,24 @@ bool TWaveOutClipPlayer::Start(const TWaveFormatRecord& format, int32_t device, 
         if (onStopped) onStopped();
     };
     OnBufferChange = [](TWaveOut*) {};
-    try {
+    return withoutThrow([&] {
         SetFormat(format.Channels == 2, int32_t(format.SamplesPerSec), int32_t(format.BitsPerSample));
         SetDeviceID(device);
         Open();
         Play();
-    } catch (const EWaveOut&) { return false; }
-    return true;
+    });
 }
 
 bool TWaveOutClipPlayer::Pause() {
-    try {
-        TWaveOut::Pause();
-    } catch (const EWaveOut&) { return false; }
-    return true;
+    return withoutThrow([this] { TWaveOut::Pause(); });
 }
 
 bool TWaveOutClipPlayer::Resume() {
-    try {
-        TWaveOut::Resume();
-    } catch (const EWaveOut&) { return false; }
-    return true;
+    return withoutThrow([this] { TWaveOut::Resume(); });
 }
 
 bool TWaveOutClipPlayer::Close() {
-    try {
-        TWaveOut::Close();
-    } catch (const EWaveOut&) { return false; }
-    return true;
+    return withoutThrow([this] { TWaveOut::Close(); });
 }
 
 void TWaveOutClipPlayer::Release() {
