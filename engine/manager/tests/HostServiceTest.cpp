@@ -412,9 +412,3 @@ TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
