@@ -1,5 +1,6 @@
 #include "TWaveObject.h"
 
+#include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using namespace velmor;
+using velmor::test::FileSizeLimit;
 
 namespace {
 
@@ -224,10 +226,11 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
 
 TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
     ASSERT_TRUE(openRaw(pattern(5000), MakeFormat(8000, 1, 8), 0));
+    {
+        FileSizeLimit full(0); // not a byte more may be written
+        EXPECT_FALSE(doc.StoreWindow(0));
+    }
     const std::string real = doc.FDataFileName;
-    doc.FDataFileName = "/dev/full";
-    doc.FDataFileSize = 5000;
-    EXPECT_FALSE(doc.StoreWindow(0));
     doc.FDataFileName = (dir / "gone.TMP").string();
     EXPECT_FALSE(doc.LoadWindow(0));
     EXPECT_EQ(prompts.texts(), QStringList({"临时文件写入错误！", "临时文件打开错误！"}));

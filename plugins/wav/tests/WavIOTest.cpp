@@ -2,12 +2,11 @@
 // and WAV files made by sox at test time.
 #include "WavTestHost.h"
 
+#include "FileSizeLimit.h"
 #include "PlModule.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -589,20 +588,16 @@ TEST_F(WavPlugIn, SaveFailuresGiveTheirCodes) {
         {"tag chunk", header + 10, prChunkWriteError},
         {"samples", header + tags + 8 + 100, prDataWriteError},
     };
-    signal(SIGXFSZ, SIG_IGN);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = c.limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const int32_t code = host.save(host.path("out.wav"));
-        setrlimit(RLIMIT_FSIZE, &old);
+        int32_t code = 0;
+        {
+            velmor::test::FileSizeLimit limit(c.limit);
+            code = host.save(host.path("out.wav"));
+        }
         EXPECT_EQ(code, c.code);
         EXPECT_FALSE(fs::exists(host.path("out.wav")));
     }
-    signal(SIGXFSZ, SIG_DFL);
 
     // A data file that has gone away cannot be read back through the host.
     ASSERT_EQ(host.open(host.path("tagged.wav"), 0), prOK);
