@@ -1,4 +1,5 @@
 #include "ExpandFile.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ std::string slurp(const fs::path& p) {
 }
 
 TEST(ExpandFile, GrowsWithZerosOrTruncates) {
-    const fs::path dir = fs::temp_directory_path() / ("velmor-expand-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const velmor::test::TestFolder folder("expand");
+    const fs::path& dir = folder.path();
     const fs::path f = dir / "data.tmp";
     std::ofstream(f, std::ios::binary) << "abcdef";
 
@@ -48,7 +49,6 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     fs::create_symlink(dir / "target.tmp", dir / "link.tmp");
     EXPECT_FALSE(ExpandFile((dir / "link.tmp").string(), 100)); // a final link is not followed
     EXPECT_EQ(slurp(dir / "target.tmp"), "keep");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("velmor-ini-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string put(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -39,7 +30,8 @@ protected:
     }
     size_t entriesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"ini"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnUpdate) {

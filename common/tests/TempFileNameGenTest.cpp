@@ -1,4 +1,5 @@
 #include "TempFileNameGen.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ namespace {
 class TempFileNameGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("velmor-tmpname-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_);
         const char* cache = std::getenv("XDG_CACHE_HOME");
         hadCache_ = cache != nullptr;
         if (cache) savedCache_ = cache;
@@ -31,8 +28,6 @@ protected:
             ::setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
         else
             ::unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string sub(const std::string& name) const { return (dir_ / name).string(); }
     static std::string slurp(const fs::path& p) {
@@ -46,7 +41,8 @@ protected:
         return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
     }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"tmpname"};
+    const fs::path dir_ = folder_.path();
     bool hadCache_ = false;
     std::string savedCache_;
 };

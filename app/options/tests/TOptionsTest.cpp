@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "ProgramPaths.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,12 @@ constexpr uint64_t kGiB = 1ull << 30;
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("velmor-options-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir_ / "tmp");
         fs::create_directories(dir_ / "Documents");
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", path("bin").c_str(), 1); // no mixer unless a test puts one there
     }
-    void TearDown() override {
-        setenv("PATH", savedPath_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
 
@@ -65,7 +59,8 @@ protected:
         fs::permissions(path(name), fs::perms::owner_all);
     }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"options"};
+    const fs::path dir_ = folder_.path();
     std::string savedPath_;
     uint64_t memory_ = 1 * kGiB;
 };

@@ -1,6 +1,7 @@
 #include "TCueListManager.h"
 
 #include "ScriptedPrompts.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,7 @@ std::vector<std::string> names(const TCueList& list) {
 
 class CueLists : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir = fs::temp_directory_path() / ("velmor-cue-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir);
-        cues.SetCurrentWave(1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { cues.SetCurrentWave(1); }
 
     std::string put(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
@@ -61,7 +53,8 @@ protected:
         }
     }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"cue"};
+    const fs::path dir = folder.path();
     ScriptedPrompts prompts;
     TCueListManager cues{prompts};
 };

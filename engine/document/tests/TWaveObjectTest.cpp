@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,10 @@ void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
 class Document : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-doc-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         doc.Reset(1);
     }
-    void TearDown() override {
-        doc.FreeData();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { doc.FreeData(); }
 
     // Opens `bytes` as raw PCM; thresholdKB 0 puts any non-empty file in a temporary file.
     bool openRaw(const std::vector<uint8_t>& bytes, const TWaveFormatRecord& format, int64_t thresholdKB) {
@@ -71,7 +66,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"doc"};
+    const fs::path dir = folder.path();
     ScriptedPrompts prompts;
     TWaveObject doc{prompts};
 };

@@ -7,6 +7,7 @@
 #include "TUndoRedoManager.h"
 #include "TWaveEditor.h"
 #include "TestClip.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,6 @@ public:
 
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-edit-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         undo = std::make_unique<TUndoRedoManager>(prompts);
@@ -53,7 +51,6 @@ protected:
         }
         docs.clear();
         undo.reset();
-        fs::remove_all(dir);
     }
 
     std::string tmp() const { return (dir / "tmp").string(); }
@@ -80,7 +77,8 @@ protected:
 
     static void select(TWaveObject& doc, int64_t start, int64_t end) { WaveObjectView(&doc).SetSelection(start, end); }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"edit"};
+    const fs::path dir = folder.path();
     ScriptedPrompts prompts;
     std::unique_ptr<TUndoRedoManager> undo;
     std::unique_ptr<TestClip> clip;

@@ -4,6 +4,7 @@
 // edit's undo and redo sides as the editing commands and plug-ins do.
 
 #include "TUndoRedoManager.h"
+#include "TestFolder.h"
 #include "VelmorPlugInCommon.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,6 @@ inline void flipByte(const fs::path& p, int64_t offset) {
 class TestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-undo-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         savedCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
         setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
@@ -59,7 +57,6 @@ protected:
             unsetenv("XDG_CACHE_HOME");
         else
             setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
-        fs::remove_all(dir);
     }
     std::string tmp() const { return (dir / "tmp").string(); }
     std::vector<fs::path> filesIn(const fs::path& folder) const {
@@ -68,7 +65,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"undo"};
+    const fs::path dir = folder.path();
     std::string savedCache;
 };
 
