@@ -1,4 +1,5 @@
 #include "ExpandFile.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using velmor::test::readFile;
 
 TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     const velmor::test::TestFolder folder("expand");
@@ -27,16 +22,16 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     std::ofstream(f, std::ios::binary) << "abcdef";
 
     ASSERT_TRUE(ExpandFile(f.string(), 10));
-    EXPECT_EQ(slurp(f), std::string("abcdef\0\0\0\0", 10));
+    EXPECT_EQ(readFile(f), std::string("abcdef\0\0\0\0", 10));
     ASSERT_TRUE(ExpandFile(f.string(), 3));
-    EXPECT_EQ(slurp(f), "abc");
+    EXPECT_EQ(readFile(f), "abc");
     ASSERT_TRUE(ExpandFile(f.string(), 3)); // same size
-    EXPECT_EQ(slurp(f), "abc");
+    EXPECT_EQ(readFile(f), "abc");
     ASSERT_TRUE(ExpandFile(f.string(), 0));
     EXPECT_EQ(fs::file_size(f), 0u);
     ASSERT_TRUE(ExpandFile(f.string(), 5 << 20)); // the space is reserved, so keep it small
     EXPECT_EQ(fs::file_size(f), uintmax_t(5) << 20);
-    EXPECT_EQ(slurp(f), std::string(5 << 20, '\0'));
+    EXPECT_EQ(readFile(f), std::string(5 << 20, '\0'));
     ASSERT_TRUE(ExpandFile(f.string(), 1));
 
     EXPECT_FALSE(ExpandFile(f.string(), -1));
@@ -48,7 +43,7 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     std::ofstream(dir / "target.tmp") << "keep";
     fs::create_symlink(dir / "target.tmp", dir / "link.tmp");
     EXPECT_FALSE(ExpandFile((dir / "link.tmp").string(), 100)); // a final link is not followed
-    EXPECT_EQ(slurp(dir / "target.tmp"), "keep");
+    EXPECT_EQ(readFile(dir / "target.tmp"), "keep");
 }
 
 } // namespace

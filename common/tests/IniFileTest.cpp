@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -21,12 +21,6 @@ protected:
     std::string put(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return path(name);
-    }
-    static std::string slurp(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
     size_t entriesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
@@ -49,7 +43,7 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnUpdate) {
 
     ASSERT_TRUE(ini.writeString("General", "Key", "value"));
     ASSERT_TRUE(ini.updateFile());
-    EXPECT_EQ(slurp(path("none.ini")), "[General]\nKey=value\n");
+    EXPECT_EQ(velmor::test::readFile(path("none.ini")), "[General]\nKey=value\n");
     EXPECT_EQ(IniFile(path("none.ini")).loadState(), IniFile::LoadState::Loaded);
 }
 
@@ -101,26 +95,26 @@ TEST_F(IniFileTest, OrderCommentsAndOddLinesSurviveARewrite) {
         ASSERT_TRUE(ini.writeString("New", "x", "y"));
         ASSERT_TRUE(ini.updateFile());
     }
-    EXPECT_EQ(slurp(p), "; made by hand\n"
-                        "\n"
-                        "[General]\n"
-                        "; the first run\n"
-                        "FirstRun=1\n"
-                        "a line without equals\n"
-                        "Installed=1\n"
-                        "\n"
-                        "[Tools]\n"
-                        "0=one\n"
-                        "1=two\n"
-                        "2=three\n"
-                        "\n"
-                        "[New]\n"
-                        "x=y\n");
+    EXPECT_EQ(velmor::test::readFile(p), "; made by hand\n"
+                                         "\n"
+                                         "[General]\n"
+                                         "; the first run\n"
+                                         "FirstRun=1\n"
+                                         "a line without equals\n"
+                                         "Installed=1\n"
+                                         "\n"
+                                         "[Tools]\n"
+                                         "0=one\n"
+                                         "1=two\n"
+                                         "2=three\n"
+                                         "\n"
+                                         "[New]\n"
+                                         "x=y\n");
     // A second load and save changes nothing.
-    const std::string once = slurp(p);
+    const std::string once = velmor::test::readFile(p);
     IniFile again(p);
     ASSERT_TRUE(again.updateFile());
-    EXPECT_EQ(slurp(p), once);
+    EXPECT_EQ(velmor::test::readFile(p), once);
 }
 
 TEST_F(IniFileTest, EraseSectionRemovesEveryCopyAndDeleteKeyEveryLine) {
@@ -392,7 +386,7 @@ TEST_F(IniFileTest, UpdateFileReplacesAtomicallyKeepsModeAndLinksAndReportsFailu
         std::string error;
         ASSERT_TRUE(ini.updateFile(&error)) << error;
     }
-    EXPECT_EQ(slurp(p), "[A]\nk=new\n");
+    EXPECT_EQ(velmor::test::readFile(p), "[A]\nk=new\n");
     struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -409,7 +403,7 @@ TEST_F(IniFileTest, UpdateFileReplacesAtomicallyKeepsModeAndLinksAndReportsFailu
         ASSERT_TRUE(ini.updateFile());
     }
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
-    EXPECT_EQ(slurp(real), "[A]\nk=2\n");
+    EXPECT_EQ(velmor::test::readFile(real), "[A]\nk=2\n");
 
     // A folder that does not exist: failure reported, nothing made.
     IniFile nowhere(path("no/such/folder/x.ini"));

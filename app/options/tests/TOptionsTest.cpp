@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "ProgramPaths.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -47,12 +47,7 @@ protected:
         return o;
     }
     void putIni(const std::string& text) const { std::ofstream(path("velmor.ini"), std::ios::binary) << text; }
-    std::string iniText() const {
-        std::ifstream in(path("velmor.ini"), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string iniText() const { return velmor::test::readFile(path("velmor.ini")); }
     void makeExecutable(const std::string& name) const {
         fs::create_directories(fs::path(path(name)).parent_path());
         std::ofstream(path(name)) << "#!/bin/sh\n";

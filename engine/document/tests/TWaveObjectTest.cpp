@@ -2,12 +2,12 @@
 
 #include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -23,15 +23,8 @@ std::vector<uint8_t> pattern(size_t size, unsigned seed = 1) {
     return bytes;
 }
 
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using velmor::test::readBytes;
+using velmor::test::writeBytes;
 
 class Document : public ::testing::Test {
 protected:
@@ -43,7 +36,7 @@ protected:
 
     // Opens `bytes` as raw PCM; thresholdKB 0 puts any non-empty file in a temporary file.
     bool openRaw(const std::vector<uint8_t>& bytes, const TWaveFormatRecord& format, int64_t thresholdKB) {
-        writeAll(dir / "in.raw", bytes);
+        writeBytes(dir / "in.raw", bytes);
         doc.FFormat = format;
         return doc.OpenRaw(thresholdKB, (dir / "tmp").string(), (dir / "in.raw").string());
     }
@@ -108,7 +101,7 @@ TEST_P(RawRoundTrip, LoadsAndSavesByteExactlyCompletingTheLastFrameWithZeros) {
     EXPECT_FALSE(doc.FUntitled);
 
     ASSERT_TRUE(doc.SaveRaw((dir / "out.raw").string()));
-    EXPECT_EQ(readAll(dir / "out.raw"), expected);
+    EXPECT_EQ(readBytes(dir / "out.raw"), expected);
     EXPECT_TRUE(doc.FSaved);
     EXPECT_TRUE(prompts.asked().empty());
 }
@@ -175,7 +168,7 @@ TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
         doc.Reset(1);
         doc.FFormat = format;
         doc.FDataFileName = (dir / "tmp" / "QZ_RECRD.TMP").string();
-        writeAll(doc.FDataFileName, pattern(c.size));
+        writeBytes(doc.FDataFileName, pattern(c.size));
         ASSERT_TRUE(doc.LoadFromTempFile(c.thresholdKB)) << c.size;
         EXPECT_EQ(doc.FInMemory, c.inMemory) << c.size;
         EXPECT_EQ(doc.FDataLength, RoundUpToFrame(int64_t(c.size), 2)) << c.size;
@@ -206,7 +199,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
     // Formats that would divide by zero or make no sense are refused before any arithmetic.
     for (auto bad : {TWaveFormatRecord{8000, 1, 8, 8000, 0}, TWaveFormatRecord{8000, 3, 16, 48000, 6},
                      TWaveFormatRecord{8000, 1, 12, 12000, 2}, TWaveFormatRecord{0, 1, 8, 0, 1}}) {
-        writeAll(dir / "in.raw", pattern(10));
+        writeBytes(dir / "in.raw", pattern(10));
         doc.FFormat = bad;
         EXPECT_FALSE(doc.LoadRawFile((dir / "in.raw").string(), (dir / "tmp").string()));
     }
@@ -234,13 +227,13 @@ TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
 }
 
 TEST_F(Document, SavingOverAnExistingFileReplacesItOnlyWhenComplete) {
-    writeAll(dir / "out.raw", pattern(50, 9));
+    writeBytes(dir / "out.raw", pattern(50, 9));
     ASSERT_TRUE(openRaw(pattern(70000), MakeFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = (dir / "gone.TMP").string(); // the copy fails half way
     doc.FWindowOffset = -1;
     EXPECT_FALSE(doc.SaveRaw((dir / "out.raw").string()));
-    EXPECT_EQ(readAll(dir / "out.raw"), pattern(50, 9));
+    EXPECT_EQ(readBytes(dir / "out.raw"), pattern(50, 9));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 3); // in.raw, out.raw, tmp: no work file left
     doc.FDataFileName = real;
 }

@@ -4,6 +4,7 @@
 // edit's undo and redo sides as the editing commands and plug-ins do.
 
 #include "TUndoRedoManager.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 #include "VelmorPlugInCommon.h"
 
@@ -13,7 +14,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <vector>
 
@@ -28,20 +28,13 @@ inline Bytes randomBytes(size_t n, std::mt19937& gen) {
     return b;
 }
 
-inline Bytes fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void writeFileBytes(const fs::path& p, const Bytes& b) {
-    std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using velmor::test::readBytes;
+using velmor::test::writeBytes;
 
 inline void flipByte(const fs::path& p, int64_t offset) {
-    Bytes b = fileBytes(p);
+    Bytes b = readBytes(p);
     b.at(size_t(offset)) ^= 0x40;
-    writeFileBytes(p, b);
+    writeBytes(p, b);
 }
 
 // A folder of its own for each test, removed afterwards; the default temporary folder lies inside it too.
