@@ -9,6 +9,7 @@
 #include "TClipboardArrayManager.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace managertest;
+using namespace velmor::test;
 using velmor::TWaveObject;
 
 // Slots of the probe's entries.

@@ -1,5 +1,5 @@
 #pragma once
-// A main window that records what the document manager asks of it, files made by sox, and small file helpers.
+// A main window that records what the document manager asks of it.
 
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
@@ -39,18 +39,6 @@ public:
     void SetBusyCursor(bool Busy) override { busyDepth += Busy ? 1 : -1; }
     void* ParentWindow() override { return nullptr; }
 };
-
-using Tags = std::vector<std::pair<std::string, std::string>>; // INFO id, text
-
-// Runs a program with its arguments (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& argv);
-std::string readFile(const fs::path& p);
-void writeFile(const fs::path& p, const std::string& bytes);
-
-// A sine made by sox; with tags, a LIST INFO chunk is added behind the samples (sox writes none into WAV files).
-void makeWave(const fs::path& file, int channels, int bits, int frames, const Tags& tags = {});
-// The samples of a WAV file as sox reads them, headerless.
-std::string soxSamples(const fs::path& wav, const fs::path& scratch);
 
 // How many document numbers are in use.
 inline int documentCount(const velmor::TWaveObjectManager& manager) {

@@ -3,6 +3,7 @@
 #include "ManagerTestSupport.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace managertest;
+using namespace velmor::test;
 using velmor::PromptAnswer;
 
 const QString kRawOpenQuestion = QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");

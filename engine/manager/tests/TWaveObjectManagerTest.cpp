@@ -7,6 +7,8 @@
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
 #include "ScriptedPrompts.h"
+#include "SoxMedia.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 namespace {
 
 using namespace managertest;
+using namespace velmor::test;
 using velmor::PromptAnswer;
 using velmor::ScriptedPrompts;
 using velmor::TWaveObject;
@@ -66,7 +69,6 @@ protected:
         if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
         return readFile(w.FDataFileName).substr(0, w.FDataLength);
     }
-    std::string soxSamples(const fs::path& wav) { return managertest::soxSamples(wav, path("sox-read.raw")); }
 
     std::vector<std::vector<std::string>> tags() {
         std::vector<std::vector<std::string>> out;
@@ -106,7 +108,7 @@ TEST(ManagerWithoutPlugIns, WarnsThatNoPlugInWasFound) {
 TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
     struct Case {
         int channels, bits;
-        Tags tags;
+        InfoTags tags;
     };
     const std::vector<Case> cases = {
         {1, 8, {}},
@@ -119,7 +121,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
             std::to_string(c.bits) + "x" + std::to_string(c.channels) + (c.tags.empty() ? "" : "t");
         SCOPED_TRACE(name);
         const fs::path source = path(name + ".wav"), saved = path(name + "-saved.wav"), again = path(name + "-2.wav");
-        makeWave(source, c.channels, c.bits, 1001, c.tags);
+        makeWave(source, {.channels = c.channels, .bits = c.bits, .frames = 1001});
+        appendInfoTags(source, c.tags);
         const std::string expected = soxSamples(source);
 
         ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
@@ -152,7 +155,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
 // document on disk saves through the host's block reads.
 TEST_F(Manager, MemoryThresholdDecidesOnlyWhereTheDataLives) {
     const fs::path source = path("long.wav");
-    makeWave(source, 2, 16, 40000, {{"IART", "x"}}); // 160000 bytes
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000}); // 160000 bytes
+    appendInfoTags(source, {{"IART", "x"}});
     const std::string expected = soxSamples(source);
     for (const bool inMemory : {true, false}) {
         SCOPED_TRACE(inMemory ? "memory" : "disk");
@@ -213,7 +217,7 @@ TEST_F(Manager, RawOpenIsOfferedWhenNoPlugInOpensTheFile) {
 }
 
 TEST_F(Manager, SixtyFifthDocumentIsRefused) {
-    makeWave(path("a.wav"), 1, 8, 10);
+    makeWave(path("a.wav"), {.channels = 1, .bits = 8, .frames = 10});
     for (int i = 0; i < velmor::kMaxWaves; ++i) ASSERT_TRUE(manager.NewDefaultFile());
     EXPECT_EQ(manager.FindFreeSlot(), 0);
     EXPECT_FALSE(manager.NewDefaultFile());
@@ -244,8 +248,8 @@ TEST_F(Manager, UntitledNamesCountOnAfterCloses) {
 // fails as well.
 TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
     const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
-    makeWave(source, 2, 16, 40000);
-    makeWave(target, 1, 8, 100);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
+    makeWave(target, {.channels = 1, .bits = 8, .frames = 100});
     const std::string original = readFile(target);
     manager.FThresholdOfMemoryOrDisk = 64;
     ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
@@ -284,7 +288,7 @@ TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
 
 TEST_F(Manager, BackupReplacesTheOldBackup) {
     const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
-    makeWave(source, 1, 16, 500);
+    makeWave(source, {.channels = 1, .bits = 16, .frames = 500});
     writeFile(target, "previous file");
     writeFile(backup, "old backup");
     manager.FBackupFile = true;
@@ -353,7 +357,7 @@ public:
 // A cancelled open or save shows nothing and leaves nothing: no document, no data file, the old file in place.
 TEST_F(Manager, CancelledOpenAndSaveLeaveNothingBehind) {
     const fs::path source = path("source.wav"), target = path("target.wav");
-    makeWave(source, 2, 16, 40000);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
     writeFile(target, "previous file");
     CancelledProgress progress;
     for (const int32_t threshold : {1024, 64}) {
@@ -381,7 +385,7 @@ TEST_F(Manager, CancelledOpenAndSaveLeaveNothingBehind) {
 TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
     fs::create_directory(path("dir"));
     const fs::path file = path("dir/a.wav");
-    makeWave(file, 1, 16, 100);
+    makeWave(file, {.channels = 1, .bits = 16, .frames = 100});
     fs::create_symlink(file, path("link.wav"));
     ASSERT_TRUE(manager.OpenFile(file.string(), QString()));
     for (const fs::path& other : {path("link.wav"), root / "dir" / ".." / "dir" / "a.wav"}) {
@@ -464,7 +468,7 @@ TEST_F(Manager, HostServicesAnswerTheIoPlugIns) {
     }
 
     const fs::path source = path("long.wav");
-    makeWave(source, 2, 16, 40000);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
     manager.FThresholdOfMemoryOrDisk = 64;
     ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
     ASSERT_FALSE(active().FInMemory);

@@ -4,6 +4,8 @@
 
 #include "FileSizeLimit.h"
 #include "PlModule.h"
+#include "SoxMedia.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <random>
 
 using namespace wavtest;
+using namespace velmor::test;
 
 namespace {
 
@@ -55,15 +58,6 @@ struct SoxWave {
     std::string describe() const { return std::to_string(bits) + "-bit " + (channels == 1 ? "mono" : "stereo"); }
 };
 
-// What sox reads from a file as headerless PCM in the file's own encoding.
-std::string soxRaw(const WavTestHost& host, const fs::path& wav) {
-    const fs::path raw = host.path("sox-read.raw");
-    EXPECT_TRUE(run({"sox", wav.string(), "-t", "raw", raw.string()})) << wav;
-    std::string bytes = readFile(raw);
-    fs::remove(raw);
-    return bytes;
-}
-
 SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint32_t rate, int frames) {
     SoxWave w{channels,
               bits,
@@ -73,24 +67,7 @@ SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint3
               {},
               {},
               {}};
-    std::vector<std::string> argv = {"sox",
-                                     "-V1",
-                                     "-r",
-                                     std::to_string(rate),
-                                     "-c",
-                                     std::to_string(channels),
-                                     "-n",
-                                     "-b",
-                                     std::to_string(bits),
-                                     "-e",
-                                     bits == 8 ? "unsigned-integer" : "signed-integer",
-                                     w.file.string(),
-                                     "synth",
-                                     std::to_string(frames) + "s",
-                                     "sine",
-                                     "440"};
-    if (channels == 2) argv.insert(argv.end(), {"sine", "660"});
-    EXPECT_TRUE(run(argv));
+    makeWave(w.file, {.rate = int(rate), .channels = channels, .bits = bits, .frames = frames});
     const std::string bytes = readFile(w.file);
     // sox writes the canonical 44-byte layout: "fmt " at 12, "data" at 36.
     EXPECT_EQ(bytes.substr(12, 8), "fmt " + le32(16));
@@ -98,7 +75,7 @@ SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint3
     w.format = bytes.substr(20, 16);
     w.data = bytes.substr(44, uint32_t(uint8_t(bytes[40])) | uint32_t(uint8_t(bytes[41])) << 8 |
                                   uint32_t(uint8_t(bytes[42])) << 16 | uint32_t(uint8_t(bytes[43])) << 24);
-    w.raw = soxRaw(host, w.file);
+    w.raw = soxSamples(w.file);
     EXPECT_EQ(w.raw.size(), size_t(frames) * channels * bits / 8);
     return w;
 }
@@ -252,7 +229,7 @@ TEST_F(WavPlugIn, OpensSoxFilesOfEveryFormatAndLayout) {
             if (const std::string bytes = layout.build(w); !bytes.empty()) {
                 file = host.path("layout.wav");
                 writeFile(file, bytes);
-                ASSERT_EQ(soxRaw(host, file), w.raw) << "sox reads the laid-out file differently";
+                ASSERT_EQ(soxSamples(file), w.raw) << "sox reads the laid-out file differently";
             }
             host.extraInformation.clear();
             ASSERT_EQ(host.open(file, kAlways), prOK);
@@ -341,7 +318,7 @@ TEST_F(WavPlugIn, SavedFilesReopenWithTheSameSamplesAndTags) {
             const std::string bytes = readFile(saved);
             EXPECT_EQ(bytes.substr(0, 4), "RIFF");
             EXPECT_EQ(bytes.substr(4, 4), le32(uint32_t(bytes.size() - 8)));
-            EXPECT_EQ(soxRaw(host, saved), w.raw) << "sox reads the saved file";
+            EXPECT_EQ(soxSamples(saved), w.raw) << "sox reads the saved file";
 
             ASSERT_EQ(host.open(saved, inMemory ? 0 : kAlways), prOK);
             EXPECT_EQ(host.samples(), w.raw);
@@ -430,7 +407,7 @@ TEST_F(WavPlugIn, ProgressReportsAndCancels) {
         if (c.saveCode != prOK)
             EXPECT_EQ(readFile(target), "keep me");
         else
-            EXPECT_EQ(soxRaw(host, target), w.raw);
+            EXPECT_EQ(soxSamples(target), w.raw);
         EXPECT_EQ(std::distance(fs::directory_iterator(host.root()), fs::directory_iterator()), 4)
             << "PlugIn, tmp, the sox file and the target only";
     }

@@ -74,9 +74,4 @@ private:
     velmor::TPlugInSlot slot_{};
 };
 
-// Runs a program with its arguments (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& argv);
-std::string readFile(const fs::path& p);
-void writeFile(const fs::path& p, const std::string& bytes);
-
 } // namespace wavtest
