@@ -4,6 +4,7 @@
 #include "HostAbout.h"
 #include "HostServices.h"
 #include "ManagerTestSupport.h"
+#include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
 #include "ScriptedPrompts.h"
@@ -35,16 +36,12 @@ int infoList(const std::string& id) {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-manager-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "PlugIn");
         fs::create_directory(tmp());
-        fs::copy_file(VELMOR_WAVIO_PLUGIN, root / "PlugIn" / "WavIO.so");
+        plugIns.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
         manager.FTempDir = tmp().string();
         manager.FRawFormat = velmor::MakeFormat(8000, 2, 16);
         manager.FHostExeName = (root / "velmor").string();
-        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+        ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
         ASSERT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
     }
 
@@ -55,9 +52,6 @@ protected:
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         EXPECT_EQ(window.busyDepth, 0);
         EXPECT_TRUE(window.inputEnabled);
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, ec);
-        fs::remove_all(root, ec);
     }
 
     fs::path tmp() const { return root / "tmp"; }
@@ -82,7 +76,8 @@ protected:
 
     int documentCount() const { return managertest::documentCount(manager); }
 
-    fs::path root;
+    PlugInTestFolder plugIns{"manager"};
+    const fs::path root = plugIns.root();
     ScriptedPrompts prompts;
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
@@ -94,14 +89,12 @@ TEST_F(Manager, FiltersComeFromTheWavPlugIn) {
 }
 
 TEST(ManagerWithoutPlugIns, WarnsThatNoPlugInWasFound) {
-    const fs::path folder = fs::temp_directory_path() / ("velmor-empty-plugin-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const PlugInTestFolder empty("empty-plugin");
     ScriptedPrompts prompts;
     velmor::TWaveObjectManager manager(prompts);
-    EXPECT_TRUE(manager.Initialize(folder.string()));
+    EXPECT_TRUE(manager.Initialize(empty.plugIn().string()));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("找不到任何插件！可能没有正确安装本软件！")});
     manager.Finalize();
-    fs::remove_all(folder);
 }
 
 // Every sample layout the plug-in handles, with and without tags: open, save under a new name, reopen.

@@ -22,14 +22,11 @@ const QString kSaveFilter = QStringLiteral("WAV音频(*.wav)|*.wav");
 } // namespace
 
 WavTestHost::WavTestHost() {
-    std::string pattern = (fs::temp_directory_path() / "velmor-wav-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    fs::create_directory(root_ / "PlugIn");
     fs::create_directory(tempFolder());
-    fs::copy_file(VELMOR_WAVIO_PLUGIN, root_ / "PlugIn" / "WavIO.so");
+    plugIns_.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
     current = this;
     manager_.SetSignature(velmor::velmorPlugInSignature());
-    EXPECT_TRUE(manager_.LoadPlugIns((root_ / "PlugIn").string()));
+    EXPECT_TRUE(manager_.LoadPlugIns(plugIns_.plugIn().string()));
     int count = 0;
     manager_.GetCount(count);
     EXPECT_EQ(count, 1);
@@ -41,8 +38,6 @@ WavTestHost::~WavTestHost() {
     doc.FreeData();
     manager_.UnloadPlugIns();
     current = nullptr;
-    std::error_code ec;
-    fs::remove_all(root_, ec);
 }
 
 THostPluginInterfaceRecord WavTestHost::record(int32_t operation, TWaveObjectInfoAndData* wave) {

@@ -3,6 +3,7 @@
 // folder, answers the host services the plug-in uses on one real document, scripts the progress window and keeps
 // account of every block it hands out.
 
+#include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TPlugInManager.h"
 #include "TWaveObject.h"
@@ -69,7 +70,8 @@ public:
     static void Progress(int32_t command, void* data, int32_t size, int32_t* result);
 
 private:
-    fs::path root_;
+    velmor::test::PlugInTestFolder plugIns_{"wav"};
+    const fs::path root_ = plugIns_.root();
     velmor::TPlugInManager manager_{prompts};
     velmor::TPlugInSlot slot_{};
 };
