@@ -4,7 +4,7 @@
 #include "CriticalSections.h"
 #include "FakeWaveBackend.h"
 #include "HostAbout.h"
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TClipboardArrayManager.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
 using namespace velmor::test;
 using velmor::TWaveObject;
 

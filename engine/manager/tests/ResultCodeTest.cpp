@@ -1,6 +1,6 @@
 // What the document manager shows for every result code an I/O plug-in may return on open and save, and the least
 // the processing hooks do, with fixture plug-ins that return the code a test asks for.
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
 using namespace velmor::test;
 using velmor::PromptAnswer;
 
@@ -50,7 +50,7 @@ protected:
         return out;
     }
 
-    int documentCount() const { return managertest::documentCount(manager); }
+    int documentCount() const { return velmor::test::documentCount(manager); }
 
     PlugInTestFolder plugIns{"codes", "VELMOR_UI_FIXTURE_LOG"};
     const fs::path root = plugIns.root();

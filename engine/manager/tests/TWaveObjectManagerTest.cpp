@@ -3,7 +3,7 @@
 #include "TWaveObjectManager.h"
 #include "HostAbout.h"
 #include "HostServices.h"
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
 #include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
 using namespace velmor::test;
 using velmor::PromptAnswer;
 using velmor::ScriptedPrompts;
@@ -74,7 +74,7 @@ protected:
         return out;
     }
 
-    int documentCount() const { return managertest::documentCount(manager); }
+    int documentCount() const { return velmor::test::documentCount(manager); }
 
     PlugInTestFolder plugIns{"manager"};
     const fs::path root = plugIns.root();
