@@ -21,15 +21,6 @@ void writeFile(const fs::path& file, std::string_view bytes) {
     if (!out) ADD_FAILURE() << "cannot write " << file;
 }
 
-std::vector<uint8_t> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, std::span<const uint8_t> bytes) {
-    writeFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 std::vector<std::string> readLines(const fs::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);

@@ -3,6 +3,7 @@
 #include "AlsaTestConfig.h"
 #include "ScriptedPrompts.h"
 #include "TInternalClipboard.h"
+#include "TestFiles.h"
 #include "WaveBackend.h"
 #include "WaveFormat.h"
 
@@ -10,9 +11,6 @@
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 using namespace velmor;
 
@@ -37,8 +35,7 @@ TEST(ClipPreviewAlsa, PreviewPlaysTheClipIntoTheFilePcm) {
     while (clip.Previewing && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(clip.Previewing);
     EXPECT_EQ(changes, 2);
-    std::ifstream in(config.tapFile, std::ios::binary);
-    const std::vector<char> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto played = velmor::test::readBytes<char>(config.tapFile);
     ASSERT_EQ(played.size(), tone.size() * 2);
     EXPECT_EQ(std::memcmp(played.data(), tone.data(), played.size()), 0);
 }
