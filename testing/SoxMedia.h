@@ -1,8 +1,8 @@
 #pragma once
 // Test media made at test time with sox: WAV files of a chosen rate, channel count, sample size, length and signal,
-// RIFF INFO tags added behind the samples, and the samples of a file as sox itself reads them. sox writes the
-// canonical 44-byte header, 8-bit samples unsigned and wider ones signed. A sox run that fails is a test failure at
-// the call (the file is then missing or short).
+// RIFF INFO tags added behind the samples, and the samples of a file as sox itself reads them. 8-bit samples are
+// unsigned, wider ones signed; 8- and 16-bit mono and stereo files get the canonical 44-byte header (others sox's
+// extensible one). A sox run that fails is a test failure at the call (the file is then missing or short).
 
 #include <filesystem>
 #include <string>
