@@ -37,7 +37,8 @@ endfunction()
 # velmor_add_valgrind_test(<test> [FILTER <gtest filter>])
 #
 # Runs an existing test executable once more under valgrind as <test>_valgrind, labelled valgrind: any memory error
-# or definite leak fails it. Used where memory crosses library boundaries or damaged input is read.
+# or definite leak fails it (testing/valgrind.supp holds the known false reports of the libraries). Used where memory
+# crosses library boundaries or damaged input is read.
 find_program(VALGRIND valgrind)
 function(velmor_add_valgrind_test test)
   cmake_parse_arguments(V "" "FILTER" "" ${ARGN})
@@ -50,7 +51,7 @@ function(velmor_add_valgrind_test test)
   endif()
   add_test(NAME ${test}_valgrind
     COMMAND ${VALGRIND} --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
-            $<TARGET_FILE:${test}> ${filter})
+            --suppressions=${CMAKE_SOURCE_DIR}/testing/valgrind.supp $<TARGET_FILE:${test}> ${filter})
   get_test_property(${test} ENVIRONMENT environment)
   set_tests_properties(${test}_valgrind PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}" LABELS valgrind)
 endfunction()
