@@ -1,8 +1,9 @@
 // What the shared test support promises: folders that go whole, a full disk that fails writes without ending the
 // process and is lifted again, child processes whose failures explain themselves, sox media of the asked format,
-// and plug-in folders whose environment lives as long as they do.
+// environment changes that are undone, and plug-in folders whose environment lives as long as they do.
 #include "FileSizeLimit.h"
 #include "PlugInTestFolder.h"
+#include "ScopedEnvironment.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
@@ -113,6 +114,23 @@ TEST(SoxMedia, MakesTheAskedFormatAndTagsIt) {
         EXPECT_EQ(readFile(wav), tagged) << "no tags, no chunk";
         fs::remove(wav);
     }
+}
+
+TEST(ScopedEnvironment, PutsBackValuesAndAbsences) {
+    setenv("VELMOR_SELFTEST_A", "before", 1);
+    unsetenv("VELMOR_SELFTEST_B");
+    {
+        ScopedEnvironment environment;
+        environment.set("VELMOR_SELFTEST_A", "one");
+        environment.set("VELMOR_SELFTEST_A", "two");
+        environment.set("VELMOR_SELFTEST_B", "new");
+        environment.unset("VELMOR_SELFTEST_B");
+        EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_A"), "two");
+        EXPECT_EQ(std::getenv("VELMOR_SELFTEST_B"), nullptr);
+    }
+    EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_A"), "before");
+    EXPECT_EQ(std::getenv("VELMOR_SELFTEST_B"), nullptr);
+    unsetenv("VELMOR_SELFTEST_A");
 }
 
 TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsLogVariableWhileItLives) {

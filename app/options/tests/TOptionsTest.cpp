@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "ProgramPaths.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -25,10 +26,8 @@ protected:
     void SetUp() override {
         fs::create_directories(dir_ / "tmp");
         fs::create_directories(dir_ / "Documents");
-        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", path("bin").c_str(), 1); // no mixer unless a test puts one there
+        environment_.set("PATH", path("bin")); // no mixer unless a test puts one there
     }
-    void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
 
@@ -56,7 +55,7 @@ protected:
 
     velmor::test::TestFolder folder_{"options"};
     const fs::path dir_ = folder_.path();
-    std::string savedPath_;
+    velmor::test::ScopedEnvironment environment_;
     uint64_t memory_ = 1 * kGiB;
 };
 

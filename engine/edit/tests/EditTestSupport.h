@@ -3,6 +3,7 @@
 // memory or in a data file from given bytes, the document's bytes read back, and the real undo store.
 
 #include "PlFile.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedPrompts.h"
 #include "TUndoRedoManager.h"
 #include "TWaveEditor.h"
@@ -39,7 +40,7 @@ public:
 protected:
     void SetUp() override {
         fs::create_directories(dir / "tmp");
-        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        environment.set("XDG_CACHE_HOME", (dir / "cache").string());
         undo = std::make_unique<TUndoRedoManager>(prompts);
         clip = std::make_unique<TestClip>(tmp(), 4096);
     }
@@ -79,6 +80,7 @@ protected:
 
     velmor::test::TestFolder folder{"edit"};
     const fs::path dir = folder.path();
+    velmor::test::ScopedEnvironment environment;
     ScriptedPrompts prompts;
     std::unique_ptr<TUndoRedoManager> undo;
     std::unique_ptr<TestClip> clip;

@@ -3,6 +3,7 @@
 // document and a consumer that applies replayed streams to it, and a generator of random edits that records each
 // edit's undo and redo sides as the editing commands and plug-ins do.
 
+#include "ScopedEnvironment.h"
 #include "TUndoRedoManager.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
@@ -42,14 +43,7 @@ class TestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir / "tmp");
-        savedCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
-        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    }
-    void TearDown() override {
-        if (savedCache.empty())
-            unsetenv("XDG_CACHE_HOME");
-        else
-            setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+        environment.set("XDG_CACHE_HOME", (dir / "cache").string());
     }
     std::string tmp() const { return (dir / "tmp").string(); }
     std::vector<fs::path> filesIn(const fs::path& folder) const {
@@ -60,7 +54,7 @@ protected:
 
     velmor::test::TestFolder folder{"undo"};
     const fs::path dir = folder.path();
-    std::string savedCache;
+    velmor::test::ScopedEnvironment environment;
 };
 
 // ---- a document as the streams see it
