@@ -1,5 +1,7 @@
 #include "AlsaTestConfig.h"
 
+#include <alsa/asoundlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,16 @@ AlsaTestConfig InstallAlsaTestConfig() {
     const char* system = "/usr/share/alsa/alsa.conf";
     setenv("ALSA_CONFIG_PATH", (std::string(system) + ":" + conf).c_str(), 1);
     return c;
+}
+
+std::string NullCaptureProblem() {
+    snd_pcm_t* pcm = nullptr;
+    const int rc = snd_pcm_open(&pcm, "null", SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (rc == 0) {
+        snd_pcm_close(pcm);
+        return {};
+    }
+    return std::string("ALSA's null PCM cannot capture here (") + snd_strerror(rc) + "; it reads /dev/full)";
 }
 
 } // namespace wavetest

@@ -19,4 +19,8 @@ struct AlsaTestConfig {
 // Writes the configuration into a new temporary folder and points ALSA at it.
 AlsaTestConfig InstallAlsaTestConfig();
 
+// Empty when ALSA's "null" PCM, the slave of the capture PCM, opens for capture; otherwise why not. It reads from
+// /dev/full, which a fresh machine or a container may lack: capture tests skip with this reason there.
+std::string NullCaptureProblem();
+
 } // namespace wavetest

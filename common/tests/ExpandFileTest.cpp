@@ -1,4 +1,6 @@
 #include "ExpandFile.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,36 +8,30 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using velmor::test::readFile;
 
 TEST(ExpandFile, GrowsWithZerosOrTruncates) {
-    const fs::path dir = fs::temp_directory_path() / ("velmor-expand-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const velmor::test::TestFolder folder("expand");
+    const fs::path& dir = folder.path();
     const fs::path f = dir / "data.tmp";
     std::ofstream(f, std::ios::binary) << "abcdef";
 
     ASSERT_TRUE(ExpandFile(f.string(), 10));
-    EXPECT_EQ(slurp(f), std::string("abcdef\0\0\0\0", 10));
+    EXPECT_EQ(readFile(f), std::string("abcdef\0\0\0\0", 10));
     ASSERT_TRUE(ExpandFile(f.string(), 3));
-    EXPECT_EQ(slurp(f), "abc");
+    EXPECT_EQ(readFile(f), "abc");
     ASSERT_TRUE(ExpandFile(f.string(), 3)); // same size
-    EXPECT_EQ(slurp(f), "abc");
+    EXPECT_EQ(readFile(f), "abc");
     ASSERT_TRUE(ExpandFile(f.string(), 0));
     EXPECT_EQ(fs::file_size(f), 0u);
     ASSERT_TRUE(ExpandFile(f.string(), 5 << 20)); // the space is reserved, so keep it small
     EXPECT_EQ(fs::file_size(f), uintmax_t(5) << 20);
-    EXPECT_EQ(slurp(f), std::string(5 << 20, '\0'));
+    EXPECT_EQ(readFile(f), std::string(5 << 20, '\0'));
     ASSERT_TRUE(ExpandFile(f.string(), 1));
 
     EXPECT_FALSE(ExpandFile(f.string(), -1));
@@ -47,8 +43,7 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     std::ofstream(dir / "target.tmp") << "keep";
     fs::create_symlink(dir / "target.tmp", dir / "link.tmp");
     EXPECT_FALSE(ExpandFile((dir / "link.tmp").string(), 100)); // a final link is not followed
-    EXPECT_EQ(slurp(dir / "target.tmp"), "keep");
-    fs::remove_all(dir);
+    EXPECT_EQ(readFile(dir / "target.tmp"), "keep");
 }
 
 } // namespace

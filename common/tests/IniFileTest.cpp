@@ -1,4 +1,6 @@
 #include "IniFile.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -16,30 +17,15 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("velmor-ini-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string put(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
         return path(name);
     }
-    static std::string slurp(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     size_t entriesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"ini"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnUpdate) {
@@ -57,7 +43,7 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnUpdate) {
 
     ASSERT_TRUE(ini.writeString("General", "Key", "value"));
     ASSERT_TRUE(ini.updateFile());
-    EXPECT_EQ(slurp(path("none.ini")), "[General]\nKey=value\n");
+    EXPECT_EQ(velmor::test::readFile(path("none.ini")), "[General]\nKey=value\n");
     EXPECT_EQ(IniFile(path("none.ini")).loadState(), IniFile::LoadState::Loaded);
 }
 
@@ -109,26 +95,26 @@ TEST_F(IniFileTest, OrderCommentsAndOddLinesSurviveARewrite) {
         ASSERT_TRUE(ini.writeString("New", "x", "y"));
         ASSERT_TRUE(ini.updateFile());
     }
-    EXPECT_EQ(slurp(p), "; made by hand\n"
-                        "\n"
-                        "[General]\n"
-                        "; the first run\n"
-                        "FirstRun=1\n"
-                        "a line without equals\n"
-                        "Installed=1\n"
-                        "\n"
-                        "[Tools]\n"
-                        "0=one\n"
-                        "1=two\n"
-                        "2=three\n"
-                        "\n"
-                        "[New]\n"
-                        "x=y\n");
+    EXPECT_EQ(velmor::test::readFile(p), "; made by hand\n"
+                                         "\n"
+                                         "[General]\n"
+                                         "; the first run\n"
+                                         "FirstRun=1\n"
+                                         "a line without equals\n"
+                                         "Installed=1\n"
+                                         "\n"
+                                         "[Tools]\n"
+                                         "0=one\n"
+                                         "1=two\n"
+                                         "2=three\n"
+                                         "\n"
+                                         "[New]\n"
+                                         "x=y\n");
     // A second load and save changes nothing.
-    const std::string once = slurp(p);
+    const std::string once = velmor::test::readFile(p);
     IniFile again(p);
     ASSERT_TRUE(again.updateFile());
-    EXPECT_EQ(slurp(p), once);
+    EXPECT_EQ(velmor::test::readFile(p), once);
 }
 
 TEST_F(IniFileTest, EraseSectionRemovesEveryCopyAndDeleteKeyEveryLine) {
@@ -431,7 +417,7 @@ TEST_F(IniFileTest, UpdateFileReplacesAtomicallyKeepsModeAndLinksAndReportsFailu
         std::string error;
         ASSERT_TRUE(ini.updateFile(&error)) << error;
     }
-    EXPECT_EQ(slurp(p), "[A]\nk=new\n");
+    EXPECT_EQ(velmor::test::readFile(p), "[A]\nk=new\n");
     struct stat st {};
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -448,7 +434,7 @@ TEST_F(IniFileTest, UpdateFileReplacesAtomicallyKeepsModeAndLinksAndReportsFailu
         ASSERT_TRUE(ini.updateFile());
     }
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
-    EXPECT_EQ(slurp(real), "[A]\nk=2\n");
+    EXPECT_EQ(velmor::test::readFile(real), "[A]\nk=2\n");
 
     // A folder that does not exist: failure reported, nothing made.
     IniFile nowhere(path("no/such/folder/x.ini"));

@@ -1,4 +1,5 @@
 #include "MakeFileVersionString.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ TEST(MakeFileVersionString, AnythingWithoutAReadableNoteIsUnknownRelease) {
     EXPECT_EQ(versionOf(fixtures), "Unknown Release"); // a folder
     EXPECT_EQ(versionOf(fixtures + "/NoTables.so"), "Unknown Release");
 
-    const auto dir = std::filesystem::temp_directory_path() / ("velmor-version-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const velmor::test::TestFolder folder("version");
+    const auto& dir = folder.path();
     const auto text = dir / "text.so";
     std::ofstream(text) << "not a library";
     EXPECT_EQ(versionOf(text), "Unknown Release");
@@ -40,7 +41,6 @@ TEST(MakeFileVersionString, AnythingWithoutAReadableNoteIsUnknownRelease) {
         std::filesystem::resize_file(cut, keep);
         EXPECT_EQ(versionOf(cut), "Unknown Release") << "kept " << keep << " of " << full;
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

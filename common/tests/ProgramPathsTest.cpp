@@ -1,6 +1,7 @@
 #include "ProgramPaths.h"
 
 #include "PlSystemInfo.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,10 @@ namespace {
 
 class ProgramPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir_ =
-            fs::temp_directory_path() / ("velmor-paths-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_ / "prog");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_ / "prog", fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { fs::create_directories(dir_ / "prog"); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"paths"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST(ProgramPathsPure, FolderOfPath) {

@@ -1,4 +1,6 @@
 #include "TempFileNameGen.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -18,10 +19,6 @@ namespace {
 class TempFileNameGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("velmor-tmpname-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_);
         const char* cache = std::getenv("XDG_CACHE_HOME");
         hadCache_ = cache != nullptr;
         if (cache) savedCache_ = cache;
@@ -31,22 +28,15 @@ protected:
             ::setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
         else
             ::unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string sub(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static unsigned modeOf(const fs::path& p) {
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
     }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"tmpname"};
+    const fs::path dir_ = folder_.path();
     bool hadCache_ = false;
     std::string savedCache_;
 };
@@ -103,7 +93,7 @@ TEST_F(TempFileNameGenTest, AnExistingFileMakesItDrawAgainAndStaysUntouched) {
     std::string second;
     ASSERT_TRUE(MakeTempFileName(dir_.string(), "QZ_", "TMP", 5, second));
     EXPECT_NE(second, first);
-    EXPECT_EQ(slurp(first), "someone's data");
+    EXPECT_EQ(velmor::test::readFile(first), "someone's data");
 
     // The same with a folder of that name in the way.
     SeedTempFileNameGenerator(77);
@@ -138,7 +128,7 @@ TEST_F(TempFileNameGenTest, APlantedSymlinkIsNeverFollowed) {
         ASSERT_TRUE(MakeTempFileName(sub("attack"), "QZ_", "TMP", 5, name));
         EXPECT_NE(fs::path(name).filename().string(), base);
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(slurp(victim), "precious");
+        EXPECT_EQ(velmor::test::readFile(victim), "precious");
         EXPECT_FALSE(fs::exists(missingVictim)); // a dangling link is not followed to create its target
         EXPECT_FALSE(fs::is_symlink(name));
     }
@@ -243,9 +233,9 @@ TEST_F(TempFileNameGenTest, MoveFolderFilesMovesRegularFilesOnly) {
     fs::create_symlink(dir_ / "outside.txt", src / "link.txt");
 
     EXPECT_TRUE(MoveFolderFiles(src.string(), dst.string() + "/"));
-    EXPECT_EQ(slurp(dst / "a.dll"), "A"); // replaced
-    EXPECT_EQ(slurp(dst / ".hidden"), "H");
-    EXPECT_EQ(slurp(dst / "noext"), "N");
+    EXPECT_EQ(velmor::test::readFile(dst / "a.dll"), "A"); // replaced
+    EXPECT_EQ(velmor::test::readFile(dst / ".hidden"), "H");
+    EXPECT_EQ(velmor::test::readFile(dst / "noext"), "N");
     EXPECT_EQ(modeOf(dst / "velmor"), 0755u); // the program stays executable
     EXPECT_FALSE(fs::exists(src / "a.dll"));
     EXPECT_FALSE(fs::exists(src / ".hidden"));
@@ -253,7 +243,7 @@ TEST_F(TempFileNameGenTest, MoveFolderFilesMovesRegularFilesOnly) {
     EXPECT_FALSE(fs::exists(dst / "subfolder"));
     EXPECT_TRUE(fs::is_symlink(src / "link.txt")); // links are left alone
     EXPECT_FALSE(fs::exists(dst / "link.txt"));
-    EXPECT_EQ(slurp(dir_ / "outside.txt"), "O");
+    EXPECT_EQ(velmor::test::readFile(dir_ / "outside.txt"), "O");
     size_t inDest = 0;
     for (const auto& e : fs::directory_iterator(dst)) {
         (void)e;
@@ -270,11 +260,11 @@ TEST_F(TempFileNameGenTest, MoveFolderFilesEdgeCases) {
     fs::create_directories(dir_ / "same");
     std::ofstream(dir_ / "same" / "f") << "data";
     EXPECT_TRUE(MoveFolderFiles(sub("same"), sub("same")));
-    EXPECT_EQ(slurp(dir_ / "same" / "f"), "data"); // a file is never moved onto itself
+    EXPECT_EQ(velmor::test::readFile(dir_ / "same" / "f"), "data"); // a file is never moved onto itself
 
     // A destination that does not exist: nothing can be copied, the sources stay, the failure is reported.
     EXPECT_FALSE(MoveFolderFiles(sub("same"), sub("no/such/dest")));
-    EXPECT_EQ(slurp(dir_ / "same" / "f"), "data");
+    EXPECT_EQ(velmor::test::readFile(dir_ / "same" / "f"), "data");
 }
 
 } // namespace

@@ -2,14 +2,12 @@
 
 #include "AlsaTestConfig.h"
 #include "AudioWaveOut.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 using namespace platform::wave;
 using velmor::TWaveOut;
@@ -40,7 +38,6 @@ TEST(TWaveOutAlsa, ClipArrivesInTheFilePcmExactly) {
         ASSERT_EQ(stopped, 1);
         player.Close();
     }
-    std::ifstream in(config.tapFile, std::ios::binary);
-    const std::vector<char> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto played = velmor::test::readBytes<char>(config.tapFile);
     EXPECT_EQ(played, clip);
 }

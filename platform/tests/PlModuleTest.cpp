@@ -1,5 +1,6 @@
 #include "PlModule.h"
 #include "ContractLayout.h"
+#include "TestFolder.h"
 
 #include <QImage>
 
@@ -103,7 +104,8 @@ TEST(PlModule, FindsGlyphBitmapsWithoutRegardToCase) {
 }
 
 TEST(PlModule, BadLibrariesGiveAnErrorCodeNotACrash) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velmor-module-" + std::to_string(getpid()));
+    const velmor::test::TestFolder folder("module");
+    const auto& dir = folder.path();
     std::filesystem::create_directories(dir / "folder.so");
     std::ofstream(dir / "text.so") << "this is not an ELF library\n";
     std::ofstream(dir / "empty.so");
@@ -126,7 +128,6 @@ TEST(PlModule, BadLibrariesGiveAnErrorCodeNotACrash) {
     plSetLastError(0);
     EXPECT_EQ(plLoadLibrary((dir / "folder.so").string()), nullptr);
     EXPECT_NE(plGetLastError(), 0u);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PlModule, ALibraryWithoutTheTablesLoadsButOffersNothing) {

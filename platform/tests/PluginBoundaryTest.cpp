@@ -1,8 +1,8 @@
 // Records, texts and lists crossing between the host and a separately built plug-in library.
 #include "ContractLayout.h"
 #include "PlModule.h"
+#include "TestProcess.h"
 
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -133,12 +133,11 @@ TEST_F(PluginBoundary, ARecordOfAnotherVersionIsRefusedUntouched) {
 
 TEST(PluginExports, EveryPluginExportsOnlyItsTwoTables) {
     for (const char* name : {"ContractFixture.so", "VersionFixture.so"}) {
-        QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", "--format=posix", QString::fromStdString(fixtures + "/" + name)});
-        ASSERT_TRUE(nm.waitForFinished(30000));
-        ASSERT_EQ(nm.exitCode(), 0);
+        const auto nm =
+            velmor::test::runProcess({"nm", "-D", "--defined-only", "--format=posix", fixtures + "/" + name});
+        ASSERT_TRUE(nm.ok()) << nm.errors.toStdString();
         QStringList symbols;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : QString::fromUtf8(nm.output).split('\n', Qt::SkipEmptyParts))
             symbols << line.section(' ', 0, 0);
         symbols.sort();
         EXPECT_EQ(symbols, QStringList({"VelmorEntries", "VelmorResources"})) << name;

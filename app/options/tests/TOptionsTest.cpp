@@ -2,6 +2,9 @@
 
 #include "IniFile.h"
 #include "ProgramPaths.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -22,18 +24,9 @@ constexpr uint64_t kGiB = 1ull << 30;
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("velmor-options-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir_ / "tmp");
         fs::create_directories(dir_ / "Documents");
-        savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", path("bin").c_str(), 1); // no mixer unless a test puts one there
-    }
-    void TearDown() override {
-        setenv("PATH", savedPath_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        environment_.set("PATH", path("bin")); // no mixer unless a test puts one there
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
@@ -53,20 +46,16 @@ protected:
         return o;
     }
     void putIni(const std::string& text) const { std::ofstream(path("velmor.ini"), std::ios::binary) << text; }
-    std::string iniText() const {
-        std::ifstream in(path("velmor.ini"), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string iniText() const { return velmor::test::readFile(path("velmor.ini")); }
     void makeExecutable(const std::string& name) const {
         fs::create_directories(fs::path(path(name)).parent_path());
         std::ofstream(path(name)) << "#!/bin/sh\n";
         fs::permissions(path(name), fs::perms::owner_all);
     }
 
-    fs::path dir_;
-    std::string savedPath_;
+    velmor::test::TestFolder folder_{"options"};
+    const fs::path dir_ = folder_.path();
+    velmor::test::ScopedEnvironment environment_;
     uint64_t memory_ = 1 * kGiB;
 };
 

@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmor;
-using velmor::testing::UIFixtureFolder;
+using velmor::test::UIFixtureFolder;
 
 namespace {
 
@@ -91,7 +91,7 @@ protected:
         return plugInMenu.findChild<QAction*>("PlugInMenuItem" + QString::number(effect(ordinal)));
     }
 
-    UIFixtureFolder folder;
+    UIFixtureFolder folder{VELMOR_UI_FIXTURE_DIR};
     ScriptedPrompts prompts;
     TPlugInManager manager{prompts};
     TDataModules modules;

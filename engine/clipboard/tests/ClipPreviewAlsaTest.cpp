@@ -4,6 +4,7 @@
 #include "ScriptedPrompts.h"
 #include "TInternalClipboard.h"
 #include "TWaveOutClipPlayer.h"
+#include "TestFiles.h"
 #include "WaveBackend.h"
 #include "WaveFormat.h"
 
@@ -11,9 +12,6 @@
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 using namespace velmor;
 
@@ -38,8 +36,7 @@ TEST(ClipPreviewAlsa, PreviewPlaysTheClipIntoTheFilePcm) {
     while (clip.Previewing && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(clip.Previewing);
     EXPECT_EQ(changes, 2);
-    std::ifstream in(config.tapFile, std::ios::binary);
-    const std::vector<char> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto played = velmor::test::readBytes<char>(config.tapFile);
     ASSERT_EQ(played.size(), tone.size() * 2);
     EXPECT_EQ(std::memcmp(played.data(), tone.data(), played.size()), 0);
 }

@@ -7,6 +7,7 @@
 #include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
 #include "TWaveOutClipPlayer.h"
+#include "TestFiles.h"
 #include "WaveFormat.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 using namespace velmor;
 
@@ -31,14 +29,8 @@ std::vector<char> Bytes(size_t n, uint32_t seed) {
     return v;
 }
 
-std::vector<char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::vector<char>& data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
-}
+using velmor::test::readBytes;
+using velmor::test::writeBytes;
 
 const ClipOutlets kOutlets{MakeWaveOutClipPlayer, MakeClipThumbnail};
 
@@ -68,7 +60,7 @@ protected:
 
 TEST_F(ClipboardFixture, ThresholdDecidesMemoryOrFile) {
     const std::vector<char> data = Bytes(1048576 + 16, 1);
-    WriteAll(path("source.raw"), data);
+    writeBytes(path("source.raw"), data);
     struct Case {
         bool fromFile;
         int64_t size;
@@ -98,7 +90,7 @@ TEST_F(ClipboardFixture, ThresholdDecidesMemoryOrFile) {
 
 TEST_F(ClipboardFixture, CopyFailures) {
     EXPECT_FALSE(clip.CopyFromFile(stereo16, path("missing.raw"), 0, 4));
-    WriteAll(path("short.raw"), Bytes(100, 2));
+    writeBytes(path("short.raw"), Bytes(100, 2));
     EXPECT_FALSE(clip.CopyFromFile(stereo16, path("short.raw"), 0, 400));
     clip.SetThreshold(0);
     EXPECT_FALSE(clip.CopyFromFile(stereo16, path("short.raw"), 0, 400));
@@ -139,18 +131,18 @@ TEST_F(ClipboardFixture, PasteAndMixMoveTheRightBytes) {
             std::vector<char> expected = base;
             std::copy(data.begin(), data.end(), expected.begin() + 500);
             EXPECT_EQ(pasted, expected);
-            WriteAll(path("target.raw"), base);
+            writeBytes(path("target.raw"), base);
             ASSERT_EQ(clip.PasteToFile(mono8slow, path("target.raw"), 500), 0);
-            EXPECT_EQ(ReadAll(path("target.raw")), expected);
+            EXPECT_EQ(readBytes<char>(path("target.raw")), expected);
 
             std::vector<char> mixed = base;
             ASSERT_EQ(clip.MixToMemory(mono8slow, mixed.data(), 300, 4999), 0);
             expected = base;
             MixSample(data.data(), expected.data() + 300, 4999, 8, divide);
             EXPECT_EQ(mixed, expected);
-            WriteAll(path("target.raw"), base);
+            writeBytes(path("target.raw"), base);
             ASSERT_EQ(clip.MixToFile(mono8slow, path("target.raw"), 300, 4999), 0);
-            EXPECT_EQ(ReadAll(path("target.raw")), expected);
+            EXPECT_EQ(readBytes<char>(path("target.raw")), expected);
         }
     }
     EXPECT_TRUE(prompts.texts().isEmpty());

@@ -1,6 +1,8 @@
 #include "TCueListManager.h"
 
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace velmor;
@@ -28,26 +29,11 @@ std::vector<std::string> names(const TCueList& list) {
 
 class CueLists : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        dir = fs::temp_directory_path() / ("velmor-cue-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir);
-        cues.SetCurrentWave(1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { cues.SetCurrentWave(1); }
 
     std::string put(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir / name).string();
-    }
-    static std::string slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
     TCueList list() {
         TCueList l;
@@ -61,7 +47,8 @@ protected:
         }
     }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"cue"};
+    const fs::path dir = folder.path();
     ScriptedPrompts prompts;
     TCueListManager cues{prompts};
 };
@@ -214,15 +201,15 @@ TEST_F(CueLists, SaveWritesExactlyTheListAndKeepsOtherSections) {
     addAll({cue("a", 0, 4), cue("b", 4, 8, "段落", "说明"), cue("c", 8, 12)});
     ASSERT_TRUE(cues.DeleteItems({0}));
     ASSERT_TRUE(cues.SaveToFile(file));
-    EXPECT_EQ(slurp(file), "[Other]\nx=1\n\n[Cue List]\nLastNumber=0\n"
-                           "0-0=b\n0-1=4\n0-2=8\n0-3=4\n0-4=段落\n0-5=说明\n"
-                           "1-0=c\n1-1=8\n1-2=12\n1-3=4\n1-4=普通\n1-5=\n");
+    EXPECT_EQ(velmor::test::readFile(file), "[Other]\nx=1\n\n[Cue List]\nLastNumber=0\n"
+                                            "0-0=b\n0-1=4\n0-2=8\n0-3=4\n0-4=段落\n0-5=说明\n"
+                                            "1-0=c\n1-1=8\n1-2=12\n1-3=4\n1-4=普通\n1-5=\n");
 }
 
 TEST_F(CueLists, SavingAnEmptyListOrFailingLeavesTheFileAlone) {
     const std::string file = put("keep.vmk", "[Cue List]\n0-0=keep\n");
     EXPECT_FALSE(cues.SaveToFile(file));
-    EXPECT_EQ(slurp(file), "[Cue List]\n0-0=keep\n");
+    EXPECT_EQ(velmor::test::readFile(file), "[Cue List]\n0-0=keep\n");
     addAll({cue("a", 0, 4)});
     EXPECT_FALSE(cues.SaveToFile(""));
 
@@ -230,7 +217,7 @@ TEST_F(CueLists, SavingAnEmptyListOrFailingLeavesTheFileAlone) {
     EXPECT_FALSE(cues.SaveToFile(file + "/x.vmk"));
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_TRUE(prompts.texts().front().startsWith("无法保存标记列表文件："));
-    EXPECT_EQ(slurp(file), "[Cue List]\n0-0=keep\n");
+    EXPECT_EQ(velmor::test::readFile(file), "[Cue List]\n0-0=keep\n");
 }
 
 TEST_F(CueLists, HandWrittenFileLoadsAsTheFormatSays) {
@@ -311,7 +298,7 @@ TEST_F(CueLists, CuesPastTheEndOfTheDataAreKeptAsReadAndSavedBack) {
     EXPECT_TRUE(cues.LastLoadProblems().empty());
     EXPECT_TRUE(prompts.asked().empty());
     ASSERT_TRUE(cues.SaveToFile(file));
-    EXPECT_EQ(slurp(file), text);
+    EXPECT_EQ(velmor::test::readFile(file), text);
 }
 
 TEST_F(CueLists, RandomBytesNeverCrashTheLoader) {

@@ -1,15 +1,18 @@
 #include "TWaveObject.h"
 
+#include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
 using namespace velmor;
+using velmor::test::FileSizeLimit;
 
 namespace {
 
@@ -20,33 +23,20 @@ std::vector<uint8_t> pattern(size_t size, unsigned seed = 1) {
     return bytes;
 }
 
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using velmor::test::readBytes;
+using velmor::test::writeBytes;
 
 class Document : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-doc-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
         doc.Reset(1);
     }
-    void TearDown() override {
-        doc.FreeData();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { doc.FreeData(); }
 
     // Opens `bytes` as raw PCM; thresholdKB 0 puts any non-empty file in a temporary file.
     bool openRaw(const std::vector<uint8_t>& bytes, const TWaveFormatRecord& format, int64_t thresholdKB) {
-        writeAll(dir / "in.raw", bytes);
+        writeBytes(dir / "in.raw", bytes);
         doc.FFormat = format;
         return doc.OpenRaw(thresholdKB, (dir / "tmp").string(), (dir / "in.raw").string());
     }
@@ -69,7 +59,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"doc"};
+    const fs::path dir = folder.path();
     ScriptedPrompts prompts;
     TWaveObject doc{prompts};
 };
@@ -110,7 +101,7 @@ TEST_P(RawRoundTrip, LoadsAndSavesByteExactlyCompletingTheLastFrameWithZeros) {
     EXPECT_FALSE(doc.FUntitled);
 
     ASSERT_TRUE(doc.SaveRaw((dir / "out.raw").string()));
-    EXPECT_EQ(readAll(dir / "out.raw"), expected);
+    EXPECT_EQ(readBytes(dir / "out.raw"), expected);
     EXPECT_TRUE(doc.FSaved);
     EXPECT_TRUE(prompts.asked().empty());
 }
@@ -177,7 +168,7 @@ TEST_F(Document, AdoptingATemporaryFileHonoursTheThresholdBoundary) {
         doc.Reset(1);
         doc.FFormat = format;
         doc.FDataFileName = (dir / "tmp" / "QZ_RECRD.TMP").string();
-        writeAll(doc.FDataFileName, pattern(c.size));
+        writeBytes(doc.FDataFileName, pattern(c.size));
         ASSERT_TRUE(doc.LoadFromTempFile(c.thresholdKB)) << c.size;
         EXPECT_EQ(doc.FInMemory, c.inMemory) << c.size;
         EXPECT_EQ(doc.FDataLength, RoundUpToFrame(int64_t(c.size), 2)) << c.size;
@@ -208,8 +199,8 @@ TEST_F(Document, TakeDataRefusesWhatTheDocumentCannotLiveWithAndChangesNothing) 
     ASSERT_TRUE(openRaw(pattern(4000), MakeWaveFormat(8000, 2, 16), 1024));
     const TWaveFormatRecord format = doc.FFormat;
     const uint8_t* block = doc.FData;
-    writeAll(dir / "short.TMP", pattern(2000));
-    writeAll(dir / "data.TMP", pattern(4000));
+    writeBytes(dir / "short.TMP", pattern(2000));
+    writeBytes(dir / "data.TMP", pattern(4000));
     const std::string shortFile = (dir / "short.TMP").string(), dataFile = (dir / "data.TMP").string();
     std::vector<uint8_t> other(8192);
     void* mine = other.data();
@@ -256,7 +247,7 @@ TEST_F(Document, TakeDataRefusesWhatTheDocumentCannotLiveWithAndChangesNothing) 
 
 TEST_F(Document, TakenDataReplacesTheFieldsAndAFormatMayFollowItsData) {
     doc.FFormat = MakeWaveFormat(8000, 2, 16);
-    writeAll(dir / "data.TMP", pattern(9000));
+    writeBytes(dir / "data.TMP", pattern(9000));
     auto* window = static_cast<uint8_t*>(std::malloc(4096));
     ASSERT_TRUE(doc.takeData(doc.FFormat, {false, 8000, window, 4096, (dir / "data.TMP").string()}));
     EXPECT_FALSE(doc.FInMemory);
@@ -292,7 +283,7 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
     // Formats that would divide by zero or make no sense are refused before any arithmetic.
     for (auto bad : {TWaveFormatRecord{8000, 1, 8, 8000, 0}, TWaveFormatRecord{8000, 3, 16, 48000, 6},
                      TWaveFormatRecord{8000, 1, 12, 12000, 2}, TWaveFormatRecord{0, 1, 8, 0, 1}}) {
-        writeAll(dir / "in.raw", pattern(10));
+        writeBytes(dir / "in.raw", pattern(10));
         doc.FFormat = bad;
         EXPECT_FALSE(doc.LoadRawFile((dir / "in.raw").string(), (dir / "tmp").string()));
     }
@@ -308,10 +299,11 @@ TEST_F(Document, FailuresShowTheirMessageAndKeepTheDocument) {
 
 TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
     ASSERT_TRUE(openRaw(pattern(5000), MakeWaveFormat(8000, 1, 8), 0));
+    {
+        FileSizeLimit full(0); // not a byte more may be written
+        EXPECT_FALSE(doc.StoreWindow(0));
+    }
     const std::string real = doc.FDataFileName;
-    doc.FDataFileName = "/dev/full";
-    doc.FDataFileSize = 5000;
-    EXPECT_FALSE(doc.StoreWindow(0));
     doc.FDataFileName = (dir / "gone.TMP").string();
     EXPECT_FALSE(doc.LoadWindow(0));
     EXPECT_EQ(prompts.texts(), QStringList({"临时文件写入错误！", "临时文件打开错误！"}));
@@ -319,13 +311,13 @@ TEST_F(Document, ADataFileThatCannotBeWrittenReportsIt) {
 }
 
 TEST_F(Document, SavingOverAnExistingFileReplacesItOnlyWhenComplete) {
-    writeAll(dir / "out.raw", pattern(50, 9));
+    writeBytes(dir / "out.raw", pattern(50, 9));
     ASSERT_TRUE(openRaw(pattern(70000), MakeWaveFormat(8000, 1, 8), 0));
     const std::string real = doc.FDataFileName;
     doc.FDataFileName = (dir / "gone.TMP").string(); // the copy fails half way
     doc.FWindowOffset = -1;
     EXPECT_FALSE(doc.SaveRaw((dir / "out.raw").string()));
-    EXPECT_EQ(readAll(dir / "out.raw"), pattern(50, 9));
+    EXPECT_EQ(readBytes(dir / "out.raw"), pattern(50, 9));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 3); // in.raw, out.raw, tmp: no work file left
     doc.FDataFileName = real;
 }

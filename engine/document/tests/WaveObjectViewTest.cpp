@@ -1,12 +1,14 @@
 #include "WaveObjectView.h"
 
 #include "ScriptedPrompts.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,10 +27,7 @@ uint32_t rec(int64_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v));
 
 class ViewOps : public ::testing::Test {
 protected:
-    void TearDown() override {
-        doc.FreeData();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    void TearDown() override { doc.FreeData(); }
 
     // A document of `length` bytes in memory, viewed whole.
     void inMemory(Fmt f, int64_t length) {
@@ -42,8 +41,8 @@ protected:
 
     // A document of `length` bytes moved to a temporary file by a raw open.
     void inTempFile(Fmt f, int64_t length) {
-        dir = fs::temp_directory_path() / ("velmor-view-" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        folder.emplace("view");
+        dir = folder->path();
         fs::create_directories(dir / "tmp");
         std::ofstream(dir / "in.raw", std::ios::binary) << std::string(size_t(length), '\x11');
         doc.Reset(1);
@@ -73,6 +72,7 @@ protected:
     ScriptedPrompts prompts;
     TWaveObject doc{prompts};
     WaveObjectView view{&doc};
+    std::optional<velmor::test::TestFolder> folder; // made by inTempFile
     fs::path dir;
 };
 

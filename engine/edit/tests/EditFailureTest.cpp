@@ -4,35 +4,15 @@
 // Full disks are made with the file size limit, which refuses writes and growth beyond it.
 
 #include "EditTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TInternalClipboard.h"
 #include "WaveFormat.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace edittest {
 namespace {
 
 using Clip = EditClipOf<TInternalClipboard>;
-
-// Files of this process may not grow beyond `bytes` while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit old_{};
-};
+using velmor::test::FileSizeLimit;
 
 class FailingCopyClip : public TestClip {
 public:

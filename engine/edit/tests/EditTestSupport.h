@@ -3,10 +3,12 @@
 // memory or in a data file from given bytes, the document's bytes read back, and the real undo store.
 
 #include "PlFile.h"
+#include "ScopedEnvironment.h"
 #include "ScriptedPrompts.h"
 #include "TUndoRedoManager.h"
 #include "TWaveEditor.h"
 #include "TestClip.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +39,8 @@ public:
 
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-edit-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
-        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        environment.set("XDG_CACHE_HOME", (dir / "cache").string());
         undo = std::make_unique<TUndoRedoManager>(prompts);
         clip = std::make_unique<TestClip>(tmp(), 4096);
     }
@@ -53,7 +52,6 @@ protected:
         }
         docs.clear();
         undo.reset();
-        fs::remove_all(dir);
     }
 
     std::string tmp() const { return (dir / "tmp").string(); }
@@ -80,7 +78,9 @@ protected:
 
     static void select(TWaveObject& doc, int64_t start, int64_t end) { WaveObjectView(&doc).SetSelection(start, end); }
 
-    fs::path dir;
+    velmor::test::TestFolder folder{"edit"};
+    const fs::path dir = folder.path();
+    velmor::test::ScopedEnvironment environment;
     ScriptedPrompts prompts;
     std::unique_ptr<TUndoRedoManager> undo;
     std::unique_ptr<TestClip> clip;

@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace velmor;
-using velmor::testing::UIFixtureFolder;
+using velmor::test::UIFixtureFolder;
 
 namespace {
 
@@ -91,7 +91,7 @@ struct RecordingUI : PlugInUI {
     void AddProcessCommand(const PlugInCommandUI& Command) override { commands.push_back(Command); }
     void ShowToolButtonCaptions(bool Show) override { captionSwitches.push_back(Show); }
     void FreeObjects() override {
-        folder.note("UI free, library loaded " + std::to_string(isLoaded(folder.plugIn() + "/Effects24.so")));
+        folder.note("UI free, library loaded " + std::to_string(isLoaded((folder.plugIn() / "Effects24.so").string())));
     }
 
     const UIFixtureFolder& folder;
@@ -130,7 +130,7 @@ protected:
         });
     }
 
-    UIFixtureFolder folder;
+    UIFixtureFolder folder{VELMOR_UI_FIXTURE_DIR};
     ScriptedPrompts prompts;
     RecordingUI ui{folder}; // outlives the manager, which frees the plug-in objects through it
     TPlugInManager manager{prompts};
@@ -305,7 +305,7 @@ TEST_F(PlugInDispatch, UnloadFreesTheWidgetsBeforeTheLibraries) {
     installHooks();
     manager.UnloadPlugIns();
     EXPECT_EQ(folder.transcript(), std::vector<std::string>({"UI free, library loaded 1"}));
-    EXPECT_FALSE(isLoaded(folder.plugIn() + "/Effects24.so"));
+    EXPECT_FALSE(isLoaded((folder.plugIn() / "Effects24.so").string()));
     int count = -1;
     manager.GetCount(count);
     EXPECT_EQ(count, 0);

@@ -1,5 +1,6 @@
 #include "TPlugInManager.h"
 #include "PlugInLoadProgress.h"
+#include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -21,43 +22,16 @@ const fs::path kFixtures = VELMOR_HOST_FIXTURE_DIR;
 const fs::path kContractFixtures = VELMOR_FIXTURE_DIR;
 
 // A private program folder with an empty PlugIn folder and the fixtures' call log.
-class ProgramFolder {
+class ProgramFolder : public velmor::test::PlugInTestFolder {
 public:
-    ProgramFolder() {
-        std::string pattern = (fs::temp_directory_path() / "velmor-host-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        plugIn_ = root_ / "PlugIn";
-        fs::create_directory(plugIn_);
-        fs::permissions(plugIn_, fs::perms(0755));
-        log_ = root_ / "calls.log";
-        setenv("VELMOR_HOST_FIXTURE_LOG", log_.c_str(), 1);
-    }
-    ~ProgramFolder() {
-        unsetenv("VELMOR_HOST_FIXTURE_LOG");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    ProgramFolder() : PlugInTestFolder("host", "VELMOR_HOST_FIXTURE_LOG") {}
 
-    const fs::path& root() const { return root_; }
-    const fs::path& plugIn() const { return plugIn_; }
-    std::string path(const std::string& name) const { return (plugIn_ / name).string(); }
+    std::string path(const std::string& name) const { return (plugIn() / name).string(); }
 
     // A copy, so that every library is a file of its own and reports its own name.
     void add(const std::string& fixture, const std::string& as, const fs::path& from = kFixtures) const {
-        fs::copy_file(from / (fixture + ".so"), plugIn_ / as);
-        fs::permissions(plugIn_ / as, fs::perms(0755));
+        addLibrary(from / (fixture + ".so"), as);
     }
-
-    void note(const std::string& line) const { std::ofstream(log_, std::ios::app) << line << '\n'; }
-    std::vector<std::string> transcript() const {
-        std::vector<std::string> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    fs::path root_, plugIn_, log_;
 };
 
 // Every message goes into the fixtures' call log too, so a test sees messages and calls in one order.

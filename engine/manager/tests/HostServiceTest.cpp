@@ -4,12 +4,14 @@
 #include "CriticalSections.h"
 #include "FakeWaveBackend.h"
 #include "HostAbout.h"
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
+#include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TClipboardArrayManager.h"
 #include "TWaveObjectManager.h"
 #include "TWaveOutClipPlayer.h"
 #include "TWavePreview.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -23,7 +25,8 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
+using namespace velmor::test;
 using velmor::TWaveObject;
 
 // Slots of the probe's entries.
@@ -45,25 +48,18 @@ const char* name(Kind k) { return k == Kind::Memory ? "memory" : "disk"; }
 class HostServices : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-services-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "PlugIn");
         fs::create_directory(tmp());
-        fs::copy_file(VELMOR_PROBE_PLUGIN, root / "PlugIn" / "HostServiceProbe.so");
-        setenv("VELMOR_PROBE_LOG", (root / "probe.log").c_str(), 1);
+        plugIns.addLibrary(VELMOR_PROBE_PLUGIN, "HostServiceProbe.so");
         manager.FTempDir = tmp().string();
         manager.FThresholdOfMemoryOrDisk = 64;
-        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+        ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
     }
 
     void TearDown() override {
         manager.Finalize();
-        unsetenv("VELMOR_PROBE_LOG");
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
-        fs::remove_all(root);
     }
 
     fs::path tmp() const { return root / "tmp"; }
@@ -95,9 +91,9 @@ protected:
     // What the probe wrote since the last call.
     std::map<std::string, std::string> logged() {
         std::map<std::string, std::string> out;
-        std::istringstream in(readFile(root / "probe.log"));
+        std::istringstream in(readFile(plugIns.log()));
         for (std::string key, value; in >> key && std::getline(in >> std::ws, value);) out[key] = value;
-        fs::remove(root / "probe.log");
+        fs::remove(plugIns.log());
         return out;
     }
 
@@ -106,7 +102,8 @@ protected:
         return s;
     }
 
-    fs::path root;
+    PlugInTestFolder plugIns{"services", "VELMOR_PROBE_LOG"};
+    const fs::path root = plugIns.root();
     velmor::ScriptedPrompts prompts;
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
@@ -414,9 +411,3 @@ TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

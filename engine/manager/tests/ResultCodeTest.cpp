@@ -1,8 +1,10 @@
 // What the document manager shows for every result code an I/O plug-in may return on open and save, and the least
 // the processing hooks do, with fixture plug-ins that return the code a test asks for.
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
+#include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,8 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
+using namespace velmor::test;
 using velmor::PromptAnswer;
 
 const QString kRawOpenQuestion = QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
@@ -24,26 +27,19 @@ struct Shown {
 class ResultCodes : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-codes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "PlugIn");
         fs::create_directory(root / "tmp");
         // Loaded in name order: CodecA.so is slot 1 (opens and saves *.mp3), Effects24.so slots 2 to 25.
-        fs::copy_file(VELMOR_CODEC_FIXTURE, root / "PlugIn" / "CodecA.so");
-        fs::copy_file(VELMOR_EFFECTS_FIXTURE, root / "PlugIn" / "Effects24.so");
-        setenv("VELMOR_UI_FIXTURE_LOG", (root / "calls.log").c_str(), 1);
+        plugIns.addLibrary(VELMOR_CODEC_FIXTURE, "CodecA.so");
+        plugIns.addLibrary(VELMOR_EFFECTS_FIXTURE, "Effects24.so");
         manager.FTempDir = (root / "tmp").string();
-        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+        ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
         writeFile(root / "song.mp3", "not decoded by anyone");
     }
 
     void TearDown() override {
         manager.Finalize();
         unsetenv("VELMOR_UI_FIXTURE_RESULT");
-        unsetenv("VELMOR_UI_FIXTURE_LOG");
         EXPECT_TRUE(fs::is_empty(root / "tmp")) << "temporary files left behind";
-        fs::remove_all(root);
     }
 
     static void answerWith(int32_t code) { setenv("VELMOR_UI_FIXTURE_RESULT", std::to_string(code).c_str(), 1); }
@@ -54,9 +50,10 @@ protected:
         return out;
     }
 
-    int documentCount() const { return managertest::documentCount(manager); }
+    int documentCount() const { return velmor::test::documentCount(manager); }
 
-    fs::path root;
+    PlugInTestFolder plugIns{"codes", "VELMOR_UI_FIXTURE_LOG"};
+    const fs::path root = plugIns.root();
     velmor::ScriptedPrompts prompts;
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
@@ -137,7 +134,7 @@ TEST_F(ResultCodes, ProcessingNeedsADocumentAndMarksItModified) {
     const int effect1 = 2, throwingEffect = 24;
     answerWith(0);
     manager.PlugInManager()->PlugInClick(effect1);
-    EXPECT_EQ(readFile(root / "calls.log").find("execute"), std::string::npos) << "not called without a document";
+    EXPECT_EQ(readFile(plugIns.log()).find("execute"), std::string::npos) << "not called without a document";
 
     ASSERT_TRUE(manager.NewDefaultFile());
     manager.PlugInManager()->PlugInClick(effect1);

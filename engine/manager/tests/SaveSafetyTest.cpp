@@ -1,9 +1,12 @@
 // Saving as a careful user tries it from outside: saves killed at random moments, saves through symbolic links, files
 // of another owner, work files left by killed saves, full disks and unwritable folders. Through the real manager, the
 // real loader and the real WAV plug-in, with WAV files made by sox.
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
 #include "ScriptedPrompts.h"
+#include "SoxMedia.h"
 #include "TWaveObjectManager.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,8 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
+using namespace velmor::test;
 using velmor::PromptAnswer;
 using velmor::ScriptedPrompts;
 
@@ -66,9 +70,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 class SaveSafety : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directory(root / "PlugIn");
         fs::create_directory(root / "tmp");
         fs::create_directory(root / "docs");
@@ -78,11 +79,7 @@ protected:
         ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
     }
 
-    void TearDown() override {
-        manager.Finalize();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void TearDown() override { manager.Finalize(); }
 
     fs::path path(const std::string& name) const { return root / name; }
 
@@ -90,7 +87,7 @@ protected:
     // plug-in writes for it.
     std::pair<int, std::string> openDocument(const std::string& name, int frames) {
         const fs::path source = path("docs") / (name + "-source.wav");
-        makeWave(source, 2, 16, frames);
+        makeWave(source, {.channels = 2, .bits = 16, .frames = frames});
         EXPECT_TRUE(manager.OpenFile(source.string(), QString()));
         const int index = manager.GetActiveWave();
         const fs::path saved = path("docs") / (name + ".wav");
@@ -108,7 +105,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path root;
+    TestFolder folder{"save"};
+    const fs::path root = folder.path();
     ScriptedPrompts prompts;
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};

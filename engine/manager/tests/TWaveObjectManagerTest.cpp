@@ -3,10 +3,13 @@
 #include "TWaveObjectManager.h"
 #include "HostAbout.h"
 #include "HostServices.h"
-#include "ManagerTestSupport.h"
+#include "ManagerTestHost.h"
+#include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
 #include "ScriptedPrompts.h"
+#include "SoxMedia.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,8 @@
 
 namespace {
 
-using namespace managertest;
+namespace fs = std::filesystem;
+using namespace velmor::test;
 using velmor::PromptAnswer;
 using velmor::ScriptedPrompts;
 using velmor::TWaveObject;
@@ -32,16 +36,12 @@ int infoList(const std::string& id) {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-manager-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directory(root / "PlugIn");
         fs::create_directory(tmp());
-        fs::copy_file(VELMOR_WAVIO_PLUGIN, root / "PlugIn" / "WavIO.so");
+        plugIns.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
         manager.FTempDir = tmp().string();
         manager.FRawFormat = MakeWaveFormat(8000, 2, 16);
         manager.FHostExeName = (root / "velmor").string();
-        ASSERT_TRUE(manager.Initialize((root / "PlugIn").string()));
+        ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
         ASSERT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
     }
 
@@ -52,9 +52,6 @@ protected:
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         EXPECT_EQ(window.busyDepth, 0);
         EXPECT_TRUE(window.inputEnabled);
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, ec);
-        fs::remove_all(root, ec);
     }
 
     fs::path tmp() const { return root / "tmp"; }
@@ -66,7 +63,6 @@ protected:
         if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
         return readFile(w.FDataFileName).substr(0, w.FDataLength);
     }
-    std::string soxSamples(const fs::path& wav) { return managertest::soxSamples(wav, path("sox-read.raw")); }
 
     std::vector<std::vector<std::string>> tags() {
         std::vector<std::vector<std::string>> out;
@@ -78,9 +74,10 @@ protected:
         return out;
     }
 
-    int documentCount() const { return managertest::documentCount(manager); }
+    int documentCount() const { return velmor::test::documentCount(manager); }
 
-    fs::path root;
+    PlugInTestFolder plugIns{"manager"};
+    const fs::path root = plugIns.root();
     ScriptedPrompts prompts;
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
@@ -92,21 +89,19 @@ TEST_F(Manager, FiltersComeFromTheWavPlugIn) {
 }
 
 TEST(ManagerWithoutPlugIns, WarnsThatNoPlugInWasFound) {
-    const fs::path folder = fs::temp_directory_path() / ("velmor-empty-plugin-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const PlugInTestFolder empty("empty-plugin");
     ScriptedPrompts prompts;
     velmor::TWaveObjectManager manager(prompts);
-    EXPECT_TRUE(manager.Initialize(folder.string()));
+    EXPECT_TRUE(manager.Initialize(empty.plugIn().string()));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("找不到任何插件！可能没有正确安装本软件！")});
     manager.Finalize();
-    fs::remove_all(folder);
 }
 
 // Every sample layout the plug-in handles, with and without tags: open, save under a new name, reopen.
 TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
     struct Case {
         int channels, bits;
-        Tags tags;
+        InfoTags tags;
     };
     const std::vector<Case> cases = {
         {1, 8, {}},
@@ -119,7 +114,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
             std::to_string(c.bits) + "x" + std::to_string(c.channels) + (c.tags.empty() ? "" : "t");
         SCOPED_TRACE(name);
         const fs::path source = path(name + ".wav"), saved = path(name + "-saved.wav"), again = path(name + "-2.wav");
-        makeWave(source, c.channels, c.bits, 1001, c.tags);
+        makeWave(source, {.channels = c.channels, .bits = c.bits, .frames = 1001});
+        appendInfoTags(source, c.tags);
         const std::string expected = soxSamples(source);
 
         ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
@@ -152,7 +148,8 @@ TEST_F(Manager, OpenSaveReopenKeepsSamplesAndTags) {
 // document on disk saves through the host's block reads.
 TEST_F(Manager, MemoryThresholdDecidesOnlyWhereTheDataLives) {
     const fs::path source = path("long.wav");
-    makeWave(source, 2, 16, 40000, {{"IART", "x"}}); // 160000 bytes
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000}); // 160000 bytes
+    appendInfoTags(source, {{"IART", "x"}});
     const std::string expected = soxSamples(source);
     for (const bool inMemory : {true, false}) {
         SCOPED_TRACE(inMemory ? "memory" : "disk");
@@ -213,7 +210,7 @@ TEST_F(Manager, RawOpenIsOfferedWhenNoPlugInOpensTheFile) {
 }
 
 TEST_F(Manager, SixtyFifthDocumentIsRefused) {
-    makeWave(path("a.wav"), 1, 8, 10);
+    makeWave(path("a.wav"), {.channels = 1, .bits = 8, .frames = 10});
     for (int i = 0; i < velmor::kMaxWaves; ++i) ASSERT_TRUE(manager.NewDefaultFile());
     EXPECT_EQ(manager.FindFreeSlot(), 0);
     EXPECT_FALSE(manager.NewDefaultFile());
@@ -244,8 +241,8 @@ TEST_F(Manager, UntitledNamesCountOnAfterCloses) {
 // fails as well.
 TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
     const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
-    makeWave(source, 2, 16, 40000);
-    makeWave(target, 1, 8, 100);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
+    makeWave(target, {.channels = 1, .bits = 8, .frames = 100});
     const std::string original = readFile(target);
     manager.FThresholdOfMemoryOrDisk = 64;
     ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
@@ -284,7 +281,7 @@ TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
 
 TEST_F(Manager, BackupReplacesTheOldBackup) {
     const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
-    makeWave(source, 1, 16, 500);
+    makeWave(source, {.channels = 1, .bits = 16, .frames = 500});
     writeFile(target, "previous file");
     writeFile(backup, "old backup");
     manager.FBackupFile = true;
@@ -353,7 +350,7 @@ public:
 // A cancelled open or save shows nothing and leaves nothing: no document, no data file, the old file in place.
 TEST_F(Manager, CancelledOpenAndSaveLeaveNothingBehind) {
     const fs::path source = path("source.wav"), target = path("target.wav");
-    makeWave(source, 2, 16, 40000);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
     writeFile(target, "previous file");
     CancelledProgress progress;
     for (const int32_t threshold : {1024, 64}) {
@@ -381,7 +378,7 @@ TEST_F(Manager, CancelledOpenAndSaveLeaveNothingBehind) {
 TEST_F(Manager, AnOpenFileUnderAnotherNameActivatesItsDocument) {
     fs::create_directory(path("dir"));
     const fs::path file = path("dir/a.wav");
-    makeWave(file, 1, 16, 100);
+    makeWave(file, {.channels = 1, .bits = 16, .frames = 100});
     fs::create_symlink(file, path("link.wav"));
     ASSERT_TRUE(manager.OpenFile(file.string(), QString()));
     for (const fs::path& other : {path("link.wav"), root / "dir" / ".." / "dir" / "a.wav"}) {
@@ -464,7 +461,7 @@ TEST_F(Manager, HostServicesAnswerTheIoPlugIns) {
     }
 
     const fs::path source = path("long.wav");
-    makeWave(source, 2, 16, 40000);
+    makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
     manager.FThresholdOfMemoryOrDisk = 64;
     ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
     ASSERT_FALSE(active().FInMemory);

@@ -136,7 +136,7 @@ TEST_F(UndoItem, StreamsFollowOneAnotherInTheDataFile) {
     EXPECT_EQ(b.Redo.end(), 4 * h + 157);
     Bytes all;
     for (const Bytes& s : written) all.insert(all.end(), s.begin(), s.end());
-    EXPECT_EQ(fileBytes(item.DataFileName()), all);
+    EXPECT_EQ(readBytes(item.DataFileName()), all);
     EXPECT_EQ(fs::file_size(item.IndexFileName()), 2u * undoindex::kRecordSize);
 }
 

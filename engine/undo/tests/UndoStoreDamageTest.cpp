@@ -37,9 +37,9 @@ protected:
     void writeRecord(int32_t k, const UndoStepRecord& r) {
         unsigned char raw[undoindex::kRecordSize];
         undoindex::Encode(k, r, raw);
-        Bytes bytes = fileBytes(index);
+        Bytes bytes = readBytes(index);
         std::copy(raw, raw + sizeof raw, bytes.begin() + k * undoindex::kRecordSize);
-        writeFileBytes(index, bytes);
+        writeBytes(index, bytes);
     }
 
     // The undo is refused with `error`: the consumer never runs and the history stays where it was.
@@ -88,28 +88,28 @@ TEST_F(UndoStoreDamage, ATruncatedIndexIsRefused) {
 }
 
 TEST_F(UndoStoreDamage, EveryChangedByteOfARecordIsNoticed) {
-    const Bytes original = fileBytes(index);
+    const Bytes original = readBytes(index);
     for (int64_t i = 2 * undoindex::kRecordSize; i < 3 * undoindex::kRecordSize; ++i) {
         flipByte(index, i);
         expectUndoRefused(UndoError::IndexDamaged);
-        writeFileBytes(index, original);
+        writeBytes(index, original);
     }
     expectUndoWorks();
 }
 
 TEST_F(UndoStoreDamage, ARecordInTheWrongPlaceIsRefused) {
-    Bytes bytes = fileBytes(index);
+    Bytes bytes = readBytes(index);
     std::copy(bytes.begin(), bytes.begin() + undoindex::kRecordSize, bytes.begin() + 2 * undoindex::kRecordSize);
-    writeFileBytes(index, bytes);
+    writeBytes(index, bytes);
     expectUndoRefused(UndoError::IndexDamaged);
 }
 
 TEST_F(UndoStoreDamage, AnIndexOfGarbageIsRefused) {
     for (size_t size : {1u, 255u, 256u, 768u, 5000u}) {
-        writeFileBytes(index, randomBytes(size, gen));
+        writeBytes(index, randomBytes(size, gen));
         expectUndoRefused(UndoError::IndexDamaged);
     }
-    writeFileBytes(index, Bytes(768, 0));
+    writeBytes(index, Bytes(768, 0));
     expectUndoRefused(UndoError::IndexDamaged);
 }
 

@@ -3,7 +3,10 @@
 // document and a consumer that applies replayed streams to it, and a generator of random edits that records each
 // edit's undo and redo sides as the editing commands and plug-ins do.
 
+#include "ScopedEnvironment.h"
 #include "TUndoRedoManager.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 #include "VelmorPlugInCommon.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +15,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <vector>
 
@@ -27,39 +29,21 @@ inline Bytes randomBytes(size_t n, std::mt19937& gen) {
     return b;
 }
 
-inline Bytes fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void writeFileBytes(const fs::path& p, const Bytes& b) {
-    std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using velmor::test::readBytes;
+using velmor::test::writeBytes;
 
 inline void flipByte(const fs::path& p, int64_t offset) {
-    Bytes b = fileBytes(p);
+    Bytes b = readBytes(p);
     b.at(size_t(offset)) ^= 0x40;
-    writeFileBytes(p, b);
+    writeBytes(p, b);
 }
 
 // A folder of its own for each test, removed afterwards; the default temporary folder lies inside it too.
 class TestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("velmor-undo-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
-        savedCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
-        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    }
-    void TearDown() override {
-        if (savedCache.empty())
-            unsetenv("XDG_CACHE_HOME");
-        else
-            setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
-        fs::remove_all(dir);
+        environment.set("XDG_CACHE_HOME", (dir / "cache").string());
     }
     std::string tmp() const { return (dir / "tmp").string(); }
     std::vector<fs::path> filesIn(const fs::path& folder) const {
@@ -68,8 +52,9 @@ protected:
         return out;
     }
 
-    fs::path dir;
-    std::string savedCache;
+    velmor::test::TestFolder folder{"undo"};
+    const fs::path dir = folder.path();
+    velmor::test::ScopedEnvironment environment;
 };
 
 // ---- a document as the streams see it

@@ -4,12 +4,12 @@
 #include "AlsaTestConfig.h"
 #include "AlsaWaveBackend.h"
 #include "DoneWaiter.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 using namespace platform::wave;
 
@@ -18,11 +18,6 @@ namespace {
 wavetest::AlsaTestConfig& Config() {
     static wavetest::AlsaTestConfig c = wavetest::InstallAlsaTestConfig();
     return c;
-}
-
-std::vector<char> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<char> Pattern(size_t n, uint32_t seed) {
@@ -109,7 +104,7 @@ TEST_P(WaveAlsaPlay, FilePcmGetsExactlyTheBytesPlayed) {
     out->positionBytes(position);
     EXPECT_EQ(position, expected.size());
     ASSERT_EQ(out->close(), kNoError);
-    EXPECT_EQ(ReadAll(Config().tapFile), expected);
+    EXPECT_EQ(velmor::test::readBytes<char>(Config().tapFile), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveAlsaPlay,
@@ -139,6 +134,7 @@ TEST_F(WaveAlsa, CloseIsRefusedWhileBuffersAreOutAndResetReturnsThem) {
 }
 
 TEST_F(WaveAlsa, CaptureFromFilePcmDeliversTheFileInOrder) {
+    if (const std::string why = wavetest::NullCaptureProblem(); !why.empty()) GTEST_SKIP() << why;
     const std::vector<char> source = Pattern(200000, 3); // longer than the recording: past its end reads are stale
     std::ofstream(Config().captureFile, std::ios::binary).write(source.data(), std::streamsize(source.size()));
     const int device = FindWaveDevice(backend, wavetest::AlsaTestConfig::kCapturePcm);

@@ -2,18 +2,20 @@
 // and WAV files made by sox at test time.
 #include "WavTestHost.h"
 
+#include "FileSizeLimit.h"
 #include "PlModule.h"
+#include "SoxMedia.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <optional>
 #include <random>
 
 using namespace wavtest;
+using namespace velmor::test;
 
 namespace {
 
@@ -56,15 +58,6 @@ struct SoxWave {
     std::string describe() const { return std::to_string(bits) + "-bit " + (channels == 1 ? "mono" : "stereo"); }
 };
 
-// What sox reads from a file as headerless PCM in the file's own encoding.
-std::string soxRaw(const WavTestHost& host, const fs::path& wav) {
-    const fs::path raw = host.path("sox-read.raw");
-    EXPECT_TRUE(run({"sox", wav.string(), "-t", "raw", raw.string()})) << wav;
-    std::string bytes = readFile(raw);
-    fs::remove(raw);
-    return bytes;
-}
-
 SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint32_t rate, int frames) {
     SoxWave w{channels,
               bits,
@@ -74,24 +67,7 @@ SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint3
               {},
               {},
               {}};
-    std::vector<std::string> argv = {"sox",
-                                     "-V1",
-                                     "-r",
-                                     std::to_string(rate),
-                                     "-c",
-                                     std::to_string(channels),
-                                     "-n",
-                                     "-b",
-                                     std::to_string(bits),
-                                     "-e",
-                                     bits == 8 ? "unsigned-integer" : "signed-integer",
-                                     w.file.string(),
-                                     "synth",
-                                     std::to_string(frames) + "s",
-                                     "sine",
-                                     "440"};
-    if (channels == 2) argv.insert(argv.end(), {"sine", "660"});
-    EXPECT_TRUE(run(argv));
+    makeWave(w.file, {.rate = int(rate), .channels = channels, .bits = bits, .frames = frames});
     const std::string bytes = readFile(w.file);
     // sox writes the canonical 44-byte layout: "fmt " at 12, "data" at 36.
     EXPECT_EQ(bytes.substr(12, 8), "fmt " + le32(16));
@@ -99,7 +75,7 @@ SoxWave makeSox(const WavTestHost& host, uint16_t channels, uint16_t bits, uint3
     w.format = bytes.substr(20, 16);
     w.data = bytes.substr(44, uint32_t(uint8_t(bytes[40])) | uint32_t(uint8_t(bytes[41])) << 8 |
                                   uint32_t(uint8_t(bytes[42])) << 16 | uint32_t(uint8_t(bytes[43])) << 24);
-    w.raw = soxRaw(host, w.file);
+    w.raw = soxSamples(w.file);
     EXPECT_EQ(w.raw.size(), size_t(frames) * channels * bits / 8);
     return w;
 }
@@ -253,7 +229,7 @@ TEST_F(WavPlugIn, OpensSoxFilesOfEveryFormatAndLayout) {
             if (const std::string bytes = layout.build(w); !bytes.empty()) {
                 file = host.path("layout.wav");
                 writeFile(file, bytes);
-                ASSERT_EQ(soxRaw(host, file), w.raw) << "sox reads the laid-out file differently";
+                ASSERT_EQ(soxSamples(file), w.raw) << "sox reads the laid-out file differently";
             }
             host.extraInformation.clear();
             ASSERT_EQ(host.open(file, kAlways), prOK);
@@ -367,7 +343,7 @@ TEST_F(WavPlugIn, SavedFilesReopenWithTheSameSamplesAndTags) {
             const std::string bytes = readFile(saved);
             EXPECT_EQ(bytes.substr(0, 4), "RIFF");
             EXPECT_EQ(bytes.substr(4, 4), le32(uint32_t(bytes.size() - 8)));
-            EXPECT_EQ(soxRaw(host, saved), w.raw) << "sox reads the saved file";
+            EXPECT_EQ(soxSamples(saved), w.raw) << "sox reads the saved file";
 
             ASSERT_EQ(host.open(saved, inMemory ? 0 : kAlways), prOK);
             EXPECT_EQ(host.samples(), w.raw);
@@ -456,7 +432,7 @@ TEST_F(WavPlugIn, ProgressReportsAndCancels) {
         if (c.saveCode != prOK)
             EXPECT_EQ(readFile(target), "keep me");
         else
-            EXPECT_EQ(soxRaw(host, target), w.raw);
+            EXPECT_EQ(soxSamples(target), w.raw);
         EXPECT_EQ(std::distance(fs::directory_iterator(host.root()), fs::directory_iterator()), 4)
             << "PlugIn, tmp, the sox file and the target only";
     }
@@ -614,20 +590,16 @@ TEST_F(WavPlugIn, SaveFailuresGiveTheirCodes) {
         {"tag chunk", header + 10, prChunkWriteError},
         {"samples", header + tags + 8 + 100, prDataWriteError},
     };
-    signal(SIGXFSZ, SIG_IGN);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limited = old;
-        limited.rlim_cur = c.limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const int32_t code = host.save(host.path("out.wav"));
-        setrlimit(RLIMIT_FSIZE, &old);
+        int32_t code = 0;
+        {
+            velmor::test::FileSizeLimit limit(c.limit);
+            code = host.save(host.path("out.wav"));
+        }
         EXPECT_EQ(code, c.code);
         EXPECT_FALSE(fs::exists(host.path("out.wav")));
     }
-    signal(SIGXFSZ, SIG_DFL);
 
     // A data file that has gone away cannot be read back through the host.
     ASSERT_EQ(host.open(host.path("tagged.wav"), 0), prOK);

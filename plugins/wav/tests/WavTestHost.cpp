@@ -1,18 +1,13 @@
 #include "WavTestHost.h"
 
 #include "TempFileNameGen.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-extern char** environ;
 
 namespace wavtest {
 
@@ -27,14 +22,11 @@ const QString kSaveFilter = QStringLiteral("WAV音频(*.wav)|*.wav");
 } // namespace
 
 WavTestHost::WavTestHost() {
-    std::string pattern = (fs::temp_directory_path() / "velmor-wav-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    fs::create_directory(root_ / "PlugIn");
     fs::create_directory(tempFolder());
-    fs::copy_file(VELMOR_WAVIO_PLUGIN, root_ / "PlugIn" / "WavIO.so");
+    plugIns_.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
     current = this;
     manager_.SetSignature(velmor::velmorPlugInSignature());
-    EXPECT_TRUE(manager_.LoadPlugIns((root_ / "PlugIn").string()));
+    EXPECT_TRUE(manager_.LoadPlugIns(plugIns_.plugIn().string()));
     int count = 0;
     manager_.GetCount(count);
     EXPECT_EQ(count, 1);
@@ -46,8 +38,6 @@ WavTestHost::~WavTestHost() {
     doc.FreeData();
     manager_.UnloadPlugIns();
     current = nullptr;
-    std::error_code ec;
-    fs::remove_all(root_, ec);
 }
 
 THostPluginInterfaceRecord WavTestHost::record(int32_t operation, TWaveObjectInfoAndData* wave) {
@@ -118,7 +108,7 @@ int32_t WavTestHost::save(const fs::path& file) {
 
 std::string WavTestHost::samples() const {
     if (doc.FInMemory) return doc.FData ? std::string(reinterpret_cast<const char*>(doc.FData), doc.FDataLength) : "";
-    return readFile(doc.FDataFileName);
+    return velmor::test::readFile(doc.FDataFileName);
 }
 
 std::vector<std::vector<std::string>> WavTestHost::tags() const {
@@ -208,28 +198,6 @@ void WavTestHost::Progress(int32_t command, void* data, int32_t, int32_t* result
     default:
         break;
     }
-}
-
-bool run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 } // namespace wavtest

@@ -3,6 +3,7 @@
 // folder, answers the host services the plug-in uses on one real document, scripts the progress window and keeps
 // account of every block it hands out.
 
+#include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TPlugInManager.h"
 #include "TWaveObject.h"
@@ -69,14 +70,10 @@ public:
     static void Progress(int32_t command, void* data, int32_t size, int32_t* result);
 
 private:
-    fs::path root_;
+    velmor::test::PlugInTestFolder plugIns_{"wav"};
+    const fs::path root_ = plugIns_.root();
     velmor::TPlugInManager manager_{prompts};
     velmor::TPlugInSlot slot_{};
 };
-
-// Runs a program with its arguments (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& argv);
-std::string readFile(const fs::path& p);
-void writeFile(const fs::path& p, const std::string& bytes);
 
 } // namespace wavtest

@@ -1,24 +1,19 @@
 #pragma once
-// A main window that records what the document manager asks of it, files made by sox, and small file helpers.
+// What a test puts around the document manager: a main window that records what the manager asks of it, the count
+// of documents open, and readable failure output for texts. Header-only, for tests that link the manager.
 
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 
-#include <filesystem>
 #include <map>
 #include <ostream>
-#include <string>
-#include <utility>
-#include <vector>
 
 // Readable failure output for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-namespace managertest {
+namespace velmor::test {
 
-namespace fs = std::filesystem;
-
-class RecordingWindow : public velmor::WaveManagerWindow {
+class RecordingWindow : public WaveManagerWindow {
 public:
     std::map<int, QString> tabs; // document number -> caption
     int active = 0;
@@ -40,23 +35,11 @@ public:
     void* ParentWindow() override { return nullptr; }
 };
 
-using Tags = std::vector<std::pair<std::string, std::string>>; // INFO id, text
-
-// Runs a program with its arguments (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& argv);
-std::string readFile(const fs::path& p);
-void writeFile(const fs::path& p, const std::string& bytes);
-
-// A sine made by sox; with tags, a LIST INFO chunk is added behind the samples (sox writes none into WAV files).
-void makeWave(const fs::path& file, int channels, int bits, int frames, const Tags& tags = {});
-// The samples of a WAV file as sox reads them, headerless.
-std::string soxSamples(const fs::path& wav, const fs::path& scratch);
-
 // How many document numbers are in use.
-inline int documentCount(const velmor::TWaveObjectManager& manager) {
+inline int documentCount(const TWaveObjectManager& manager) {
     int n = 0;
-    for (int i = 1; i <= velmor::kMaxWaves; ++i) n += manager.WaveExists(i);
+    for (int i = 1; i <= kMaxWaves; ++i) n += manager.WaveExists(i);
     return n;
 }
 
-} // namespace managertest
+} // namespace velmor::test

@@ -1,4 +1,4 @@
-// main() for tests that need an event loop but no window.
+// main() of tests that need a Qt event loop (queued calls, timers, child processes) but no window.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
