@@ -50,6 +50,13 @@ class CheckLayers(unittest.TestCase):
             result = run(root)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_build_trees_are_not_read(self):
+        generated = {"build/gen/moc_predefs.h": "", "build-sanitize/gen/moc_predefs.h": "",
+                     "build-sanitize/engine/Up.cpp": '#include "Player.h"\n'}
+        with plant({**BASE, **generated}) as root:
+            result = run(root)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
     def test_planted_faults_fail(self):
         cases = [
             ("upward include", {"platform/Bad.cpp": '#include "IniFile.h"\n'}, "higher layer"),
