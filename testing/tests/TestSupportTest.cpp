@@ -143,8 +143,9 @@ TEST(ScopedEnvironment, PutsBackValuesAndAbsences) {
     unsetenv("VELMOR_SELFTEST_A");
 }
 
-TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsLogVariableWhileItLives) {
+TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsVariablesWhileItLives) {
     fs::path root;
+    setenv("VELMOR_SELFTEST_ANSWER", "before", 1);
     {
         PlugInTestFolder folder("selftest", "VELMOR_SELFTEST_LOG");
         root = folder.root();
@@ -157,9 +158,16 @@ TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsLogVariableWhileItLives) {
         EXPECT_EQ(folder.transcript(), std::vector<std::string>({"one", "two"}));
         folder.clearLog();
         EXPECT_TRUE(folder.transcript().empty());
+        folder.setVariable("VELMOR_SELFTEST_ANSWER", "1");
+        folder.setVariable("VELMOR_SELFTEST_FAIL", "a.so");
+        EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_ANSWER"), "1");
+        EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_FAIL"), "a.so");
     }
     EXPECT_EQ(std::getenv("VELMOR_SELFTEST_LOG"), nullptr);
+    EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_ANSWER"), "before");
+    EXPECT_EQ(std::getenv("VELMOR_SELFTEST_FAIL"), nullptr);
     EXPECT_FALSE(fs::exists(root));
+    unsetenv("VELMOR_SELFTEST_ANSWER");
 }
 
 } // namespace
