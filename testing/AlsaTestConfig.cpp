@@ -1,48 +1,45 @@
 #include "AlsaTestConfig.h"
 
+#include "TestFiles.h"
+#include "TestFolder.h"
+
 #include <alsa/asoundlib.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 namespace wavetest {
 
 namespace {
 
-std::vector<std::string>& Folders() {
-    static std::vector<std::string> folders;
+// ALSA reads the files for as long as the process lives: the folders go at its end.
+std::vector<std::unique_ptr<velmor::test::TestFolder>>& Folders() {
+    static std::vector<std::unique_ptr<velmor::test::TestFolder>> folders;
     return folders;
-}
-
-void RemoveFolders() {
-    std::error_code ignored;
-    for (const auto& f : Folders()) std::filesystem::remove_all(f, ignored);
 }
 
 } // namespace
 
 AlsaTestConfig InstallAlsaTestConfig() {
-    char tmpl[] = "/tmp/velmor-alsa-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    const auto& folder = Folders().emplace_back(std::make_unique<velmor::test::TestFolder>("alsa"));
     AlsaTestConfig c;
-    c.folder = tmpl;
-    if (Folders().empty()) std::atexit(RemoveFolders);
-    Folders().push_back(c.folder);
+    c.folder = folder->str();
     c.tapFile = c.folder + "/tap.raw";
     c.captureFile = c.folder + "/in.raw";
     const std::string conf = c.folder + "/asound.conf";
-    std::ofstream(conf) << "pcm." << AlsaTestConfig::kTapPcm << " {\n"
-                        << "  type file\n  slave.pcm \"null\"\n  file \"" << c.tapFile << "\"\n  format \"raw\"\n"
-                        << "  hint { show on description \"" << AlsaTestConfig::kTapName << "\" }\n}\n"
-                        << "pcm." << AlsaTestConfig::kCapturePcm << " {\n"
-                        << "  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << c.captureFile
-                        << "\"\n  format \"raw\"\n"
-                        << "  hint { show on description \"Velmor test source\" }\n}\n"
-                        // No sound card here: the mapper plays into the tap too.
-                        << "pcm.!default \"" << AlsaTestConfig::kTapPcm << "\"\n";
+    std::ostringstream text;
+    text << "pcm." << AlsaTestConfig::kTapPcm << " {\n"
+         << "  type file\n  slave.pcm \"null\"\n  file \"" << c.tapFile << "\"\n  format \"raw\"\n"
+         << "  hint { show on description \"" << AlsaTestConfig::kTapName << "\" }\n}\n"
+         << "pcm." << AlsaTestConfig::kCapturePcm << " {\n"
+         << "  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << c.captureFile
+         << "\"\n  format \"raw\"\n"
+         << "  hint { show on description \"Velmor test source\" }\n}\n"
+         // No sound card here: the mapper plays into the tap too.
+         << "pcm.!default \"" << AlsaTestConfig::kTapPcm << "\"\n";
+    velmor::test::writeFile(conf, text.str());
     const char* system = "/usr/share/alsa/alsa.conf";
     setenv("ALSA_CONFIG_PATH", (std::string(system) + ":" + conf).c_str(), 1);
     return c;

@@ -16,7 +16,7 @@ struct AlsaTestConfig {
     static constexpr const char* kCapturePcm = "velmortapin";
 };
 
-// Writes the configuration into a new temporary folder and points ALSA at it.
+// Writes the configuration into a new private folder, removed when the process ends, and points ALSA at it.
 AlsaTestConfig InstallAlsaTestConfig();
 
 // Empty when ALSA's "null" PCM, the slave of the capture PCM, opens for capture; otherwise why not. It reads from

@@ -4,24 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace velmor::test {
 
 namespace fs = std::filesystem;
 
-PlugInTestFolder::PlugInTestFolder(std::string_view tag, std::string logVariable)
-    : folder_(tag), plugIn_(folder_ / "PlugIn"), logVariable_(std::move(logVariable)) {
+PlugInTestFolder::PlugInTestFolder(std::string_view tag, const std::string& logVariable)
+    : folder_(tag), plugIn_(folder_ / "PlugIn") {
     fs::create_directory(plugIn_);
     fs::permissions(plugIn_, fs::perms(0755));
-    if (logVariable_.empty()) return;
+    if (logVariable.empty()) return;
     log_ = folder_ / "calls.log";
-    setenv(logVariable_.c_str(), log_.c_str(), 1);
-}
-
-PlugInTestFolder::~PlugInTestFolder() {
-    if (!logVariable_.empty()) unsetenv(logVariable_.c_str());
+    environment_.set(logVariable, log_.string());
 }
 
 void PlugInTestFolder::addLibrary(const fs::path& library, const std::string& as) const {

@@ -1,9 +1,11 @@
 #pragma once
 // A private program folder for plug-in tests: a PlugIn folder inside (mode 0755, as the loader's trust check wants)
 // holding copies of chosen plug-in libraries, each a file of its own so that it reports its own name, and a call
-// log that fixture plug-ins append to, its path put into the environment variable they read. When the object goes
-// the variable is unset and the folder removed. A library that cannot be copied fails the test at the call.
+// log that fixture plug-ins append to, its path put into the environment variable they read, and any other
+// variables the fixtures read (their answers, their failures). When the object goes those variables get their
+// earlier values back and the folder is removed. A library that cannot be copied fails the test at the call.
 
+#include "ScopedEnvironment.h"
 #include "TestFolder.h"
 
 #include <filesystem>
@@ -16,8 +18,7 @@ namespace velmor::test {
 class PlugInTestFolder {
 public:
     // logVariable empty: no call log.
-    explicit PlugInTestFolder(std::string_view tag, std::string logVariable = {});
-    ~PlugInTestFolder();
+    explicit PlugInTestFolder(std::string_view tag, const std::string& logVariable = {});
 
     const std::filesystem::path& root() const { return folder_.path(); }
     const std::filesystem::path& plugIn() const { return plugIn_; }
@@ -29,10 +30,13 @@ public:
     std::vector<std::string> transcript() const;
     void clearLog() const;
 
+    // Sets a variable the fixtures read, for as long as the folder lives.
+    void setVariable(const std::string& name, const std::string& value) { environment_.set(name, value); }
+
 private:
     TestFolder folder_;
     std::filesystem::path plugIn_, log_;
-    std::string logVariable_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace velmor::test

@@ -30,4 +30,7 @@ template <typename Byte> void writeBytes(const std::filesystem::path& file, cons
 std::vector<std::string> readLines(const std::filesystem::path& file);
 void appendLine(const std::filesystem::path& file, std::string_view line);
 
+// The names of what a folder holds (files, folders, links alike), sorted; none for a folder that cannot be read.
+std::vector<std::string> folderNames(const std::filesystem::path& folder);
+
 } // namespace velmor::test

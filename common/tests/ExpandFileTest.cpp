@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +18,7 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     const velmor::test::TestFolder folder("expand");
     const fs::path& dir = folder.path();
     const fs::path f = dir / "data.tmp";
-    std::ofstream(f, std::ios::binary) << "abcdef";
+    velmor::test::writeFile(f, "abcdef");
 
     ASSERT_TRUE(ExpandFile(f.string(), 10));
     EXPECT_EQ(readFile(f), std::string("abcdef\0\0\0\0", 10));
@@ -40,7 +39,7 @@ TEST(ExpandFile, GrowsWithZerosOrTruncates) {
     EXPECT_FALSE(fs::exists(dir / "missing.tmp")); // not created
     EXPECT_FALSE(ExpandFile(dir.string(), 10));    // a folder
 
-    std::ofstream(dir / "target.tmp") << "keep";
+    velmor::test::writeFile(dir / "target.tmp", "keep");
     fs::create_symlink(dir / "target.tmp", dir / "link.tmp");
     EXPECT_FALSE(ExpandFile((dir / "link.tmp").string(), 100)); // a final link is not followed
     EXPECT_EQ(readFile(dir / "target.tmp"), "keep");

@@ -9,7 +9,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +18,7 @@ class IniFileTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string put(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
+        velmor::test::writeFile(dir_ / name, text);
         return path(name);
     }
     size_t entriesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }

@@ -1,10 +1,10 @@
 #include "MakeFileVersionString.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(MakeFileVersionString, AnythingWithoutAReadableNoteIsUnknownRelease) {
     const velmor::test::TestFolder folder("version");
     const auto& dir = folder.path();
     const auto text = dir / "text.so";
-    std::ofstream(text) << "not a library";
+    velmor::test::writeFile(text, "not a library");
     EXPECT_EQ(versionOf(text), "Unknown Release");
 
     // Cut the library short at every interesting length: inside the ELF header, the section table, the note.

@@ -1,6 +1,8 @@
 #include "ProgramPaths.h"
 
 #include "PlSystemInfo.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -88,7 +89,7 @@ TEST_F(ProgramPathsTest, ReadOnlyProgramFolderMovesSettingsToConfigFolderWithSam
 }
 
 TEST_F(ProgramPathsTest, RealWritabilityCheck) {
-    std::ofstream(path("file")) << "x";
+    velmor::test::writeFile(path("file"), "x");
     EXPECT_TRUE(platform::plFolderWritable(path("prog")));
     EXPECT_FALSE(platform::plFolderWritable(path("missing")));
     EXPECT_FALSE(platform::plFolderWritable(path("file")));
@@ -112,20 +113,20 @@ TEST(ProgramPathsRunning, ProgramFolderIsTheFolderOfTheRunningFile) {
 }
 
 TEST(ProgramPathsRunning, ConfigHomeFromEnvironment) {
-    const std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", "/home/tester", 1);
-    setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
-    EXPECT_EQ(ProgramPaths::userConfigHome(), "/xdg/config");
-    setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: ignored, as the base-directory rules say
-    EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
-    unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
-    // Without HOME the password database names the home folder, as for the temporary folder.
-    unsetenv("HOME");
-    const std::string withoutHome = ProgramPaths::userConfigHome();
-    if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
-    if (!savedXdg.empty()) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    std::string withoutHome;
+    {
+        velmor::test::ScopedEnvironment env;
+        env.set("HOME", "/home/tester");
+        env.set("XDG_CONFIG_HOME", "/xdg/config");
+        EXPECT_EQ(ProgramPaths::userConfigHome(), "/xdg/config");
+        env.set("XDG_CONFIG_HOME", "relative/config"); // not absolute: ignored, as the base-directory rules say
+        EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
+        env.unset("XDG_CONFIG_HOME");
+        EXPECT_EQ(ProgramPaths::userConfigHome(), "/home/tester/.config");
+        // Without HOME the password database names the home folder, as for the temporary folder.
+        env.unset("HOME");
+        withoutHome = ProgramPaths::userConfigHome();
+    }
     const passwd* entry = getpwuid(geteuid());
     ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/');
     const std::string passwordHome = entry->pw_dir;
@@ -134,7 +135,8 @@ TEST(ProgramPathsRunning, ConfigHomeFromEnvironment) {
 
 TEST(PlSystemInfo, MachineFacts) {
     EXPECT_GT(platform::plPhysicalMemoryBytes(), 0u);
-    const auto free = platform::plFreeDiskSpace(fs::temp_directory_path().string());
+    const velmor::test::TestFolder folder("space");
+    const auto free = platform::plFreeDiskSpace(folder.str());
     ASSERT_TRUE(free.has_value());
     EXPECT_FALSE(platform::plFreeDiskSpace("/no/such/folder/here").has_value());
 }

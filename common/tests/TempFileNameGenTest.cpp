@@ -1,4 +1,5 @@
 #include "TempFileNameGen.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -9,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -18,17 +18,6 @@ namespace {
 
 class TempFileNameGenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        hadCache_ = cache != nullptr;
-        if (cache) savedCache_ = cache;
-    }
-    void TearDown() override {
-        if (hadCache_)
-            ::setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-    }
     std::string sub(const std::string& name) const { return (dir_ / name).string(); }
     static unsigned modeOf(const fs::path& p) {
         struct stat st {};
@@ -37,8 +26,7 @@ protected:
 
     velmor::test::TestFolder folder_{"tmpname"};
     const fs::path dir_ = folder_.path();
-    bool hadCache_ = false;
-    std::string savedCache_;
+    velmor::test::ScopedEnvironment env_;
 };
 
 TEST_F(TempFileNameGenTest, NameHasThePartsFormatAndTheFileIsReservedPrivately) {
@@ -87,7 +75,7 @@ TEST_F(TempFileNameGenTest, AnExistingFileMakesItDrawAgainAndStaysUntouched) {
     SeedTempFileNameGenerator(20261214);
     std::string first;
     ASSERT_TRUE(MakeTempFileName(dir_.string(), "QZ_", "TMP", 5, first));
-    std::ofstream(first) << "someone's data";
+    velmor::test::writeFile(first, "someone's data");
 
     SeedTempFileNameGenerator(20261214); // the same first draw again
     std::string second;
@@ -116,7 +104,7 @@ TEST_F(TempFileNameGenTest, APlantedSymlinkIsNeverFollowed) {
 
     fs::create_directories(dir_ / "attack");
     const fs::path victim = dir_ / "victim.txt";
-    std::ofstream(victim) << "precious";
+    velmor::test::writeFile(victim, "precious");
     const fs::path missingVictim = dir_ / "would-be-created.txt";
 
     for (const fs::path& target : {victim, missingVictim}) {
@@ -154,7 +142,7 @@ TEST_F(TempFileNameGenTest, UnsafePrefixesAndExtensionsAreRefused) {
 }
 
 TEST_F(TempFileNameGenTest, EmptyFolderMeansThePrivateDefaultFolder) {
-    ::setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
+    env_.set("XDG_CACHE_HOME", sub("cache"));
     const std::string folder = DefaultTempFolder();
     EXPECT_EQ(folder, sub("cache") + "/velmor/tmp");
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -170,21 +158,15 @@ TEST_F(TempFileNameGenTest, EmptyFolderMeansThePrivateDefaultFolder) {
     EXPECT_EQ(modeOf(folder), 0700u);
 
     // A relative XDG_CACHE_HOME is ignored (XDG base directory rules): HOME/.cache is used.
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    ::setenv("HOME", sub("home").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    env_.set("HOME", sub("home"));
+    env_.set("XDG_CACHE_HOME", "relative/cache");
     const std::string fromHome = DefaultTempFolder();
-    if (home)
-        ::setenv("HOME", savedHome.c_str(), 1);
-    else
-        ::unsetenv("HOME");
     EXPECT_EQ(fromHome, sub("home") + "/.cache/velmor/tmp");
     EXPECT_EQ(modeOf(sub("home") + "/.cache"), 0700u);
 }
 
 TEST_F(TempFileNameGenTest, ADefaultFolderReplacedByALinkIsRefused) {
-    ::setenv("XDG_CACHE_HOME", sub("cache").c_str(), 1);
+    env_.set("XDG_CACHE_HOME", sub("cache"));
     fs::create_directories(dir_ / "cache" / "velmor");
     fs::create_directories(dir_ / "elsewhere");
     fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "cache" / "velmor" / "tmp");
@@ -195,7 +177,7 @@ TEST_F(TempFileNameGenTest, ADefaultFolderReplacedByALinkIsRefused) {
     EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 
     // A link one folder higher is refused as well: the private folder would be made wherever it points.
-    ::setenv("XDG_CACHE_HOME", sub("cache2").c_str(), 1);
+    env_.set("XDG_CACHE_HOME", sub("cache2"));
     fs::create_directories(dir_ / "cache2");
     fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "cache2" / "velmor");
     EXPECT_EQ(DefaultTempFolder(), "");
@@ -207,7 +189,7 @@ TEST_F(TempFileNameGenTest, MissingFoldersAreCreatedAndAnImpossibleOneFallsBackT
     ASSERT_TRUE(MakeTempFileName(sub("a/b/c"), "QZ_", "TMP", 5, name));
     EXPECT_EQ(fs::path(name).parent_path(), dir_ / "a" / "b" / "c");
 
-    std::ofstream(dir_ / "plainfile") << "x";
+    velmor::test::writeFile(dir_ / "plainfile", "x");
     const fs::path previous = fs::current_path();
     fs::create_directories(dir_ / "cwd");
     fs::current_path(dir_ / "cwd");
@@ -222,14 +204,14 @@ TEST_F(TempFileNameGenTest, MoveFolderFilesMovesRegularFilesOnly) {
     const fs::path dst = dir_ / "dst";
     fs::create_directories(src / "subfolder");
     fs::create_directories(dst);
-    std::ofstream(src / "a.dll") << "A";
-    std::ofstream(src / ".hidden") << "H";
-    std::ofstream(src / "noext") << "N";
-    std::ofstream(src / "velmor") << "#!/bin/sh\n";
+    velmor::test::writeFile(src / "a.dll", "A");
+    velmor::test::writeFile(src / ".hidden", "H");
+    velmor::test::writeFile(src / "noext", "N");
+    velmor::test::writeFile(src / "velmor", "#!/bin/sh\n");
     fs::permissions(src / "velmor", fs::perms(0755), fs::perm_options::replace);
-    std::ofstream(src / "subfolder" / "inner.txt") << "I";
-    std::ofstream(dst / "a.dll") << "old";
-    std::ofstream(dir_ / "outside.txt") << "O";
+    velmor::test::writeFile(src / "subfolder" / "inner.txt", "I");
+    velmor::test::writeFile(dst / "a.dll", "old");
+    velmor::test::writeFile(dir_ / "outside.txt", "O");
     fs::create_symlink(dir_ / "outside.txt", src / "link.txt");
 
     EXPECT_TRUE(MoveFolderFiles(src.string(), dst.string() + "/"));
@@ -258,7 +240,7 @@ TEST_F(TempFileNameGenTest, MoveFolderFilesEdgeCases) {
     EXPECT_TRUE(MoveFolderFiles(sub("missing"), sub("dest")));
 
     fs::create_directories(dir_ / "same");
-    std::ofstream(dir_ / "same" / "f") << "data";
+    velmor::test::writeFile(dir_ / "same" / "f", "data");
     EXPECT_TRUE(MoveFolderFiles(sub("same"), sub("same")));
     EXPECT_EQ(velmor::test::readFile(dir_ / "same" / "f"), "data"); // a file is never moved onto itself
 

@@ -1,4 +1,5 @@
 #include "FixToolButtons.h"
+#include "ScopedEnvironment.h"
 #include "TShellFolderInfo.h"
 
 #include <QDir>
@@ -24,22 +25,13 @@ protected:
         ASSERT_TRUE(temp.isValid());
         home = temp.path() + "/home";
         ASSERT_TRUE(QDir().mkpath(home + "/.config"));
-        for (const char* v : kVars) saved.push_back(qgetenv(v));
         set("HOME", home);
         unset("XDG_CONFIG_HOME");
         unset("XDG_DATA_HOME");
         unset("XDG_CACHE_HOME");
     }
-    void TearDown() override {
-        for (size_t i = 0; i < std::size(kVars); ++i) {
-            if (saved[i].isNull())
-                qunsetenv(kVars[i]);
-            else
-                qputenv(kVars[i], saved[i]);
-        }
-    }
-    static void set(const char* name, const QString& value) { qputenv(name, value.toUtf8()); }
-    static void unset(const char* name) { qunsetenv(name); }
+    void set(const char* name, const QString& value) { environment.set(name, value.toStdString()); }
+    void unset(const char* name) { environment.unset(name); }
     void writeUserDirs(const QString& configHome, const QByteArray& text) {
         QDir().mkpath(configHome);
         QFile f(configHome + "/user-dirs.dirs");
@@ -47,10 +39,9 @@ protected:
         f.write(text);
     }
 
-    static constexpr const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
     QTemporaryDir temp;
     QString home;
-    std::vector<QByteArray> saved;
+    velmor::test::ScopedEnvironment environment;
 };
 
 } // namespace

@@ -4,14 +4,14 @@
 
 #include "ElfVersionNote.h"
 #include "PluginExports.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,19 +116,16 @@ TEST(ElfVersionNote, FindsOurNoteAmongOthersAndRefusesNotesThatDoNotFit) {
         {"half a header", Bytes(11, 0), false},
         {"no notes at all", Bytes(), false},
     };
-    const fs::path dir = fs::temp_directory_path() / ("velmor-elfnote-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const velmor::test::TestFolder dir("elfnote");
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = elfWithNotes(c.notes);
         const fs::path path = dir / "lib.so";
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        velmor::test::writeBytes(path, file);
         const auto version = platform::readElfVersionNote(path.string());
         ASSERT_EQ(version.has_value(), c.found);
         if (c.found) { EXPECT_EQ(*version, (platform::FileVersion{2, 7, 256, 65})); }
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,45 +1,24 @@
 // The backup kept beside a file while the file is replaced: what lies under the backup's name after each way a save
 // can end, and the cases where no backup is made.
 #include "PlFileOps.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::PendingBackup;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using namespace velmor::test;
 
 class PendingBackupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmor-backup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-    fs::path root;
+    TestFolder folder{"backup"};
+    const fs::path root = folder.path();
 };
 
 // Only a file replaced by a new one gives its old content to the backup; a file rewritten in place (the link would
@@ -70,7 +49,7 @@ TEST_F(PendingBackupTest, TheOlderBackupGoesOnlyForACompleteReplacement) {
             if (c.end != End::Failed) { EXPECT_EQ(pending.commit(), c.end == End::Replaced); }
         }
         EXPECT_EQ(readFile(backup), c.backupAfter);
-        EXPECT_EQ(namesIn(root), (std::vector<std::string>{"song.BAK", "song.wav"}));
+        EXPECT_EQ(folderNames(root), (std::vector<std::string>{"song.BAK", "song.wav"}));
     }
 }
 
@@ -101,7 +80,7 @@ TEST_F(PendingBackupTest, NoBackupWhereTheNamesCannotBeKeptApart) {
         EXPECT_FALSE(pending.commit());
     }
     EXPECT_EQ(readFile(root / "linked.BAK"), "the file itself");
-    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"folder.BAK", "linked.BAK", "linked.wav", "song.wav"}));
+    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"folder.BAK", "linked.BAK", "linked.wav", "song.wav"}));
 }
 
 } // namespace

@@ -1,32 +1,21 @@
 // Copying a range of one file into another, in the kernel and through a buffer: the same bytes either way, the
 // kernel's refusals taken over by the buffer, and every short or failed copy reported.
+#include "FileSizeLimit.h"
 #include "PlFileOps.h"
-
-#include <QTemporaryDir>
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace platform;
+using velmor::test::readFile;
+using velmor::test::writeFile;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // Bytes that differ from their neighbours, so that a copy from a wrong offset shows.
 std::string pattern(size_t size, unsigned seed) {
@@ -39,13 +28,13 @@ const PlCopyMethod kMethods[] = {PlCopyMethod::Kernel, PlCopyMethod::Buffer};
 
 class PlFileCopy : public ::testing::TestWithParam<PlCopyMethod> {
 protected:
-    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-    QTemporaryDir dir;
+    std::string path(const char* name) const { return dir.str(name); }
+    velmor::test::TestFolder dir{"copy"};
 };
 
 TEST_P(PlFileCopy, CopiesRangesByteExactAndLeavesTheRestAlone) {
     const std::string source = pattern(3 * 1048576 + 77, 1); // more than one buffer, not a multiple of it
-    writeAll(path("in"), source);
+    writeFile(path("in"), source);
     struct Case {
         const char* what;
         int64_t from, to, length;
@@ -60,7 +49,7 @@ TEST_P(PlFileCopy, CopiesRangesByteExactAndLeavesTheRestAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = pattern(c.destSize, 2);
-        writeAll(path("out"), before);
+        writeFile(path("out"), before);
         PlFile in, out;
         ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
         ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
@@ -70,14 +59,14 @@ TEST_P(PlFileCopy, CopiesRangesByteExactAndLeavesTheRestAlone) {
         std::string expected = before;
         if (expected.size() < size_t(c.to + c.length)) expected.resize(size_t(c.to + c.length), '\0');
         expected.replace(size_t(c.to), size_t(c.length), source, size_t(c.from), size_t(c.length));
-        EXPECT_TRUE(readAll(path("out")) == expected);
-        EXPECT_TRUE(readAll(path("in")) == source);
+        EXPECT_TRUE(readFile(path("out")) == expected);
+        EXPECT_TRUE(readFile(path("in")) == source);
     }
 }
 
 TEST_P(PlFileCopy, FailsWhenTheSourceEndsEarlyOrTheArgumentsAreWrong) {
-    writeAll(path("in"), pattern(5000, 3));
-    writeAll(path("out"), "");
+    writeFile(path("in"), pattern(5000, 3));
+    writeFile(path("out"), "");
     PlFile in, out, closed;
     ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
     ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
@@ -92,22 +81,18 @@ TEST_P(PlFileCopy, FailsWhenTheSourceEndsEarlyOrTheArgumentsAreWrong) {
 // A full disk as RLIMIT_FSIZE: the copy fails where the limit is reached, in the kernel as with the buffer, with
 // the offsets at the same place within a page and at different places.
 TEST_P(PlFileCopy, AFullDiskFailsTheCopy) {
-    writeAll(path("in"), pattern(256 * 1024, 4));
+    writeFile(path("in"), pattern(256 * 1024, 4));
     for (const int64_t from : {0, 44}) {
         SCOPED_TRACE(from);
-        writeAll(path("out"), "");
+        writeFile(path("out"), "");
         PlFile in, out;
         ASSERT_TRUE(in.open(path("in"), PlFile::Mode::Read));
         ASSERT_TRUE(out.open(path("out"), PlFile::Mode::ReadWrite));
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 64 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool copied = plCopyFileRange(in, from, out, 0, 200 * 1024, GetParam());
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool copied = true;
+        {
+            const velmor::test::FileSizeLimit small(64 * 1024);
+            copied = plCopyFileRange(in, from, out, 0, 200 * 1024, GetParam());
+        }
         EXPECT_FALSE(copied);
     }
 }
@@ -119,31 +104,31 @@ INSTANTIATE_TEST_SUITE_P(Methods, PlFileCopy, ::testing::ValuesIn(kMethods), [](
 // Where the kernel will not copy (procfs: another file system, and no splice), the bytes still arrive, through the
 // buffer; between memfd's memory file system and this one they arrive either way.
 TEST(PlFileCopyFallback, TheBufferTakesOverWhereTheKernelDeclines) {
-    QTemporaryDir dir;
-    const std::string outPath = dir.filePath("out").toStdString();
+    const velmor::test::TestFolder dir("copy");
+    const std::string outPath = dir.str("out");
 
-    const std::string cmdline = readAll("/proc/self/cmdline");
+    const std::string cmdline = readFile("/proc/self/cmdline");
     ASSERT_FALSE(cmdline.empty());
     PlFile proc, out;
     ASSERT_TRUE(proc.open("/proc/self/cmdline", PlFile::Mode::Read));
-    writeAll(outPath, "");
+    writeFile(outPath, "");
     ASSERT_TRUE(out.open(outPath, PlFile::Mode::ReadWrite));
     ASSERT_TRUE(plCopyFileRange(proc, 0, out, 0, int64_t(cmdline.size())));
     ASSERT_TRUE(plCopyFileRange(proc, 1, out, int64_t(cmdline.size()), int64_t(cmdline.size()) - 1));
     out.close();
-    EXPECT_EQ(readAll(outPath), cmdline + cmdline.substr(1));
+    EXPECT_EQ(readFile(outPath), cmdline + cmdline.substr(1));
 
     const std::string bytes = pattern(2 * 1048576 + 5, 5);
     PlFile memory;
     memory.adopt(memfd_create("velmor-copy", MFD_CLOEXEC));
     ASSERT_TRUE(memory.isOpen());
     ASSERT_TRUE(memory.writeAt(0, bytes.data(), int64_t(bytes.size())));
-    writeAll(outPath, "");
+    writeFile(outPath, "");
     ASSERT_TRUE(out.open(outPath, PlFile::Mode::ReadWrite));
     ASSERT_TRUE(plCopyFileRange(memory, 3, out, 0, int64_t(bytes.size()) - 3));
     ASSERT_TRUE(plCopyFileRange(out, 0, memory, 1, 100)); // and the other way round
     out.close();
-    EXPECT_TRUE(readAll(outPath) == bytes.substr(3));
+    EXPECT_TRUE(readFile(outPath) == bytes.substr(3));
     std::string back(101, '\0');
     ASSERT_TRUE(memory.readAt(0, back.data(), 101));
     EXPECT_TRUE(back == bytes.substr(0, 1) + bytes.substr(3, 100));

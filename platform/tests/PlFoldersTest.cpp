@@ -1,5 +1,8 @@
 #include "PlFolders.h"
 #include "PlFileStatus.h"
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,60 +10,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 
 namespace fs = std::filesystem;
 using platform::PlFileKind;
 using platform::XdgBase;
+using velmor::test::ScopedEnvironment;
+using velmor::test::writeFile;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class EnvironmentGuard {
-public:
-    ~EnvironmentGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const char* value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value, 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 class PlatformFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("velmor-folders-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.str(name); }
     static unsigned modeOf(const std::string& p) {
         struct stat st {};
         return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
     }
 
-    fs::path dir_;
+    velmor::test::TestFolder folder_{"folders"};
+    const fs::path& dir_ = folder_.path();
 };
 
 std::string passwordHome() {
@@ -97,11 +66,11 @@ TEST(XdgBaseFolderRule, AbsoluteVariableElseTheHomeFoldersDefault) {
 }
 
 TEST(XdgBaseFolderRule, ReadsTheEnvironmentAndFallsBackToThePasswordDatabase) {
-    EnvironmentGuard env;
+    ScopedEnvironment env;
     env.set("HOME", "/home/tester/");
     env.set("XDG_CONFIG_HOME", "/xdg/config");
     env.set("XDG_DATA_HOME", "not/absolute");
-    env.set("XDG_CACHE_HOME", nullptr);
+    env.unset("XDG_CACHE_HOME");
     EXPECT_EQ(platform::plUserHome(), "/home/tester");
     EXPECT_EQ(platform::plXdgBaseFolder(XdgBase::Config), "/xdg/config");
     EXPECT_EQ(platform::plXdgBaseFolder(XdgBase::Data), "/home/tester/.local/share");
@@ -110,7 +79,10 @@ TEST(XdgBaseFolderRule, ReadsTheEnvironmentAndFallsBackToThePasswordDatabase) {
     const std::string fromDatabase = passwordHome();
     ASSERT_FALSE(fromDatabase.empty());
     for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
-        env.set("HOME", home);
+        if (home)
+            env.set("HOME", home);
+        else
+            env.unset("HOME");
         EXPECT_EQ(platform::plUserHome(), fromDatabase) << (home ? home : "(unset)");
         EXPECT_EQ(platform::plXdgBaseFolder(XdgBase::Cache),
                   platform::plXdgBaseFolderFrom(XdgBase::Cache, "", fromDatabase));
@@ -145,7 +117,7 @@ TEST_F(PlatformFiles, PrivateFolderRefusesLinksFilesAndBadNames) {
     fs::create_directories(path("c"));
     fs::create_directory_symlink(path("elsewhere"), path("c/velmor")); // a folder on the way is a link
     fs::create_directories(path("d/velmor"));
-    std::ofstream(path("d/velmor/tmp")) << "a file";
+    writeFile(path("d/velmor/tmp"), "a file");
     fs::create_directories(path("e"));
     fs::create_symlink(path("nowhere"), path("e/velmor")); // a dangling link is not followed to make its target
 
@@ -183,17 +155,17 @@ TEST_F(PlatformFiles, PrivateFolderRefusesAFolderOfAnotherUser) {
 }
 
 TEST_F(PlatformFiles, DefaultTempFolderIsTheCacheBasesPrivateFolder) {
-    EnvironmentGuard env;
-    env.set("XDG_CACHE_HOME", path("cache").c_str());
+    ScopedEnvironment env;
+    env.set("XDG_CACHE_HOME", path("cache"));
     EXPECT_EQ(platform::plDefaultTempFolder(), path("cache") + "/velmor/tmp");
     env.set("XDG_CACHE_HOME", "relative");
-    env.set("HOME", path("home").c_str());
+    env.set("HOME", path("home"));
     EXPECT_EQ(platform::plDefaultTempFolder(), path("home") + "/.cache/velmor/tmp");
     EXPECT_EQ(modeOf(path("home") + "/.cache"), 0700u);
 }
 
 TEST_F(PlatformFiles, FileStatusTellsKindSizeModeAndOwner) {
-    std::ofstream(path("file")) << "12345";
+    writeFile(path("file"), "12345");
     fs::permissions(path("file"), fs::perms(0640), fs::perm_options::replace);
     fs::create_directories(path("folder"));
     fs::create_symlink(path("file"), path("link"));
@@ -221,8 +193,8 @@ TEST_F(PlatformFiles, FileStatusTellsKindSizeModeAndOwner) {
 }
 
 TEST_F(PlatformFiles, SameFileMeansOneFileUnderAnyName) {
-    std::ofstream(path("a")) << "same";
-    std::ofstream(path("b")) << "same";
+    writeFile(path("a"), "same");
+    writeFile(path("b"), "same");
     fs::create_hard_link(path("a"), path("hard"));
     fs::create_symlink(path("a"), path("soft"));
     EXPECT_TRUE(platform::plSameFile(path("a"), path("a")));

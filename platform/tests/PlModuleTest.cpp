@@ -1,5 +1,6 @@
 #include "PlModule.h"
 #include "ContractLayout.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 using namespace platform;
@@ -107,8 +107,8 @@ TEST(PlModule, BadLibrariesGiveAnErrorCodeNotACrash) {
     const velmor::test::TestFolder folder("module");
     const auto& dir = folder.path();
     std::filesystem::create_directories(dir / "folder.so");
-    std::ofstream(dir / "text.so") << "this is not an ELF library\n";
-    std::ofstream(dir / "empty.so");
+    velmor::test::writeFile(dir / "text.so", "this is not an ELF library\n");
+    velmor::test::writeFile(dir / "empty.so", "");
 
     struct Case {
         std::string path;

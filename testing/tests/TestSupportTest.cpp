@@ -1,6 +1,6 @@
-// What the shared test support promises: folders that go whole, a full disk that fails writes without ending the
-// process and is lifted again, child processes whose failures explain themselves, sox media of the asked format,
-// environment changes that are undone, and plug-in folders whose environment lives as long as they do.
+// What the shared test support promises: folders that go whole and list in order, a full disk that fails writes without
+// ending the process and is lifted again, child processes whose failures explain themselves, sox media of the asked
+// format, environment changes that are undone, and plug-in folders whose environment lives as long as they do.
 #include "FileSizeLimit.h"
 #include "PlugInTestFolder.h"
 #include "ScopedEnvironment.h"
@@ -42,6 +42,16 @@ TEST(TestFolder, IsPrivateAndGoesWholeUnwritableFoldersIncluded) {
         fs::permissions(folder / "locked", fs::perms::none);
     }
     EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST(TestFiles, ListsAFolderSortedAndNothingForAMissingOne) {
+    TestFolder folder("selftest");
+    writeFile(folder / "b", "");
+    fs::create_directory(folder / "a");
+    fs::create_symlink(folder / "missing", folder / "c");
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(folderNames(folder / "a").empty());
+    EXPECT_TRUE(folderNames(folder / "missing").empty());
 }
 
 TEST(FileSizeLimit, FailsWritesPastTheLimitAndIsLiftedAfterwards) {
@@ -133,8 +143,9 @@ TEST(ScopedEnvironment, PutsBackValuesAndAbsences) {
     unsetenv("VELMOR_SELFTEST_A");
 }
 
-TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsLogVariableWhileItLives) {
+TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsVariablesWhileItLives) {
     fs::path root;
+    setenv("VELMOR_SELFTEST_ANSWER", "before", 1);
     {
         PlugInTestFolder folder("selftest", "VELMOR_SELFTEST_LOG");
         root = folder.root();
@@ -147,9 +158,16 @@ TEST(PlugInTestFolder, CopiesLibrariesAndKeepsItsLogVariableWhileItLives) {
         EXPECT_EQ(folder.transcript(), std::vector<std::string>({"one", "two"}));
         folder.clearLog();
         EXPECT_TRUE(folder.transcript().empty());
+        folder.setVariable("VELMOR_SELFTEST_ANSWER", "1");
+        folder.setVariable("VELMOR_SELFTEST_FAIL", "a.so");
+        EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_ANSWER"), "1");
+        EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_FAIL"), "a.so");
     }
     EXPECT_EQ(std::getenv("VELMOR_SELFTEST_LOG"), nullptr);
+    EXPECT_STREQ(std::getenv("VELMOR_SELFTEST_ANSWER"), "before");
+    EXPECT_EQ(std::getenv("VELMOR_SELFTEST_FAIL"), nullptr);
     EXPECT_FALSE(fs::exists(root));
+    unsetenv("VELMOR_SELFTEST_ANSWER");
 }
 
 } // namespace

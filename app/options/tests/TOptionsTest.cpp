@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -45,11 +44,11 @@ protected:
         EXPECT_TRUE(o.Load());
         return o;
     }
-    void putIni(const std::string& text) const { std::ofstream(path("velmor.ini"), std::ios::binary) << text; }
+    void putIni(const std::string& text) const { velmor::test::writeFile(path("velmor.ini"), text); }
     std::string iniText() const { return velmor::test::readFile(path("velmor.ini")); }
     void makeExecutable(const std::string& name) const {
         fs::create_directories(fs::path(path(name)).parent_path());
-        std::ofstream(path(name)) << "#!/bin/sh\n";
+        velmor::test::writeFile(path(name), "#!/bin/sh\n");
         fs::permissions(path(name), fs::perms::owner_all);
     }
 
@@ -311,7 +310,7 @@ TEST_F(OptionsTest, DamagedOrHandEditedValuesLoadValid) {
 
 TEST_F(OptionsTest, TempDirFallsBackToThePrivateTemporaryFolder) {
     fs::create_directories(path("mine"));
-    std::ofstream(path("a file")) << "x";
+    velmor::test::writeFile(path("a file"), "x");
     struct Case {
         std::string stored;
         std::string expected;
@@ -363,7 +362,7 @@ TEST_F(OptionsTest, ToolListStopsAtTheFirstGapAndSaveRenumbers) {
 }
 
 TEST_F(OptionsTest, FailedSaveIsReported) {
-    std::ofstream(path("plain file")) << "x";
+    velmor::test::writeFile(path("plain file"), "x");
     TOptionsEnvironment e = env();
     e.IniFileName = qpath("plain file/velmor.ini"); // its folder is a file: not even root can write there
     TOptions o(e);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -32,7 +31,7 @@ protected:
     void SetUp() override { cues.SetCurrentWave(1); }
 
     std::string put(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
+        velmor::test::writeFile(dir / name, text);
         return (dir / name).string();
     }
     TCueList list() {

@@ -5,6 +5,7 @@
 
 #include "BenchRatio.h"
 #include "ScriptedPrompts.h"
+#include "TestFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +21,8 @@ using namespace velmor;
 namespace {
 
 struct BenchFile {
-    fs::path dir = fs::temp_directory_path() / ("velmor-bench-" + std::to_string(getpid()));
+    velmor::test::TestFolder folder{"bench"};
+    fs::path dir = folder.path();
     fs::path raw = dir / "in.raw";
     int64_t size = 0;
 
@@ -34,7 +36,6 @@ struct BenchFile {
         for (int64_t at = 0; at < size; at += int64_t(chunk.size()))
             out.write(chunk.data(), std::streamsize(chunk.size()));
     }
-    ~BenchFile() { fs::remove_all(dir); }
 };
 
 BenchFile& benchFile() {

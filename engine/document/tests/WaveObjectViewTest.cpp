@@ -1,13 +1,13 @@
 #include "WaveObjectView.h"
 
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -44,7 +44,7 @@ protected:
         folder.emplace("view");
         dir = folder->path();
         fs::create_directories(dir / "tmp");
-        std::ofstream(dir / "in.raw", std::ios::binary) << std::string(size_t(length), '\x11');
+        velmor::test::writeFile(dir / "in.raw", std::string(size_t(length), '\x11'));
         doc.Reset(1);
         doc.FFormat = MakeWaveFormat(44100, f.channels, f.bits);
         ASSERT_TRUE(doc.OpenRaw(0, (dir / "tmp").string(), (dir / "in.raw").string()));

@@ -13,6 +13,7 @@
 #include "BenchRatio.h"
 #include "PlFile.h"
 #include "ScriptedPrompts.h"
+#include "TestFolder.h"
 
 #include <unistd.h>
 
@@ -33,9 +34,9 @@ const int64_t kCut = 600 * int64_t(kFormat.AvgBytesPerSec);
 const int64_t kPiece = 2 * int64_t(kFormat.AvgBytesPerSec); // the editor's piece size
 
 struct BenchFolder {
-    fs::path dir = fs::temp_directory_path() / ("velmor-edit-bench-" + std::to_string(getpid()));
+    velmor::test::TestFolder folder{"edit-bench"};
+    fs::path dir = folder.path();
     BenchFolder() { fs::create_directories(dir / "tmp"); }
-    ~BenchFolder() { fs::remove_all(dir); }
 };
 
 BenchFolder& folder() {

@@ -8,6 +8,7 @@
 #include "TUndoRedoManager.h"
 #include "TWaveEditor.h"
 #include "TestClip.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -62,8 +62,7 @@ protected:
         auto doc = std::make_unique<TWaveObject>(prompts);
         doc->Reset(index);
         const fs::path source = dir / ("in" + std::to_string(index) + ".raw");
-        std::ofstream(source, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        velmor::test::writeBytes(source, bytes);
         doc->FFormat = format;
         EXPECT_TRUE(doc->OpenRaw(inFile ? 0 : 1 << 20, tmp(), source.string()));
         EXPECT_EQ(doc->FInMemory, !inFile || bytes.empty());

@@ -183,7 +183,7 @@ TEST_F(PlugInDispatch, ClickRunsTheEntryBetweenTheHooks) {
 
     // A failed command is still the one Repeat runs.
     folder.clearLog();
-    setenv("VELMOR_UI_FIXTURE_RESULT", "1", 1);
+    folder.setVariable("VELMOR_UI_FIXTURE_RESULT", "1");
     manager.PlugInClick(effect(3));
     EXPECT_EQ(manager.GetLastResult(), 1);
     EXPECT_TRUE(manager.RepeatLastFilter());
@@ -289,7 +289,7 @@ class FileEntries : public PlugInDispatch, public ::testing::WithParamInterface<
 
 TEST_P(FileEntries, ChooseTheEntryByMaskAndFilter) {
     const FileCase& c = GetParam();
-    setenv("VELMOR_UI_FIXTURE_FAIL", c.failing, 1);
+    folder.setVariable("VELMOR_UI_FIXTURE_FAIL", c.failing);
     THostPluginInterfaceRecord fileRec = record(c.save ? poSave : poOpen, pkWaveObject);
     const bool ok =
         c.save ? manager.SaveFile(c.fileName, c.filter, fileRec) : manager.OpenFile(c.fileName, c.filter, fileRec);

@@ -2,6 +2,7 @@
 #include "PlugInLoadProgress.h"
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -115,7 +115,7 @@ protected:
 TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
     folder.add("Filters24", "B_filters.so");
     for (const char* name : {"a1.so", "c2.SO", "d3.so", "E4.so", "f5.so", "g6.so"}) folder.add("Good1", name);
-    std::ofstream(folder.plugIn() / "readme.txt") << "not a library";
+    velmor::test::writeFile(folder.plugIn() / "readme.txt", "not a library");
     RecordingProgress progress;
 
     ASSERT_TRUE(load(&progress));
@@ -229,7 +229,7 @@ const Refusal kRefusals[] = {
      {"b.so 1 2"},
      {"Dll Call failure:{P}\nReport this to the author: unknown exception", kInit}},
     {"NotElf",
-     [](const ProgramFolder& f) { std::ofstream(f.plugIn() / "b.so") << "MZ not a library"; },
+     [](const ProgramFolder& f) { velmor::test::writeFile(f.plugIn() / "b.so", "MZ not a library"); },
      {},
      {"Error Code:000000C1 while loading library:{P}"}},
     {"Folder",

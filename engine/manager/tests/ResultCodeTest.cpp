@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,11 +36,10 @@ protected:
 
     void TearDown() override {
         manager.Finalize();
-        unsetenv("VELMOR_UI_FIXTURE_RESULT");
         EXPECT_TRUE(fs::is_empty(root / "tmp")) << "temporary files left behind";
     }
 
-    static void answerWith(int32_t code) { setenv("VELMOR_UI_FIXTURE_RESULT", std::to_string(code).c_str(), 1); }
+    void answerWith(int32_t code) { plugIns.setVariable("VELMOR_UI_FIXTURE_RESULT", std::to_string(code)); }
 
     std::vector<Shown> shown() const {
         std::vector<Shown> out;

@@ -1,6 +1,7 @@
 // Saving as a careful user tries it from outside: saves killed at random moments, saves through symbolic links, files
 // of another owner, work files left by killed saves, full disks and unwritable folders. Through the real manager, the
 // real loader and the real WAV plug-in, with WAV files made by sox.
+#include "FileSizeLimit.h"
 #include "ManagerTestHost.h"
 #include "ScriptedPrompts.h"
 #include "SoxMedia.h"
@@ -12,7 +13,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,14 +57,6 @@ void setModifiedAgo(const fs::path& p, int seconds) {
     times[0].tv_sec -= seconds;
     times[1] = times[0];
     ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class SaveSafety : public ::testing::Test {
@@ -167,7 +159,7 @@ TEST_F(SaveSafety, KilledSavesLeaveWholeFilesUnderBothNames) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
 
     // What the killed saves left beside the files are work files of their own pattern only.
-    for (const auto& name : namesIn(root)) {
+    for (const auto& name : folderNames(root)) {
         if (name == "PlugIn" || name == "tmp" || name == "docs" || name == "song.wav" || name == "song.BAK") continue;
         EXPECT_TRUE(name.rfind(".song.wav.velmor-", 0) == 0 || name.rfind(".song.BAK.velmor-", 0) == 0) << name;
     }
@@ -229,7 +221,7 @@ TEST_F(SaveSafety, SavingThroughALinkReplacesTheFileItPointsTo) {
         } else {
             EXPECT_FALSE(fs::exists(fs::symlink_status(backup)));
         }
-        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"song.wav"}) << "nothing left beside the real file";
+        EXPECT_EQ(folderNames(folder), std::vector<std::string>{"song.wav"}) << "nothing left beside the real file";
         EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
         fs::remove(link);
         fs::remove(backup);
@@ -352,19 +344,17 @@ TEST_F(SaveSafety, FailedSavesKeepTheOldFileAndTheOldBackup) {
         prompts.clear();
         prompts.answer(PromptAnswer::No); // no raw save after the plug-in failed
         const int failed = inChild([&] {
-            if (c.fullDisk) {
-                signal(SIGXFSZ, SIG_IGN);
-                const struct rlimit limit { 512 * 1024, 512 * 1024 };
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-            } else if (asRoot && (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0)) {
+            std::optional<FileSizeLimit> fullDisk;
+            if (c.fullDisk)
+                fullDisk.emplace(512 * 1024);
+            else if (asRoot && (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0))
                 return 2;
-            }
             return manager.SaveFileAs(target.string(), QString()) ? 1 : 0;
         });
         EXPECT_EQ(failed, 0) << "1: the save succeeded, 2: the child could not set up";
         EXPECT_EQ(readFile(target), "old song");
         EXPECT_EQ(readFile(backup), "old backup");
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"song.BAK", "song.wav"}));
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"song.BAK", "song.wav"}));
         chmod(folder.c_str(), 0755);
         fs::remove_all(folder);
     }

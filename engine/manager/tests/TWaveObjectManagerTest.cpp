@@ -47,8 +47,7 @@ protected:
 
     void TearDown() override {
         manager.Finalize();
-        std::vector<std::string> left;
-        for (const auto& e : fs::directory_iterator(tmp())) left.push_back(e.path().filename().string());
+        const std::vector<std::string> left = folderNames(tmp());
         EXPECT_TRUE(left.empty()) << "temporary files left behind: " << ::testing::PrintToString(left);
         EXPECT_EQ(window.busyDepth, 0);
         EXPECT_TRUE(window.inputEnabled);

@@ -77,7 +77,7 @@ TEST_F(UndoItem, ReservesAnIndexAndADataFileOfItsOwn) {
     EXPECT_TRUE(tempName(item.IndexFileName(), "UDC")) << item.IndexFileName();
     EXPECT_TRUE(tempName(item.DataFileName(), "UDD")) << item.DataFileName();
     EXPECT_EQ(fs::path(item.IndexFileName()).parent_path(), dir / "tmp");
-    EXPECT_EQ(filesIn(dir / "tmp").size(), 2u);
+    EXPECT_EQ(velmor::test::folderNames(dir / "tmp").size(), 2u);
     for (const std::string& f : {item.IndexFileName(), item.DataFileName()}) {
         struct stat st {};
         ASSERT_EQ(::stat(f.c_str(), &st), 0);
@@ -97,7 +97,7 @@ TEST_F(UndoItem, AMissingTemporaryFolderMeansThePrivateDefaultOne) {
     EXPECT_EQ(other.TempDir(), (dir / "cache" / "velmor" / "tmp").string());
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     EXPECT_TRUE(other.CloseFiles());
-    EXPECT_TRUE(filesIn(dir / "cache" / "velmor" / "tmp").empty());
+    EXPECT_TRUE(velmor::test::folderNames(dir / "cache" / "velmor" / "tmp").empty());
 }
 
 TEST_F(UndoItem, ClosingDeletesBothFiles) {
@@ -118,7 +118,7 @@ TEST_F(UndoItem, OpeningAgainReplacesTheOldFiles) {
     const std::string index = item.IndexFileName();
     ASSERT_TRUE(item.OpenFiles(tmp()));
     EXPECT_FALSE(fs::exists(index));
-    EXPECT_EQ(filesIn(dir / "tmp").size(), 2u);
+    EXPECT_EQ(velmor::test::folderNames(dir / "tmp").size(), 2u);
     EXPECT_FALSE(item.CanUndo());
 }
 

@@ -61,13 +61,13 @@ TEST_F(UndoManager, HasAStoreForEachDocumentNumber) {
         EXPECT_FALSE(m.DiscardRedo(bad));
         EXPECT_FALSE(m.CloseItem(bad));
     }
-    EXPECT_TRUE(filesIn(dir / "tmp").empty());
+    EXPECT_TRUE(velmor::test::folderNames(dir / "tmp").empty());
 }
 
 TEST_F(UndoManager, KeepsTheDocumentsApart) {
     ASSERT_TRUE(m.OpenItem(1, tmp()));
     ASSERT_TRUE(m.OpenItem(64, tmp()));
-    EXPECT_EQ(filesIn(dir / "tmp").size(), 4u);
+    EXPECT_EQ(velmor::test::folderNames(dir / "tmp").size(), 4u);
     const Bytes a = randomBytes(300, gen), b = randomBytes(500, gen);
     ASSERT_TRUE(bigStep(1, a));
     ASSERT_TRUE(bigStep(64, b));
@@ -78,7 +78,7 @@ TEST_F(UndoManager, KeepsTheDocumentsApart) {
     EXPECT_FALSE(m.CanUndo(1));
     EXPECT_EQ(m.Item(64)->Position(), 2);
     ASSERT_TRUE(m.CloseItem(1));
-    EXPECT_EQ(filesIn(dir / "tmp").size(), 2u);
+    EXPECT_EQ(velmor::test::folderNames(dir / "tmp").size(), 2u);
     EXPECT_TRUE(m.CanUndo(64));
 }
 
@@ -192,7 +192,7 @@ TEST_F(UndoManager, PurgeAndCloseFreeTheFiles) {
     EXPECT_EQ(fs::file_size(data), 0u);
     EXPECT_FALSE(m.CanUndo(3));
     ASSERT_TRUE(m.CloseItem(3));
-    EXPECT_TRUE(filesIn(dir / "tmp").empty());
+    EXPECT_TRUE(velmor::test::folderNames(dir / "tmp").empty());
 }
 
 TEST_F(UndoManager, DestroyingTheManagerDeletesEveryStore) {
@@ -204,9 +204,9 @@ TEST_F(UndoManager, DestroyingTheManagerDeletesEveryStore) {
             const Bytes s = randomBytes(300, gen);
             ASSERT_TRUE(other.BeginUndoEntry(i, umRangeUndo, "x", s.data(), 300, 300));
         }
-        EXPECT_EQ(filesIn(dir / "tmp").size(), 6u);
+        EXPECT_EQ(velmor::test::folderNames(dir / "tmp").size(), 6u);
     }
-    EXPECT_TRUE(filesIn(dir / "tmp").empty());
+    EXPECT_TRUE(velmor::test::folderNames(dir / "tmp").empty());
 }
 
 // ---- the question before a large step

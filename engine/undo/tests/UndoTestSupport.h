@@ -46,11 +46,6 @@ protected:
         environment.set("XDG_CACHE_HOME", (dir / "cache").string());
     }
     std::string tmp() const { return (dir / "tmp").string(); }
-    std::vector<fs::path> filesIn(const fs::path& folder) const {
-        std::vector<fs::path> out;
-        for (auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
-        return out;
-    }
 
     velmor::test::TestFolder folder{"undo"};
     const fs::path dir = folder.path();

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 using namespace platform::wave;
 
@@ -136,7 +135,7 @@ TEST_F(WaveAlsa, CloseIsRefusedWhileBuffersAreOutAndResetReturnsThem) {
 TEST_F(WaveAlsa, CaptureFromFilePcmDeliversTheFileInOrder) {
     if (const std::string why = wavetest::NullCaptureProblem(); !why.empty()) GTEST_SKIP() << why;
     const std::vector<char> source = Pattern(200000, 3); // longer than the recording: past its end reads are stale
-    std::ofstream(Config().captureFile, std::ios::binary).write(source.data(), std::streamsize(source.size()));
+    velmor::test::writeBytes(Config().captureFile, source);
     const int device = FindWaveDevice(backend, wavetest::AlsaTestConfig::kCapturePcm);
     ASSERT_GE(device, 1);
     DoneWaiter waiter;

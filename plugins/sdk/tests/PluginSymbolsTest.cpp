@@ -1,6 +1,7 @@
 // Every plug-in library the build makes, the WAV plug-in and the test fixtures alike, exports exactly its two tables:
 // the SDK and the shared routines linked into it stay inside.
-#include <QProcess>
+#include "TestProcess.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -11,12 +12,11 @@ TEST(PluginSymbols, EveryPluginExportsOnlyItsTwoTables) {
     const QStringList files = QString(VELMOR_PLUGIN_FILES).split('|', Qt::SkipEmptyParts);
     ASSERT_GE(files.size(), 8);
     for (const QString& file : files) {
-        QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", "--format=posix", file});
-        ASSERT_TRUE(nm.waitForFinished(30000));
-        ASSERT_EQ(nm.exitCode(), 0) << file.toStdString();
+        const velmor::test::ProcessResult nm =
+            velmor::test::runProcess({"nm", "-D", "--defined-only", "--format=posix", file.toStdString()}, 30000);
+        ASSERT_TRUE(nm.ok()) << file.toStdString() << ": " << nm.errors.toStdString();
         QStringList symbols;
-        for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : QString::fromUtf8(nm.output).split('\n', Qt::SkipEmptyParts))
             symbols << line.section(' ', 0, 0);
         symbols.sort();
         EXPECT_EQ(symbols, QStringList({"VelmorEntries", "VelmorResources"})) << file.toStdString();

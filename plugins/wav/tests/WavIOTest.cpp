@@ -104,11 +104,7 @@ std::vector<std::vector<std::string>> expectedTags(std::initializer_list<std::pa
     return tags;
 }
 
-std::vector<std::string> tempFiles(const WavTestHost& host) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(host.tempFolder())) names.push_back(e.path().filename().string());
-    return names;
-}
+std::vector<std::string> tempFiles(const WavTestHost& host) { return folderNames(host.tempFolder()); }
 
 class WavPlugIn : public ::testing::Test {
 protected:
