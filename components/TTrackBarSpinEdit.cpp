@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
@@ -16,6 +17,18 @@
 namespace velmor {
 namespace {
 constexpr long double kTiny = 1e-6L;
+
+// Gives the track bar's thumb its length; the rest of the look stays the application style's.
+class ThumbLengthStyle : public QProxyStyle {
+public:
+    explicit ThumbLengthStyle(int length) : length_(length) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        return metric == PM_SliderLength ? length_ : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int length_;
+};
 } // namespace
 
 TContainerForm::TContainerForm(QWidget* owner)
@@ -195,6 +208,9 @@ void TTrackBarSpinEdit::arrowPressed(const QPoint& at) {
     FPopUpActive = true;
     FPopUpContainer = new TContainerForm(this);
     QSlider* bar = FPopUpContainer->trackBar();
+    auto* thumb = new ThumbLengthStyle(static_cast<int>(RoundHalfEven(0.6L * height())));
+    thumb->setParent(FPopUpContainer);
+    bar->setStyle(thumb);
     bar->setRange(0, range);
     bar->setValue(static_cast<int>(RoundHalfEven((FPosition - FMin) / (FMax - FMin) * range)));
     // Shifted so that the thumb lies under the arrow button, then kept on the screen.

@@ -1,11 +1,15 @@
-// Renders the yes/no question and the folder picker on the screen and saves screenshots of it, to check by eye that
-// the Chinese texts show. Run by scripts/screenshot-components under Xvfb, not by ctest.
+// Renders the yes/no question, the folder picker and a spin edit with its pop-up on the screen and saves screenshots of
+// it, to check by eye that the Chinese texts show. Run by scripts/screenshot-components under Xvfb, not by ctest.
 #include "BrowseForFolder.h"
 #include "TDialogYesNoWithNoMore.h"
+#include "TTrackBarSpinEdit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -38,6 +42,33 @@ void shootThenClose(const QString& file) {
     });
 }
 
+// A spin edit with its pop-up track bar held open by a press on the arrow button.
+void shootSpinEditWithPopUp(const QString& file) {
+    QWidget window;
+    window.setGeometry(40, 60, 260, 90);
+    QLabel label("音量 (%)：", &window);
+    label.move(10, 14);
+    velmor::TTrackBarSpinEdit spin(&window);
+    spin.move(90, 10);
+    spin.setMax(200);
+    spin.setDefaultPosition(100);
+    spin.setPosition(100);
+    window.show();
+    QWidget* arrow = spin.findChild<QWidget*>("FArrowButton");
+    QEventLoop loop;
+    QTimer::singleShot(300, [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 9), arrow->mapToGlobal(QPointF(5, 9)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(arrow, &press);
+    });
+    QTimer::singleShot(1000, [&] {
+        QApplication::primaryScreen()->grabWindow(0).save(file);
+        std::printf("%s\n", qPrintable(file));
+        loop.quit();
+    });
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,5 +87,6 @@ int main(int argc, char** argv) {
     shootThenClose(out + "/browse-for-folder.png");
     QString folder;
     velmor::BrowseForFolder(nullptr, "请选择临时文件夹", folder, temp.path());
+    shootSpinEditWithPopUp(out + "/track-bar-spin-edit.png");
     return 0;
 }

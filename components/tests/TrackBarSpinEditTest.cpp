@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -234,6 +235,7 @@ TEST_F(TrackBarSpinEditPopUp, OpensUnderTheArrowFollowsTheDragAndCloses) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->maximum(), 101 - 12);
     EXPECT_EQ(bar->value(), 44) << "44.5 rounds to even";
+    EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, bar), 15) << "0.6 x the height";
     const QPoint origin = spin_.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(form->geometry(), QRect(origin.x() + 89 - 44, origin.y() + 26, 101, 18));
 
