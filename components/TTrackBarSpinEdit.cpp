@@ -189,13 +189,17 @@ bool TTrackBarSpinEdit::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == FArrowButton) {
         // The button keeps the mouse while held, so the drag arrives here; the button's own handling goes on.
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-            arrowPressed(mouse->position().toPoint());
-        else if (event->type() == QEvent::MouseMove)
-            arrowMoved(mouse->position().toPoint());
-        else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
-            arrowReleased();
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool left = mouse->button() == Qt::LeftButton;
+            if (type == QEvent::MouseButtonPress && left)
+                arrowPressed(mouse->position().toPoint());
+            else if (type == QEvent::MouseMove)
+                arrowMoved(mouse->position().toPoint());
+            else if (type == QEvent::MouseButtonRelease && left)
+                arrowReleased();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -62,7 +62,8 @@ public:
     void setText(const QString& text);
     void setOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
-    // Whether the last text read (typed or set) failed to parse; unlike the invalid colour it is not consumed.
+    // Whether the last text read (typed or set) failed to parse; unlike the invalid colour it is not consumed. Ask
+    // before reading Text, which rewrites the edit from Position and so reads a valid text anew.
     bool lastTextInvalid() const { return lastTextInvalid_; }
     // Steps as the up arrow (+1) or the down arrow (-1) does.
     void step(int direction);
