@@ -4,6 +4,7 @@
 #include "Rounding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -19,7 +20,10 @@ std::string_view trimmed(std::string_view s) {
 
 bool readInteger(std::string_view s, long long& value) {
     s = trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return false;
+    }
     if (s.empty()) return false;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && p == s.data() + s.size();
@@ -30,7 +34,10 @@ bool readNumber(std::string_view text, long double& value) {
     for (char& c : s)
         if (c == ',') c = '.';
     std::string_view v(s);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (!v.empty() && v.front() == '+') {
+        v.remove_prefix(1);
+        if (!v.empty() && v.front() == '-') return false;
+    }
     const size_t first = (!v.empty() && v.front() == '-') ? 1 : 0;
     // from_chars also takes "inf" and "nan": only digits or a point may start the number.
     if (v.size() <= first || !(std::isdigit(static_cast<unsigned char>(v[first])) || v[first] == '.')) return false;

@@ -94,6 +94,8 @@ TEST(TrackBarSpinValues, ReadsFieldsFromTheRightAndNumbersWithPointOrComma) {
         {vtFloat, "", false, 0},
         {vtFloat, "1.5x", false, 0},
         {vtFloat, "1.5.2", false, 0},
+        {vtFloat, "+-1", false, 0},
+        {vtHHMMSS, "1:2:+-3", false, 0},
     };
     for (const ReadCase& c : cases) {
         long double value = 99;
