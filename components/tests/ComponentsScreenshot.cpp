@@ -1,10 +1,14 @@
-// Renders the yes/no question and the folder picker on the screen and saves screenshots of it, to check by eye that
-// the Chinese texts show. Run by scripts/screenshot-components under Xvfb, not by ctest.
+// Renders the yes/no question, the folder picker and the preset box on the screen and saves screenshots of it, to check
+// by eye that the Chinese texts show. Run by scripts/screenshot-components under Xvfb, not by ctest.
 #include "BrowseForFolder.h"
+#include "QtPrompts.h"
 #include "TDialogYesNoWithNoMore.h"
+#include "TPresetManagerPro.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QPainter>
 #include <QScreen>
@@ -38,6 +42,26 @@ void shootThenClose(const QString& file) {
     });
 }
 
+// A preset box with Chinese captions and names, as an effect dialog shows it.
+void shootPresetBox(const QString& out, const QString& folder) {
+    QFile ini(folder + "/presets.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Echo]\nItemDefault=500|50\nItem0=山谷回声|800|60\nItem1=小房间|120|30\nItem2=体育馆的长回声|1500|70\n");
+    ini.close();
+    velmor::QtPrompts prompts;
+    velmor::TPresetManagerPro box(prompts);
+    box.setTitle("预设(&P)");
+    box.setLanguage(velmor::TPresetManagerPro::Chinese);
+    box.LoadPresets(ini.fileName(), "Echo");
+    box.setGeometry(40, 60, 260, 200);
+    box.show();
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+    box.grab().save(out + "/preset-box.png");
+    std::printf("%s\n", qPrintable(out + "/preset-box.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,5 +80,7 @@ int main(int argc, char** argv) {
     shootThenClose(out + "/browse-for-folder.png");
     QString folder;
     velmor::BrowseForFolder(nullptr, "请选择临时文件夹", folder, temp.path());
+
+    shootPresetBox(out, temp.path());
     return 0;
 }
