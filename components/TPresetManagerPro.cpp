@@ -81,8 +81,12 @@ TPresetManagerPro::TPresetManagerPro(Prompts& prompts, QWidget* parent)
     btnRename_->setObjectName("BtnRename");
     lstBoxItems_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(lstBoxItems_, &QListWidget::currentRowChanged, this, [this] { LstBoxItemsClick(); });
-    // A click on the preset already selected restores its values again.
-    connect(lstBoxItems_, &QListWidget::itemClicked, this, [this] { LstBoxItemsClick(); });
+    // A click on the preset already selected restores its values again; a click on another one was answered by the
+    // change of row when the button went down.
+    lstBoxItems_->viewport()->installEventFilter(this);
+    connect(lstBoxItems_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (lstBoxItems_->row(item) == rowBeforePress_) LstBoxItemsClick();
+    });
     connect(btnAdd_, &QPushButton::clicked, this, [this] { BtnAddClick(); });
     connect(btnDel_, &QPushButton::clicked, this, [this] { BtnDelClick(); });
     connect(btnRename_, &QPushButton::clicked, this, [this] { BtnRenameClick(); });
@@ -212,7 +216,7 @@ void TPresetManagerPro::LstBoxItemsClick() {
     const int row = lstBoxItems_->currentRow();
     if (row < 0 || row >= presets_.size()) return;
     selectedValues_ = split(presets_[row]);
-    if (listBoxOnClick_ && lstBoxItems_->currentRow() < presets_.size()) listBoxOnClick_(*this);
+    if (listBoxOnClick_) listBoxOnClick_(*this);
 }
 
 void TPresetManagerPro::resizeEvent(QResizeEvent* event) {
@@ -223,6 +227,12 @@ void TPresetManagerPro::resizeEvent(QResizeEvent* event) {
 void TPresetManagerPro::changeEvent(QEvent* event) {
     QGroupBox::changeEvent(event);
     if (event->type() == QEvent::FontChange) layoutChildren();
+}
+
+bool TPresetManagerPro::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstBoxItems_->viewport() && event->type() == QEvent::MouseButtonPress)
+        rowBeforePress_ = lstBoxItems_->currentRow();
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void TPresetManagerPro::layoutChildren() {

@@ -88,6 +88,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QString entry(const QStringList& list, int index) {
@@ -102,6 +103,7 @@ private:
     QPushButton* btnAdd_;
     QPushButton* btnDel_;
     QPushButton* btnRename_;
+    int rowBeforePress_ = -1;
     TPresetManagerProLanguageSet language_ = English;
     Handler buttonAddOnClick_;
     Handler listBoxOnClick_;

@@ -129,9 +129,14 @@ TEST_F(PresetBox, ChoosingAPresetGivesItsNameAndValuesByPosition) {
     EXPECT_FALSE(box.GetSelectedBool(5, flag, true)); // fewer values than the owner reads: its default
     EXPECT_TRUE(flag);
 
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
+    // By mouse: once for another preset, and again on the one already selected (its values come back).
+    const QPoint first = list()->visualItemRect(list()->item(0)).center();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(fired, 2);
     EXPECT_EQ(box.GetSelectedValue(0), "Stereo");
     EXPECT_EQ(box.GetSelectedValue(2), "1");
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(fired, 3);
 }
 
 TEST_F(PresetBox, AddAsksOnlyWhenThereAreValues) {
@@ -173,6 +178,8 @@ TEST_F(PresetBox, AddAppendsNamedPresetsDuplicatesIncludedAndCleansTheSeparator)
 
 TEST_F(PresetBox, RenameKeepsTheValuesAndDeleteTakesNoQuestion) {
     load("[Echo]\nItem0=Old|1|2\nItem1=Bare\n");
+    int chosen = 0;
+    box.setListBoxOnClick([&](TPresetManagerPro&) { ++chosen; });
     click("BtnRename"); // nothing selected
     click("BtnDel");
     EXPECT_TRUE(prompts.asked().empty());
@@ -195,6 +202,7 @@ TEST_F(PresetBox, RenameKeepsTheValuesAndDeleteTakesNoQuestion) {
     click("BtnDel"); // the selection went with the deleted preset
     EXPECT_EQ(box.presets(), QStringList{"Hand｜made"});
     EXPECT_TRUE(prompts.asked().empty());
+    EXPECT_EQ(chosen, 3); // the three choices above; renaming and deleting choose nothing
 }
 
 TEST_F(PresetBox, SaveWritesExactlyTheSectionAndOnlyAfterALoad) {
@@ -325,6 +333,10 @@ TEST_F(PresetBox, ChildrenAreLaidOutOnResize) {
     EXPECT_EQ(button("BtnAdd")->geometry(), QRect(2, top, 98, h + 9));
     EXPECT_EQ(button("BtnDel")->geometry(), QRect(102, top, 98, h + 9));
     EXPECT_EQ(button("BtnRename")->geometry(), QRect(202, top, 96, h + 9));
+
+    box.resize(151, 120);
+    EXPECT_EQ(list()->geometry(), QRect(2, 4 + h, 147, 120 - 18 - 2 * h));
+    EXPECT_EQ(button("BtnRename")->geometry(), QRect(102, 120 - 11 - h, 47, h + 9));
 }
 
 TEST(QtPromptsText, OneLineInputShowsPlainTextAndCancelGivesTheDefault) {
