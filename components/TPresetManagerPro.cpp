@@ -25,17 +25,24 @@ struct Texts {
     const char* renamePrompt;
 };
 
-constexpr Texts kEnglish{"&Add",
-                         "&Del",
-                         "&Rename",
-                         "Please enter the name of the preset",
-                         "Empty means cancel:",
-                         "Please enter the new name of this preset",
-                         "Empty means cancel:"};
-// The add prompt ends in two ideographic spaces (U+3000).
+constexpr Texts kEnglish{
+    .add = "&Add",
+    .del = "&Del",
+    .rename = "&Rename",
+    .addCaption = "Please enter the name of the preset",
+    .addPrompt = "Empty means cancel:",
+    .renameCaption = "Please enter the new name of this preset",
+    .renamePrompt = "Empty means cancel:",
+};
 constexpr Texts kChinese{
-    "添加(&A)",        "删除(&D)", "更名(&R)", "请输入预设的名字", "为空则取消添加：　　", "请输入该预设的新名字",
-    "为空则取消修改："};
+    .add = "添加(&A)",
+    .del = "删除(&D)",
+    .rename = "更名(&R)",
+    .addCaption = "请输入预设的名字",
+    .addPrompt = "为空则取消添加：\u3000\u3000", // two ideographic spaces
+    .renameCaption = "请输入该预设的新名字",
+    .renamePrompt = "为空则取消修改：",
+};
 
 const Texts& textsOf(TPresetManagerPro::TPresetManagerProLanguageSet language) {
     return language == TPresetManagerPro::Chinese ? kChinese : kEnglish;
