@@ -114,6 +114,10 @@ bool parseFloat(std::string_view s, double& out) {
 
 } // namespace
 
+bool parseIniInteger(std::string_view text, int32_t& value) { return parseInteger(text, value); }
+
+bool parseIniFloat(std::string_view text, double& value) { return parseFloat(text, value); }
+
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string text;
     switch (platform::plReadFile(fileName_, text, kMaxFileSize)) {

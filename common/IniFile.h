@@ -114,6 +114,11 @@ private:
     std::unordered_map<std::string, size_t> sectionIndex_; // folded name -> first section of that name
 };
 
+// The number readers of readInteger and readFloat, for numbers kept inside a value (presets): true when text is such
+// a number, and value then holds it.
+bool parseIniInteger(std::string_view text, int32_t& value);
+bool parseIniFloat(std::string_view text, double& value);
+
 // The list convention of the INI files: keys "0", "1", ... read until the first missing or empty value.
 std::vector<std::string> readIniList(const IniFile& ini, std::string_view section);
 // Erases the section, then writes value i under key i. Stops with false at the first value that is refused.

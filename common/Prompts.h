@@ -49,6 +49,8 @@ public:
     virtual QStringList openFiles(FileDialogRequest& request) = 0;
     virtual QString saveFile(FileDialogRequest& request) = 0;
     virtual QString chooseFolder(const QString& prompt, const QString& start) = 0;
+    // A one-line text input; Cancel (or closing the box) gives defaultText back.
+    virtual QString inputText(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
 
     // Short forms for the common boxes.
     void message(const QString& caption, const QString& text, PromptIcon icon = PromptIcon::Information) {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace velmor {
@@ -131,6 +133,19 @@ QString QtPrompts::chooseFolder(const QString& prompt, const QString& start) {
     QString folder;
     BrowseForFolder(owner_, prompt, folder, start);
     return folder;
+}
+
+QString QtPrompts::inputText(const QString& caption, const QString& prompt, const QString& defaultText) {
+    QInputDialog dialog(owner_);
+    dialog.setObjectName("InputTextDialog");
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    // The prompt may carry outside text (a preset name): never read it as markup.
+    if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(defaultText);
+    if (dialog.exec() != QDialog::Accepted) return defaultText;
+    return dialog.textValue();
 }
 
 } // namespace velmor

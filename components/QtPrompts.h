@@ -1,6 +1,6 @@
 #pragma once
 // The prompts service with real boxes: message boxes, the yes/no question with its "no more" box, and the file and
-// folder dialogs, each owned by the given window.
+// folder dialogs and the one-line text input, each owned by the given window.
 
 #include "Prompts.h"
 
@@ -21,6 +21,7 @@ public:
     QStringList openFiles(FileDialogRequest& request) override;
     QString saveFile(FileDialogRequest& request) override;
     QString chooseFolder(const QString& prompt, const QString& start) override;
+    QString inputText(const QString& caption, const QString& prompt, const QString& defaultText) override;
 
 private:
     QPointer<QWidget> owner_;

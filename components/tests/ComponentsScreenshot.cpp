@@ -1,12 +1,16 @@
-// Renders the yes/no question, the folder picker and a spin edit with its pop-up on the screen and saves screenshots of
-// it, to check by eye that the Chinese texts show. Run by scripts/screenshot-components under Xvfb, not by ctest.
+// Renders the yes/no question, the folder picker, the preset box and a spin edit with its pop-up on the screen and
+// saves screenshots of them, to check by eye that the Chinese texts show. Run by scripts/screenshot-components under
+// Xvfb, not by ctest.
 #include "BrowseForFolder.h"
+#include "QtPrompts.h"
 #include "TDialogYesNoWithNoMore.h"
+#include "TPresetManagerPro.h"
 #include "TTrackBarSpinEdit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
@@ -69,6 +73,26 @@ void shootSpinEditWithPopUp(const QString& file) {
     loop.exec();
 }
 
+// A preset box with Chinese captions and names, as an effect dialog shows it.
+void shootPresetBox(const QString& out, const QString& folder) {
+    QFile ini(folder + "/presets.ini");
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Echo]\nItemDefault=500|50\nItem0=山谷回声|800|60\nItem1=小房间|120|30\nItem2=体育馆的长回声|1500|70\n");
+    ini.close();
+    velmor::QtPrompts prompts;
+    velmor::TPresetManagerPro box(prompts);
+    box.setTitle("预设(&P)");
+    box.setLanguage(velmor::TPresetManagerPro::Chinese);
+    box.LoadPresets(ini.fileName(), "Echo");
+    box.setGeometry(40, 60, 260, 200);
+    box.show();
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+    box.grab().save(out + "/preset-box.png");
+    std::printf("%s\n", qPrintable(out + "/preset-box.png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,5 +112,6 @@ int main(int argc, char** argv) {
     QString folder;
     velmor::BrowseForFolder(nullptr, "请选择临时文件夹", folder, temp.path());
     shootSpinEditWithPopUp(out + "/track-bar-spin-edit.png");
+    shootPresetBox(out, temp.path());
     return 0;
 }
