@@ -61,6 +61,17 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Copies from the read position of in to its end onto out; false on any read or write failure.
+bool copyRest(int in, int out) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (!writeAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+    }
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -192,20 +203,7 @@ bool copyToWorkFile(const std::string& path, const std::string& folder, const st
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     Fd out(createWorkFile(folder, name, workPath));
     if (out.get() < 0) return false;
-    bool ok = true;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!writeAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = copyRest(in.get(), out.get());
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ok && ::fchmod(out.get(), keptMode(st.st_mode, keepOwner(out.get(), st.st_uid, st.st_gid))) == 0 &&
          ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
@@ -426,16 +424,7 @@ bool plMoveRegularFile(const std::string& sourceFolder, const std::string& destF
         ::unlink(tempPath.c_str());
         return false;
     };
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon();
-        }
-        if (n == 0) break;
-        if (!writeAll(out.get(), buffer.data(), static_cast<size_t>(n))) return abandon();
-    }
+    if (!copyRest(in.get(), out.get())) return abandon();
     if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::fsync(out.get()) != 0) return abandon();
     if (!out.close()) {
         ::unlink(tempPath.c_str());
