@@ -14,7 +14,8 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &old_);
     rlimit limited = old_;
     limited.rlim_cur = bytes;
-    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) ADD_FAILURE() << "cannot limit the file size: " << strerror(errno);
+    active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    if (!active_) ADD_FAILURE() << "cannot limit the file size: " << strerror(errno);
 }
 
 FileSizeLimit::~FileSizeLimit() {

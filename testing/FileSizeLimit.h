@@ -19,7 +19,11 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
+    // False when the limit could not be set (a forked child cannot report its test failure to the parent).
+    bool active() const { return active_; }
+
 private:
+    bool active_ = false;
     rlimit old_{};
     struct sigaction oldAction_ {};
 };

@@ -63,6 +63,7 @@ TEST(FileSizeLimit, FailsWritesPastTheLimitAndIsLiftedAfterwards) {
     sigaction(SIGXFSZ, nullptr, &before);
     {
         FileSizeLimit limit(4);
+        EXPECT_TRUE(limit.active());
         EXPECT_EQ(pwrite(fd, "abcdef", 6, 0), 4) << "cut short at the limit";
         errno = 0;
         EXPECT_EQ(pwrite(fd, "x", 1, 4), -1);

@@ -345,9 +345,9 @@ TEST_F(SaveSafety, FailedSavesKeepTheOldFileAndTheOldBackup) {
         prompts.answer(PromptAnswer::No); // no raw save after the plug-in failed
         const int failed = inChild([&] {
             std::optional<FileSizeLimit> fullDisk;
-            if (c.fullDisk)
-                fullDisk.emplace(512 * 1024);
-            else if (asRoot && (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0))
+            if (c.fullDisk) {
+                if (!fullDisk.emplace(512 * 1024).active()) return 2;
+            } else if (asRoot && (setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0))
                 return 2;
             return manager.SaveFileAs(target.string(), QString()) ? 1 : 0;
         });
