@@ -283,6 +283,7 @@ void TWaveObjectManager::UndoStepBegun(int WaveIndex) {
 // The document of the run is the one described before it, whatever the plug-in wrote into the description.
 void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord* Rec) {
     if (FRunWave && FWindow) FWindow->SetInputEnabled(true);
+    if (Rec) FLastProcessResult = Rec->Result;
     if (Rec && Rec->DataKind == pkWaveObject) {
         if (Rec->Result == prOK) {
             if (TWaveObject* wave = Wave(FRunWave)) {
@@ -292,6 +293,8 @@ void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord*
             }
             FPlugInManager->GetLastFilterInfo(FLastFilterInfo);
         } else if (Rec->Result == prFailed) {
+            // A plug-in that failed while recording its undo side left a step nobody can replay.
+            DropUnfinishedStep(FRunWave);
             Error(QStringLiteral("插件调用失败!"));
         } else if (Rec->Result == prAborted) {
             UndoAbortedRun(FRunWave);
@@ -310,12 +313,8 @@ void TWaveObjectManager::UndoAbortedRun(int WaveIndex) {
     TWaveObject* wave = Wave(WaveIndex);
     TUndoItem* item = FUndoRedoManager->Item(WaveIndex);
     if (!wave || !item || !FRunStepBegun || !item->CanUndo()) return;
-    UndoStepRecord step;
-    if (!item->ReadStep(item->Position() - 1, step) || !step.Undo.complete()) {
-        // Stopped while still writing the undo side, so before any change.
-        FUndoRedoManager->CancelEntry(WaveIndex);
-        return;
-    }
+    // Stopped while still writing the undo side, so before any change.
+    if (DropUnfinishedStep(WaveIndex)) return;
     const int previous = FActiveWave;
     FActiveWave = WaveIndex;
     FCueListManager->SetCurrentWave(WaveIndex);
@@ -324,6 +323,16 @@ void TWaveObjectManager::UndoAbortedRun(int WaveIndex) {
     ApplyViewChange(editor.Change());
     FActiveWave = previous;
     FCueListManager->SetCurrentWave(previous);
+}
+
+// Forgets the step the run began when its undo side was never completed; true when it did.
+bool TWaveObjectManager::DropUnfinishedStep(int WaveIndex) {
+    TUndoItem* item = FUndoRedoManager->Item(WaveIndex);
+    if (!item || !FRunStepBegun || !item->CanUndo()) return false;
+    UndoStepRecord step;
+    if (item->ReadStep(item->Position() - 1, step) && step.Undo.complete()) return false;
+    FUndoRedoManager->CancelEntry(WaveIndex);
+    return true;
 }
 
 // ---- editing and history of the active document

@@ -98,6 +98,8 @@ public:
     }
     bool SetViewFormat(int32_t ViewFormat);
     void GetLastFilterName(QString& Caption) const;
+    // What the last processing plug-in call answered (prOK, prFailed, prCancelled, prAborted).
+    int32_t LastProcessResult() const { return FLastProcessResult; }
     bool RepeatFilter();
     bool RedrawWave() const { return FRedrawWave; }
     void SetRedrawWave(bool Value) { FRedrawWave = Value; }
@@ -143,6 +145,7 @@ private:
     void AfterPlugInProcess(int32_t Result, THostPluginInterfaceRecord* Rec);
     void FillInterfaceRecord(int32_t Operation);
     void UndoAbortedRun(int WaveIndex);
+    bool DropUnfinishedStep(int WaveIndex);
     template <typename Command> bool Edit(Command&& command);
 
     // Open, step by step.
@@ -188,6 +191,7 @@ private:
     // The document a processing run works on (0: none) and whether the plug-in began an undo step of it.
     int FRunWave = 0;
     bool FRunStepBegun = false;
+    int32_t FLastProcessResult = prOK;
 };
 
 } // namespace velmor

@@ -1,0 +1,154 @@
+#include "TDialogPublicFilter.h"
+
+#include "ProgramPaths.h"
+#include "QtPrompts.h"
+#include "ShellOpen.h"
+#include "TPresetManagerPro.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QRadioButton>
+
+namespace velmor::filters {
+
+namespace {
+
+constexpr std::string_view kPresetsFile = "PlugIn/VelmorFilter1.ini";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+TDialogPublicFilter::TDialogPublicFilter(QWidget* parent)
+    : QDialog(parent), prompts_(std::make_unique<QtPrompts>(this)) {
+    setWindowTitle(QStringLiteral("DialogPublicFilter"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+}
+
+TDialogPublicFilter::~TDialogPublicFilter() = default;
+
+QString TDialogPublicFilter::helpPage(const std::string& programPath, int context) {
+    const ProgramPaths paths = ProgramPaths::ofHostProgram(programPath);
+    return qs(paths.plugInFolder()) + QStringLiteral("/QuilletHelp/") + QString::number(context) +
+           QStringLiteral(".html");
+}
+
+int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
+                                     THostServiceProc HostCallback, const std::string& ProgramPath) {
+    FResult = prCancelled;
+    if (!Document) return prFailed;
+    FDocument = Document;
+    FProgramPath = ProgramPath;
+    link_.emplace(*Document, ProgressCallback, HostCallback, Context);
+    if (Document->DataLength == 0) return FResult;
+    selectAllWhenEmpty(*Document);
+    if (!isSoundDescription(*Document)) return prFailed;
+    if (PresetManagerPro) {
+        if (!identity_.presetSection.isEmpty()) {
+            const ProgramPaths paths = ProgramPaths::ofHostProgram(ProgramPath);
+            PresetManagerPro->LoadPresets(qs(paths.settingsFile(kPresetsFile)), identity_.presetSection);
+        }
+        PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
+    }
+    ApplyDefaults();
+    prepare();
+    runModal();
+    return FResult;
+}
+
+int TDialogPublicFilter::runModal() {
+    // Not exec(): the OK handler hides the dialog while the effect runs, and hiding would end exec()'s loop.
+    closed_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    if (!closed_) loop.exec(QEventLoop::DialogExec);
+    return QDialog::result();
+}
+
+void TDialogPublicFilter::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Only the first showing: shown again after the effect ran, the progress window keeps what the run left.
+    if (!shownOnce_ && resetsProgressOnShow_ && link_) link_->resetProgress();
+    shownOnce_ = true;
+    updateChannelGroups();
+}
+
+void TDialogPublicFilter::done(int r) {
+    if (!closed_) {
+        closed_ = true;
+        StoreDefaults();
+        if (PresetManagerPro) PresetManagerPro->SavePresets();
+    }
+    QDialog::done(r);
+}
+
+void TDialogPublicFilter::reject() { ButtonCancelClick(); }
+
+void TDialogPublicFilter::ButtonCancelClick() {
+    FResult = prCancelled;
+    done(QDialog::Rejected);
+}
+
+void TDialogPublicFilter::ButtonHelpClick() { platform::shellOpenFile(helpPage(FProgramPath, identity_.helpContext)); }
+
+void TDialogPublicFilter::bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right,
+                                           QGroupBox* leftGroup, QGroupBox* rightGroup) {
+    both_ = both;
+    left_ = left;
+    right_ = right;
+    leftGroup_ = leftGroup;
+    rightGroup_ = rightGroup;
+    for (QRadioButton* button : {both, left, right}) {
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) updateChannelGroups();
+        });
+    }
+}
+
+void TDialogPublicFilter::updateChannelGroups() {
+    if (!both_) return;
+    const bool mono = FDocument && FDocument->Format.Channels == 1;
+    left_->setEnabled(!mono);
+    right_->setEnabled(!mono);
+    const ChannelChoice choice = channelChoice();
+    if (leftGroup_) leftGroup_->setEnabled(choice != ChannelChoice::Right);
+    if (rightGroup_) rightGroup_->setEnabled(choice != ChannelChoice::Left);
+}
+
+ChannelChoice TDialogPublicFilter::channelChoice() const {
+    if (left_ && left_->isChecked()) return ChannelChoice::Left;
+    if (right_ && right_->isChecked()) return ChannelChoice::Right;
+    return ChannelChoice::Both;
+}
+
+FrameShape TDialogPublicFilter::frameShape() const {
+    return FrameShape{FDocument->Format.Channels, FDocument->Format.BitsPerSample};
+}
+
+void TDialogPublicFilter::showParameterError(const QString& text) {
+    prompts_->message(QStringLiteral("错误"), text, PromptIcon::Error);
+}
+
+int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode) {
+    EffectRun run(*link_, {identity_.undoCaption.toStdString(), identity_.progressCaption.toStdString()}, undoMode);
+    run.setBusy = [this](bool busy) {
+        if (busy) {
+            hide();
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+            show();
+        }
+    };
+    FResult = run.run(passes);
+    return FResult;
+}
+
+} // namespace velmor::filters

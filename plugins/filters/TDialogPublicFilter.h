@@ -1,0 +1,115 @@
+#pragma once
+// The base of every effect dialog of this library: it keeps what the host handed to the effect, runs the dialog
+// modally in a way that survives hiding it while the effect works, and gives each effect the common steps - the
+// channel choice, the presets box, the OK template (undo, progress, busy cursor, redo), help, and storing the
+// last-used values whenever the dialog closes.
+//
+// Rules:
+// - Execute returns the effect's result: prCancelled until an OK ran an effect; an OK whose check failed shows one
+//   box captioned "错误" and closes with prCancelled, nothing recorded. A document without data shows nothing.
+//   An unsound document description gives prFailed without showing anything.
+// - The dialog closes after its OK handler whatever it did; Escape and the title bar's close box act as Cancel.
+//   StoreDefaults and the presets file run once on every close.
+// - While the effect runs the dialog is hidden and the cursor busy; both come back on every path.
+
+#include "EffectRun.h"
+#include "FilterHostLink.h"
+#include "FrameShape.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QGroupBox;
+class QRadioButton;
+
+namespace velmor {
+class QtPrompts;
+class TPresetManagerPro;
+} // namespace velmor
+
+namespace velmor::filters {
+
+// What names an effect to the user and to the files beside the host.
+struct EffectIdentity {
+    QString undoCaption;
+    QString progressCaption;
+    int helpContext = 0;
+    QString presetSection; // empty: no presets
+};
+
+class TDialogPublicFilter : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogPublicFilter(QWidget* parent = nullptr);
+    ~TDialogPublicFilter() override;
+
+    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
+                    THostServiceProc HostCallback, const std::string& ProgramPath);
+
+    int32_t result() const { return FResult; }
+    const TWaveObjectInfoAndData* document() const { return FDocument; }
+    int helpContext() const { return identity_.helpContext; }
+    // The page the help button opens for a context, beside the host program.
+    static QString helpPage(const std::string& programPath, int context);
+
+protected:
+    void setIdentity(EffectIdentity identity) { identity_ = std::move(identity); }
+    // Called before the dialog shows, after the presets are loaded and applied: the effect fits its controls to the
+    // document.
+    virtual void prepare() {}
+    virtual void ApplyDefaults() {}
+    virtual void StoreDefaults() {}
+    // Whether showing the dialog resets the progress window.
+    void setResetsProgressOnShow(bool resets) { resetsProgressOnShow_ = resets; }
+
+    // The presets box, made and placed by the effect (with the prompts below).
+    TPresetManagerPro* PresetManagerPro = nullptr;
+    QtPrompts& prompts() const { return *prompts_; }
+
+    // The three channel buttons and the two parameter groups; the base keeps their states as the rules say.
+    void bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right, QGroupBox* leftGroup,
+                          QGroupBox* rightGroup);
+    ChannelChoice channelChoice() const;
+    FrameShape frameShape() const;
+
+    // A failed check of the OK handler: one box with text, captioned "错误".
+    void showParameterError(const QString& text);
+    // The OK template around the effect's passes; sets and returns the result.
+    int32_t runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode = umInPlace);
+    FilterHostLink& link() { return *link_; }
+    // Ends the OK handler: the dialog closes.
+    void closeAfterOk() { done(QDialog::Rejected); }
+
+    void ButtonCancelClick();
+    void ButtonHelpClick();
+
+    void showEvent(QShowEvent* event) override;
+    void done(int r) override;
+    void reject() override;
+
+    int32_t FResult = prCancelled;
+
+private:
+    void updateChannelGroups();
+    int runModal();
+
+    EffectIdentity identity_;
+    std::unique_ptr<QtPrompts> prompts_;
+    TWaveObjectInfoAndData* FDocument = nullptr;
+    std::string FProgramPath;
+    std::optional<FilterHostLink> link_;
+    bool resetsProgressOnShow_ = true;
+    bool closed_ = false;
+    bool shownOnce_ = false;
+    QRadioButton* both_ = nullptr;
+    QRadioButton* left_ = nullptr;
+    QRadioButton* right_ = nullptr;
+    QGroupBox* leftGroup_ = nullptr;
+    QGroupBox* rightGroup_ = nullptr;
+};
+
+} // namespace velmor::filters
