@@ -53,6 +53,11 @@ void EffectTestHost::select(uint32_t start, uint32_t length) {
     manager.ChangeView([&](WaveObjectView& view) { return view.SetSelection(start, int64_t(start) + length); });
 }
 
+void EffectTestHost::close() {
+    if (!document().FSaved) prompts.answer(PromptAnswer::No);
+    EXPECT_TRUE(manager.CloseFile());
+}
+
 void EffectTestHost::declineUndo(bool decline) {
     manager.FNoMoreUndoRedoDataSizeWarn = decline;
     manager.FNoMoreUndoRedoDataSizeWarnAction = 0;

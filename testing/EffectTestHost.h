@@ -33,6 +33,8 @@ public:
     // A new active document holding pcm; the data lies in memory or in a temporary file.
     int open(const std::vector<uint8_t>& pcm, const TWaveFormatRecord& format, bool inMemory);
     void select(uint32_t start, uint32_t length);
+    // Closes the active document, not saving it.
+    void close();
     // The user declines undo at the size question (every run from now on) or records it.
     void declineUndo(bool decline);
 

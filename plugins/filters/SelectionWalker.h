@@ -9,8 +9,9 @@
 // - Progress: position 0 first; then, before a frame, the nearest whole percent of the bytes done (halves to even)
 //   whenever it differs from the last one sent, with the user's pause and cancel. A selection of one frame sends
 //   position 0 only; 100 is never sent.
-// - Outcomes: Done; Stopped by the user (the window in the buffer is not written back); Failed when the host could
-//   not read or write a window.
+// - Outcomes: Done; Stopped by the user; Failed when the host could not read or write a window. A stopped walk still
+//   writes its window back, so that the document's file holds exactly the frames changed so far (whether the host
+//   then takes them back or keeps them) and never differs from the window the host holds.
 // - The description must be sound (isSoundDescription): nothing here checks it again.
 
 #include "FilterHostLink.h"
@@ -67,7 +68,10 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
     while (done < length) {
         const int64_t percent = walker_detail::percentAt(done, length);
         if (percent != last) {
-            if (link.ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
+            if (link.ProgressUpdate(int32_t(percent))) {
+                if (!inMemory && !link.WriteBlock(uint32_t(link.currentBlock()))) return WalkOutcome::Failed;
+                return WalkOutcome::Stopped;
+            }
             last = percent;
         }
         int64_t stop = walker_detail::nextPercentChange(done, length, frame);

@@ -180,6 +180,8 @@ TEST(FilterRun, StopsPausesAndFailures) {
         {"cancel at 50 %", false, 50, {}, 0, 0, 0, prAborted, true, false},
         // Nothing can take the change back, so the host must see a changed document.
         {"cancel with undo declined", true, 50, {}, 0, 0, 0, prOK, true, false},
+        // The window a stop leaves is written back: the file holds exactly the frames changed.
+        {"cancel in a window", false, 50, {}, 0, 0, 400, prAborted, true, false},
         {"pause, then resume", false, {}, {psPaused, psPaused, psPaused, psResumed}, 0, 0, 0, prOK, true, true},
         // A cancel during the pause stops at the next whole percent.
         {"pause, then cancel",
@@ -222,6 +224,9 @@ TEST(FilterRun, StopsPausesAndFailures) {
         if (c.cancelAt) {
             // Stopped before the first frame of 50 %: frames 495 and on are as they were.
             EXPECT_EQ(visited, 495u);
+            std::vector<uint8_t> expected = data;
+            for (size_t k = 0; k < 495; ++k) expected[2 * k] ^= 1;
+            EXPECT_EQ(host.data(), expected);
         }
         if (c.script.size() == 4 && c.result == prAborted) {
             EXPECT_EQ(visited, 26u) << "the cancel made in the pause at 2 % stops at 3 % (frame 25 is still 2 %)";
