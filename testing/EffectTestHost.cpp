@@ -25,12 +25,12 @@ fs::path buildPlugIns() {
 
 } // namespace
 
-EffectTestHost::EffectTestHost(const std::string& library) : folder_("effects") {
+EffectTestHost::EffectTestHost(const std::string& library, PlugInUI* ui) : folder_("effects") {
     folder_.addLibrary(buildPlugIns() / library);
     fs::create_directory(root() / "tmp");
     manager.FTempDir = (root() / "tmp").string();
     manager.FHostExeName = (root() / "velmor").string();
-    EXPECT_TRUE(manager.Initialize(folder_.plugIn().string()));
+    EXPECT_TRUE(manager.Initialize(folder_.plugIn().string(), ui));
 }
 
 EffectTestHost::~EffectTestHost() { manager.Finalize(); }

@@ -26,8 +26,8 @@ namespace velmor::test {
 
 class EffectTestHost {
 public:
-    // library: the file name of the effect library in the build's PlugIn folder.
-    explicit EffectTestHost(const std::string& library = "Quillet.so");
+    // library: the file name of the effect library in the build's PlugIn folder; ui receives its menus and buttons.
+    explicit EffectTestHost(const std::string& library = "Quillet.so", PlugInUI* ui = nullptr);
     ~EffectTestHost();
 
     // A new active document holding pcm; the data lies in memory or in a temporary file.

@@ -28,7 +28,10 @@ template <class T> void deleteAll(QList<QPointer<T>>& objects) {
 } // namespace
 
 PlugInUIBuilder::PlugInUIBuilder(TPlugInManager& Manager, const PlugInUIHost& Host, QObject* parent)
-    : QObject(parent), FManager(Manager), FHost(Host) {}
+    : QObject(parent), FManager(&Manager), FHost(Host) {}
+
+PlugInUIBuilder::PlugInUIBuilder(const PlugInUIHost& Host, QObject* parent)
+    : QObject(parent), FManager(nullptr), FHost(Host) {}
 
 // Categories are looked up among the sub-menus made here only, so that a category named like one of the program's
 // own items cannot take it over.
@@ -170,13 +173,13 @@ void PlugInUIBuilder::FreeObjects() {
 void PlugInUIBuilder::PlugInClick(QObject* Source) {
     auto* action = qobject_cast<QAction*>(Source);
     if (!action || !(FMenuItems.contains(action) || FToolButtons.contains(action))) return;
-    FManager.PlugInClick(action->data().toInt());
+    if (FManager) FManager->PlugInClick(action->data().toInt());
 }
 
 void PlugInUIBuilder::AboutClick(QObject* Source) {
     auto* action = qobject_cast<QAction*>(Source);
     if (!action || !FAboutItems.contains(action)) return;
-    FManager.AboutClick(action->data().toInt());
+    if (FManager) FManager->AboutClick(action->data().toInt());
 }
 
 } // namespace velmor

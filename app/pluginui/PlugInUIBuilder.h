@@ -27,6 +27,10 @@ class PlugInUIBuilder : public QObject, public PlugInUI {
     Q_OBJECT
 public:
     PlugInUIBuilder(TPlugInManager& Manager, const PlugInUIHost& Host, QObject* parent = nullptr);
+    // For a plug-in manager made later (the document manager makes its own while it loads the plug-ins that this
+    // builder shows): clicks do nothing until SetManager.
+    explicit PlugInUIBuilder(const PlugInUIHost& Host, QObject* parent = nullptr);
+    void SetManager(TPlugInManager* Manager) { FManager = Manager; }
 
     void AddAboutItem(int Slot, const QString& Group, const QString& Caption) override;
     void AddProcessCommand(const PlugInCommandUI& Command) override;
@@ -47,7 +51,7 @@ private:
     int AddGlyph(const PlugInCommandUI& Command);
     void StyleButton(QToolBar* Bar, QAction* Button, bool ShowCaptions);
 
-    TPlugInManager& FManager;
+    TPlugInManager* FManager;
     PlugInUIHost FHost;
     QList<QPointer<QMenu>> FPlugInMenus;
     QList<QPointer<QAction>> FMenuItems;
