@@ -53,6 +53,10 @@ public:
     int32_t result() const { return FResult; }
     const TWaveObjectInfoAndData* document() const { return FDocument; }
     int helpContext() const { return identity_.helpContext; }
+    // Every close runs here: the values are stored once. Escape and the close box are Cancel.
+    void done(int r) override;
+    void reject() override;
+
     // The page the help button opens for a context, beside the host program.
     static QString helpPage(const std::string& programPath, int context);
 
@@ -88,8 +92,6 @@ protected:
     void ButtonHelpClick();
 
     void showEvent(QShowEvent* event) override;
-    void done(int r) override;
-    void reject() override;
 
     int32_t FResult = prCancelled;
 
