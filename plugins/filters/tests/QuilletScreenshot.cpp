@@ -1,0 +1,84 @@
+// Runs the effects of the real library through the real program under a display, and saves a screenshot of every
+// dialog and box they show, to check by eye that the Chinese texts fit. Run by scripts/screenshot-effects under
+// Xvfb, not by ctest.
+#include "EffectTestHost.h"
+#include "PlugInUIBuilder.h"
+#include "TDataModules.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+using namespace velmor;
+using namespace velmor::test;
+
+// Xvfb has no window manager and so no title bars: the caption is drawn as a strip above the window.
+QPixmap withCaption(QPixmap screen, const QWidget* window) {
+    QPainter p(&screen);
+    const QRect frame = window->geometry();
+    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
+    p.fillRect(bar, QColor(60, 90, 150));
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    return screen;
+}
+
+struct Shot {
+    int ordinal;
+    int channels;
+    const char* file;
+};
+
+// The effects and the document each shows its window on.
+const Shot kShots[] = {
+    {11, 1, "stereo-tool-on-mono.png"},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // The effects' tool bars, one tab page per group, as the main window shows them.
+    TDataModules modules;
+    QMenu plugInMenu(QStringLiteral("插件")), helpMenu(QStringLiteral("帮助"));
+    QTabWidget tabs;
+    PlugInUIBuilder builder(PlugInUIHost{&plugInMenu, &helpMenu, &tabs, modules.dualList("Plugin"),
+                                         modules.disabledList("Plugin"), modules.plainList("Plugin")});
+    EffectTestHost host("Quillet.so", &builder);
+    tabs.setGeometry(100, 100, 620, 80);
+    tabs.show();
+    for (int page = 0; page < tabs.count(); ++page) {
+        tabs.setCurrentIndex(page);
+        QEventLoop wait;
+        QTimer::singleShot(300, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QString file = out + QStringLiteral("/effect-buttons-%1.png").arg(page + 1);
+        tabs.grab().save(file);
+        std::printf("%s\n", qPrintable(file));
+    }
+    tabs.hide();
+    for (const Shot& shot : kShots) {
+        host.open(noiseBytes(size_t(8000) * shot.channels * 2, 1), MakeWaveFormat(8000, shot.channels, 16), true);
+        const QString file = out + "/" + shot.file;
+        host.whenModal([file](QWidget* window) {
+            QTimer::singleShot(700, [file, window] {
+                withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
+                std::printf("%s\n", qPrintable(file));
+                window->close();
+            });
+        });
+        host.run(shot.ordinal);
+        host.close();
+    }
+    return 0;
+}
