@@ -5,7 +5,8 @@
 //
 // Rules:
 // - The frame kernel is called as kernel(frame, offset) for every frame of the selection in order, offset being the
-//   frame's byte distance from the selection start; it changes the frame in place.
+//   frame's byte distance from the selection start; it changes the frame in place. A kernel that has run(frames,
+//   count, offset) gets the frames between two progress steps or window changes in one call instead.
 // - Progress: position 0 first; then, before a frame, the nearest whole percent of the bytes done (halves to even)
 //   whenever it differs from the last one sent, with the user's pause and cancel. A selection of one frame sends
 //   position 0 only; 100 is never sent.
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace velmor::filters {
 
@@ -46,6 +48,12 @@ inline int64_t nextPercentChange(int64_t done, int64_t total, int64_t frame) {
 }
 
 } // namespace walker_detail
+
+// A kernel that also takes a run of consecutive frames at once: kernel.run(frames, count, offset).
+template <typename Kernel>
+concept RunsFrames = requires(Kernel k, uint8_t* frames, uint32_t count, uint32_t offset) {
+    k.run(frames, count, offset);
+};
 
 template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel) {
     TWaveObjectInfoAndData& d = link.document();
@@ -84,7 +92,14 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
             }
             stop = std::min(stop, block + window - start);
         }
-        for (; done < stop; done += frame, p += frame) kernel(p, uint32_t(done));
+        if constexpr (RunsFrames<std::remove_reference_t<Kernel>>) {
+            const int64_t count = (stop - done) / frame;
+            kernel.run(p, uint32_t(count), uint32_t(done));
+            p += count * frame;
+            done = stop;
+        } else {
+            for (; done < stop; done += frame, p += frame) kernel(p, uint32_t(done));
+        }
     }
     if (!inMemory && !link.WriteBlock(uint32_t(link.currentBlock()))) return WalkOutcome::Failed;
     return WalkOutcome::Done;

@@ -49,6 +49,17 @@ struct RunningSum {
     }
 };
 
+// The same, taking runs of frames; each run must start at the offset of its first frame.
+struct RunningSumRuns : RunningSum {
+    uint32_t next = 0;
+    bool offsetsRight = true;
+    void run(uint8_t* p, uint32_t count, uint32_t offset) {
+        offsetsRight = offsetsRight && offset == next;
+        next = offset + count * frame;
+        for (uint32_t i = 0; i < count; ++i) (*this)(p + i * frame, offset + i * frame);
+    }
+};
+
 std::vector<int32_t> serviceCodes(const ContractHost& host) {
     std::vector<int32_t> out;
     for (const auto& s : host.services) out.push_back(s.service);
@@ -160,6 +171,13 @@ TEST(FilterRun, WindowsGiveExactlyTheMemoryResult) {
         ASSERT_FALSE(reads.empty());
         EXPECT_EQ(reads.front(), 7 / windowFrames * windowFrames * frame);
         EXPECT_EQ(reads, writes);
+
+        ContractHost runs(data, 2, 16, windowFrames * frame);
+        runs.select(frame * 7, frame * 80);
+        RunningSumRuns kernel{{0, frame}};
+        EXPECT_EQ(EffectHarness{runs}(kernel), prOK);
+        EXPECT_EQ(runs.data(), memory.data());
+        EXPECT_TRUE(kernel.offsetsRight);
     }
 }
 
