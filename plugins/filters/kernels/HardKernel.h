@@ -1,0 +1,29 @@
+#pragma once
+// The hard effect's arithmetic: one pass of a first-order high-frequency boost on the 16-bit scale,
+// y = x + (x - (p + x) div 2) div 2 limited to -32767..32767, with p the channel's previous (limited) output and
+// div toward zero. The state starts at 0 and lives as long as the kernel: make one kernel per pass and
+// give it the frames in order; a sample that is not processed does not advance its state. For 8-bit data the state
+// is the output before narrowing.
+
+#include "FrameShape.h"
+
+#include <array>
+#include <cstdint>
+
+namespace velmor::filters {
+
+int32_t hardStep(int32_t previous, int32_t x);
+
+class HardKernel {
+public:
+    HardKernel(const FrameShape& shape, ChannelChoice choice);
+
+    void operator()(uint8_t* frame, uint32_t offset);
+
+private:
+    FrameShape shape_;
+    std::array<bool, 2> processed_;
+    std::array<int32_t, 2> previous_{};
+};
+
+} // namespace velmor::filters
