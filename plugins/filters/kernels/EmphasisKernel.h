@@ -17,14 +17,22 @@ struct EmphasisState {
     int32_t x2 = 0; // the input before that
 };
 
-// One filtered sample; advances state.
-int32_t emphasisStep(EmphasisState& state, int32_t x, double k, int32_t limit);
+// One filtered sample; advances state. The fraction term is held within +-2^20 before the sum, which changes no
+// result: beyond that the sum is limited the same way.
+inline int32_t emphasisStep(EmphasisState& state, int32_t x, double k, int32_t limit) {
+    const int32_t term = truncLimited(static_cast<long double>(k) * state.x2, -(1 << 20), 1 << 20);
+    const int32_t y = x - state.x1 + term;
+    state.x2 = state.x1;
+    state.x1 = x;
+    return y < -limit ? -limit : y > limit ? limit : y;
+}
 
 class EmphasisKernel {
 public:
     EmphasisKernel(const FrameShape& shape, ChannelChoice choice, double leftLevel, double rightLevel);
 
-    void operator()(uint8_t* frame, uint32_t offset);
+    void operator()(uint8_t* frame, uint32_t offset) { run(frame, 1, offset); }
+    void run(uint8_t* frames, uint32_t count, uint32_t offset);
 
 private:
     FrameShape shape_;
@@ -32,5 +40,22 @@ private:
     std::array<double, 2> levels_;
     std::array<EmphasisState, 2> states_{};
 };
+
+inline void EmphasisKernel::run(uint8_t* frames, uint32_t count, uint32_t /*offset*/) {
+    for (uint32_t ch = 0; ch < shape_.channels; ++ch) {
+        if (!processed_[ch]) continue;
+        EmphasisState state = states_[ch];
+        const double k = levels_[ch];
+        if (shape_.eightBit())
+            forChannelSamples(frames, count, shape_, ch, [&state, k](uint8_t* s, uint32_t) {
+                s[0] = uint8_t(emphasisStep(state, s[0] - 128, k, 127) + 128);
+            });
+        else
+            forChannelSamples(frames, count, shape_, ch, [&state, k](uint8_t* s, uint32_t) {
+                writeSample16(s, emphasisStep(state, readSample16(s), k, kSampleLimit));
+            });
+        states_[ch] = state;
+    }
+}
 
 } // namespace velmor::filters

@@ -5,10 +5,14 @@
 // (b - 128) x 256 and narrow a result back to (y / 256, toward zero) + 128. Mono frames are processed with the left
 // parameters and the left state whatever the choice; in a stereo frame the side not chosen keeps its bytes and its
 // state does not advance. Only 8- and 16-bit mono and stereo frames exist: a kernel given another shape throws
-// std::invalid_argument when it is made, never later.
+// std::invalid_argument when it is made, never later. Every kernel takes one frame at a time, kernel(frame, offset),
+// or a run of frames that lie one after the other, kernel.run(frames, count, offset), with the same result as count
+// single calls; offset is the byte offset of the (first) frame from the selection start.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace velmor::filters {
@@ -41,8 +45,14 @@ inline int32_t limitSample(int64_t y) {
     return int32_t(y < -kSampleLimit ? -kSampleLimit : y > kSampleLimit ? kSampleLimit : y);
 }
 
-// The full 16-bit range, for effects that the house keeps from wrapping without limiting them as above.
-inline int32_t clampToInt16(int64_t y) { return int32_t(y < -32768 ? -32768 : y > 32767 ? 32767 : y); }
+// trunc(v) limited to lo..hi (lo <= 0 <= hi), NaN giving 0. Only values inside the range are converted, where the
+// conversion is defined; the checks cost less than a call to truncl.
+inline int32_t truncLimited(long double v, int32_t lo, int32_t hi) {
+    if (v != v) return 0;
+    if (v >= hi) return hi;
+    if (v <= lo) return lo;
+    return int32_t(v);
+}
 
 inline int32_t widenByte(uint8_t b) { return (int32_t(b) - 128) * 256; }
 
@@ -51,21 +61,25 @@ inline uint8_t narrowToByte(int32_t y) { return uint8_t(y / 256 + 128); }
 
 inline int32_t readSample16(const uint8_t* sample) { return int16_t(uint16_t(sample[0] | sample[1] << 8)); }
 
-// v must lie in -32768..32767.
+// v must lie in -32768..32767. One 16-bit store on a little-endian machine, two byte stores elsewhere.
 inline void writeSample16(uint8_t* sample, int32_t v) {
-    sample[0] = uint8_t(uint32_t(v) & 0xFF);
-    sample[1] = uint8_t((uint32_t(v) >> 8) & 0xFF);
+    const uint16_t bits = uint16_t(uint32_t(v) & 0xFFFF);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(sample, &bits, 2);
+    } else {
+        sample[0] = uint8_t(bits & 0xFF);
+        sample[1] = uint8_t(bits >> 8);
+    }
 }
 
-// A sample on the 16-bit scale (a byte widened), and written back from that scale (narrowed for 8-bit).
-inline int32_t readScaled(const uint8_t* sample, bool eightBit) {
-    return eightBit ? widenByte(sample[0]) : readSample16(sample);
-}
-inline void writeScaled(uint8_t* sample, bool eightBit, int32_t y) {
-    if (eightBit)
-        sample[0] = narrowToByte(y);
-    else
-        writeSample16(sample, y);
+// Calls fn(sample, i) for the sample of one channel in each of count frames, i counting the frames from 0. The
+// kernels walk a run of frames one channel after the other: channels never interact, and a channel's state then
+// stays in a register for the whole run.
+template <typename Fn>
+void forChannelSamples(uint8_t* frames, uint32_t count, const FrameShape& shape, uint32_t channel, Fn fn) {
+    const uint32_t step = shape.blockAlign();
+    uint8_t* sample = frames + channel * shape.bytesPerSample();
+    for (uint32_t i = 0; i < count; ++i, sample += step) fn(sample, i);
 }
 
 } // namespace velmor::filters

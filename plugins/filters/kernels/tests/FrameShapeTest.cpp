@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace velmor::filters;
 
 namespace {
@@ -41,14 +43,26 @@ TEST(FrameShape, BytesWidenToTheSixteenBitScaleAndNarrowBackTowardZero) {
         EXPECT_EQ(narrowToByte(c.y), c.byte) << c.y;
 }
 
-TEST(FrameShape, LimitsStopAt32767OrTheFullRange) {
+TEST(FrameShape, TheLimitStopsAt32767OnBothSides) {
     EXPECT_EQ(limitSample(-32768), -32767);
     EXPECT_EQ(limitSample(40000), 32767);
     EXPECT_EQ(limitSample(-1LL << 40), -32767);
     EXPECT_EQ(limitSample(-32767), -32767);
-    EXPECT_EQ(clampToInt16(-32768), -32768);
-    EXPECT_EQ(clampToInt16(-40000), -32768);
-    EXPECT_EQ(clampToInt16(1LL << 40), 32767);
+    EXPECT_EQ(limitSample(32766), 32766);
+}
+
+TEST(FrameShape, TruncationGoesTowardZeroAndStopsAtTheLimits) {
+    struct Case {
+        long double v;
+        int32_t y;
+    };
+    const long double inf = std::numeric_limits<long double>::infinity();
+    for (const Case c :
+         {Case{0.999L, 0}, Case{-0.999L, 0}, Case{4.5L, 4}, Case{-4.5L, -4}, Case{32766.99L, 32766},
+          Case{32767.5L, 32767}, Case{1e30L, 32767}, Case{inf, 32767}, Case{-32767.9L, -32767}, Case{-32768.9L, -32768},
+          Case{-inf, -32768}, Case{std::numeric_limits<long double>::quiet_NaN(), 0}})
+        EXPECT_EQ(truncLimited(c.v, -32768, 32767), c.y) << double(c.v);
+    EXPECT_EQ(truncLimited(-32767.5L, -32767, 32767), -32767);
 }
 
 TEST(FrameShape, SixteenBitSamplesAreSignedLittleEndian) {
@@ -61,8 +75,6 @@ TEST(FrameShape, SixteenBitSamplesAreSignedLittleEndian) {
     }
     const uint8_t minimum[2] = {0x00, 0x80};
     EXPECT_EQ(readSample16(minimum), -32768);
-    EXPECT_EQ(readScaled(minimum, false), -32768);
-    EXPECT_EQ(readScaled(minimum, true), -32768); // the byte 0
 }
 
 TEST(FrameShape, MonoIsAlwaysSampleZeroAndStereoFollowsTheChoice) {

@@ -1,5 +1,5 @@
-// The channel rules every kernel shares, checked on all of them: a side not chosen keeps its bytes and its state,
-// mono ignores the choice, and the two sides of a stereo frame never mix.
+// The rules every kernel shares, checked on all of them: a side not chosen keeps its bytes and its state, mono
+// ignores the choice, the two sides of a stereo frame never mix, and runs of frames give what single frames give.
 #include "EmphasisKernel.h"
 #include "FadeKernel.h"
 #include "HardKernel.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 using namespace velmor::filters;
@@ -18,8 +19,20 @@ using namespace kerneltest;
 
 namespace {
 
-using Frame = std::function<void(uint8_t*, uint32_t)>;
 using Bytes = std::vector<uint8_t>;
+
+// One kernel reached both ways: a frame at a time, and a run of frames.
+struct Frame {
+    std::function<void(uint8_t*, uint32_t)> frame;
+    std::function<void(uint8_t*, uint32_t, uint32_t)> run;
+
+    template <typename Kernel> Frame(Kernel kernel) {
+        auto shared = std::make_shared<Kernel>(std::move(kernel));
+        frame = [shared](uint8_t* f, uint32_t offset) { (*shared)(f, offset); };
+        run = [shared](uint8_t* f, uint32_t count, uint32_t offset) { shared->run(f, count, offset); };
+    }
+    void operator()(uint8_t* f, uint32_t offset) { frame(f, offset); }
+};
 
 struct Effect {
     const char* name;
@@ -62,7 +75,7 @@ Bytes side(const Bytes& stereo, uint32_t bits, int channel) {
     return mono;
 }
 
-TEST(ChannelChoice, AStereoSideNotChosenKeepsItsBytesAndTheOtherRunsAsIfAlone) {
+TEST(KernelRules, AStereoSideNotChosenKeepsItsBytesAndTheOtherRunsAsIfAlone) {
     const double a = 0.3, b = 0.7;
     for (const Effect& e : kEffects) {
         for (uint32_t bits : {8u, 16u}) {
@@ -87,7 +100,7 @@ TEST(ChannelChoice, AStereoSideNotChosenKeepsItsBytesAndTheOtherRunsAsIfAlone) {
     }
 }
 
-TEST(ChannelChoice, MonoIsProcessedWholeWithTheLeftParameterWhateverTheChoice) {
+TEST(KernelRules, MonoIsProcessedWholeWithTheLeftParameterWhateverTheChoice) {
     for (const Effect& e : kEffects) {
         for (uint32_t bits : {8u, 16u}) {
             SCOPED_TRACE(std::string(e.name) + " " + std::to_string(bits) + "-bit");
@@ -101,7 +114,31 @@ TEST(ChannelChoice, MonoIsProcessedWholeWithTheLeftParameterWhateverTheChoice) {
     }
 }
 
-TEST(ChannelChoice, EveryKernelRefusesAShapeItCannotWalk) {
+TEST(KernelRules, RunsOfFramesGiveWhatSingleFramesGive) {
+    // Runs of every length the walker may pass: one frame, a few, across what would be window ends.
+    const uint32_t runs[] = {1, 1, 7, 100, 3, 250, 1};
+    for (const Effect& e : kEffects) {
+        for (FrameShape shape : {FrameShape{1, 8}, FrameShape{2, 8}, FrameShape{1, 16}, FrameShape{2, 16}}) {
+            for (ChannelChoice choice : {ChannelChoice::Both, ChannelChoice::Left, ChannelChoice::Right}) {
+                SCOPED_TRACE(std::string(e.name) + " " + std::to_string(shape.bits) + "-bit x" +
+                             std::to_string(shape.channels) + " choice " + std::to_string(int(choice)));
+                const uint32_t align = shape.blockAlign();
+                Bytes in = noise(363 * align, align);
+                const Bytes single = run(e, shape, choice, 0.35, 0.8, in);
+                Frame kernel = e.make(shape, choice, 0.35, 0.8, uint32_t(in.size()));
+                uint32_t frame = 0;
+                for (uint32_t count : runs) {
+                    kernel.run(&in[frame * align], count, frame * align);
+                    frame += count;
+                }
+                ASSERT_EQ(frame * align, in.size());
+                EXPECT_EQ(in, single);
+            }
+        }
+    }
+}
+
+TEST(KernelRules, EveryKernelRefusesAShapeItCannotWalk) {
     for (const Effect& e : kEffects)
         for (FrameShape bad : {FrameShape{3, 16}, FrameShape{2, 24}, FrameShape{0, 8}})
             EXPECT_THROW(e.make(bad, ChannelChoice::Both, 1, 1, 64), std::invalid_argument) << e.name;
