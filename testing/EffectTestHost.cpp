@@ -59,12 +59,12 @@ void EffectTestHost::close() {
 }
 
 void EffectTestHost::declineUndo(bool decline) {
-    manager.FNoMoreUndoRedoDataSizeWarn = decline;
-    manager.FNoMoreUndoRedoDataSizeWarnAction = 0;
+    manager.FNoMoreUndoRedoDataSizeWarn = true;
+    manager.FNoMoreUndoRedoDataSizeWarnAction = decline ? 0 : 1;
     if (TUndoRedoManager* undo = manager.UndoRedoManager()) {
         UndoWarningSettings settings = undo->WarningSettings();
-        settings.NoMoreUndoRedoDataSizeWarn = decline;
-        settings.NoMoreUndoRedoDataSizeWarnAction = 0;
+        settings.NoMoreUndoRedoDataSizeWarn = true;
+        settings.NoMoreUndoRedoDataSizeWarnAction = decline ? 0 : 1;
         undo->SetWarningSettings(settings);
     }
 }

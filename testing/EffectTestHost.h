@@ -35,7 +35,7 @@ public:
     void select(uint32_t start, uint32_t length);
     // Closes the active document, not saving it.
     void close();
-    // The user declines undo at the size question (every run from now on) or records it.
+    // The user has told the size question once and for all to decline undo, or to record it however large.
     void declineUndo(bool decline);
 
     // Runs the effect of this ordinal on the active document; the result the effect gave the host.

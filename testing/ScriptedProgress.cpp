@@ -45,7 +45,10 @@ void ScriptedProgress::SetPosition(int Value) {
     shownMax_ = std::max(shownMax_, Value);
 }
 
-void ScriptedProgress::SetInformation(const QString& Text) { log_.push_back({Command::Text, 0, Text}); }
+void ScriptedProgress::SetInformation(const QString& Text) {
+    log_.push_back({Command::Text, 0, Text});
+    if (cancelAfterText_ && Text == *cancelAfterText_) textSeen_ = true;
+}
 
 int32_t ScriptedProgress::GetState() {
     if (state_ != psCancelled) {
@@ -60,6 +63,10 @@ int32_t ScriptedProgress::GetState() {
             }
         } else if (cancelAt_ && shownMax_ >= *cancelAt_) {
             cancelAt_.reset();
+            state_ = psCancelled;
+        } else if (textSeen_) {
+            textSeen_ = false;
+            cancelAfterText_.reset();
             state_ = psCancelled;
         }
     }

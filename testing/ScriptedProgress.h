@@ -30,6 +30,8 @@ public:
 
     // The user presses Cancel once a position >= percent has been shown.
     void cancelAt(int percent) { cancelAt_ = percent; }
+    // The user presses Cancel at the first poll after this text was set.
+    void cancelAfterText(const QString& text) { cancelAfterText_ = text; }
     // The user presses Pause once a position >= percent has been shown; polls answer psPaused that many times,
     // then the user resumes or cancels.
     void pauseAt(int percent, int polls, AfterPause after) {
@@ -54,6 +56,8 @@ public:
 private:
     std::vector<Command> log_;
     std::optional<int> cancelAt_, pauseAt_;
+    std::optional<QString> cancelAfterText_;
+    bool textSeen_ = false;
     int pausePolls_ = 0;
     AfterPause afterPause_ = AfterPause::Resume;
     int state_ = 0;

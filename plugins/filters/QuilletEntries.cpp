@@ -3,6 +3,10 @@
 #include "PlugInEntry.h"
 #include "PluginExports.h"
 #include "ProgramPaths.h"
+#include "TDlgEmphasis.h"
+#include "TDlgFade.h"
+#include "TDlgPassFilter.h"
+#include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
 
 #include <QWidget>
@@ -35,7 +39,7 @@ template <class Tool> int32_t runTool(ExecuteCall& call) {
                         call.rec.HostExeName.str());
 }
 
-template <class Dialog> [[maybe_unused]] int32_t runDialog(ExecuteCall& call) {
+template <class Dialog> int32_t runDialog(ExecuteCall& call) {
     Dialog dialog;
     if (auto* parent = static_cast<QWidget*>(call.rec.ParentWindow)) dialog.setParent(parent, dialog.windowFlags());
     return dialog.Execute(call.rec.ProgressCallback, call.wave, call.rec.Context, call.rec.HostCallback,
@@ -46,11 +50,14 @@ template <class Dialog> [[maybe_unused]] int32_t runDialog(ExecuteCall& call) {
 int32_t notYet(ExecuteCall&) { return prCancelled; }
 
 const std::array<FilterEntry, 24> kEntries{{
-    {"Volume", "功率调节", "调节音量...", "以百分比或分贝调节音量", "关于音量调节...", "调节音量", "VOLUME", notYet},
-    {"FadeIn", "功率调节", "渐强...", "以百分比或分贝线性调节音量渐强", "关于渐强...", "渐强", "FADEIN", notYet},
-    {"FadeOut", "功率调节", "渐弱...", "以百分比或分贝线性调节音量渐弱", "关于渐弱...", "渐弱", "FadeOut", notYet},
-    {"Smooth", "频率调节", "平滑...", "削减尖锐高频分量", "关于平滑...", "平滑", "Smooth", notYet},
-    {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", notYet},
+    {"Volume", "功率调节", "调节音量...", "以百分比或分贝调节音量", "关于音量调节...", "调节音量", "VOLUME",
+     runDialog<TDlgVolume>},
+    {"FadeIn", "功率调节", "渐强...", "以百分比或分贝线性调节音量渐强", "关于渐强...", "渐强", "FADEIN",
+     runDialog<TDlgFadeIn>},
+    {"FadeOut", "功率调节", "渐弱...", "以百分比或分贝线性调节音量渐弱", "关于渐弱...", "渐弱", "FadeOut",
+     runDialog<TDlgFadeOut>},
+    {"Smooth", "频率调节", "平滑...", "削减尖锐高频分量", "关于平滑...", "平滑", "Smooth", runDialog<TDlgSmooth>},
+    {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", runDialog<TDlgHard>},
     {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", notYet},
     {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
     {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
@@ -72,7 +79,7 @@ const std::array<FilterEntry, 24> kEntries{{
     {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS", notYet},
     {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS", notYet},
     {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION", notYet},
-    {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", notYet},
+    {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", runDialog<TDlgEmphasis>},
     {"SimpleTone", "产生", "简单频率发生器...", "产生任意频率的声音", "关于简单频率发生器...", "简单频率发生器",
      "SIMPLETONE", notYet},
     {"SilenceKiller", "功率调节", "静音消除...", "消除声音中静音区域", "关于静音消除...", "静音消除", "SILNCKILLER",

@@ -32,6 +32,8 @@ TDialogPublicFilter::TDialogPublicFilter(QWidget* parent)
 
 TDialogPublicFilter::~TDialogPublicFilter() = default;
 
+Prompts& TDialogPublicFilter::prompts() const { return *prompts_; }
+
 QString TDialogPublicFilter::helpPage(const std::string& programPath, int context) {
     const ProgramPaths paths = ProgramPaths::ofHostProgram(programPath);
     return qs(paths.plugInFolder()) + QStringLiteral("/QuilletHelp/") + QString::number(context) +
@@ -119,7 +121,7 @@ void TDialogPublicFilter::updateChannelGroups() {
     right_->setEnabled(!mono);
     const ChannelChoice choice = channelChoice();
     if (leftGroup_) leftGroup_->setEnabled(choice != ChannelChoice::Right);
-    if (rightGroup_) rightGroup_->setEnabled(choice != ChannelChoice::Left);
+    if (rightGroup_) rightGroup_->setEnabled(choice != ChannelChoice::Left && !(mono && monoDisablesRightGroup_));
 }
 
 ChannelChoice TDialogPublicFilter::channelChoice() const {

@@ -27,6 +27,7 @@ class QGroupBox;
 class QRadioButton;
 
 namespace velmor {
+class Prompts;
 class QtPrompts;
 class TPresetManagerPro;
 } // namespace velmor
@@ -72,12 +73,14 @@ protected:
 
     // The presets box, made and placed by the effect (with the prompts below).
     TPresetManagerPro* PresetManagerPro = nullptr;
-    QtPrompts& prompts() const { return *prompts_; }
+    Prompts& prompts() const;
 
     // The three channel buttons and the two parameter groups; the base keeps their states as the rules say.
     void bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right, QGroupBox* leftGroup,
                           QGroupBox* rightGroup);
     ChannelChoice channelChoice() const;
+    // Whether a mono document also greys the right channel's group (else only the left and right buttons).
+    void setMonoDisablesRightGroup(bool disables) { monoDisablesRightGroup_ = disables; }
     FrameShape frameShape() const;
 
     // A failed check of the OK handler: one box with text, captioned "错误".
@@ -107,6 +110,7 @@ private:
     bool resetsProgressOnShow_ = true;
     bool closed_ = false;
     bool shownOnce_ = false;
+    bool monoDisablesRightGroup_ = false;
     QRadioButton* both_ = nullptr;
     QRadioButton* left_ = nullptr;
     QRadioButton* right_ = nullptr;

@@ -1,0 +1,131 @@
+#include "TDlgPassFilter.h"
+
+#include "HardKernel.h"
+#include "NumberText.h"
+#include "SmoothKernel.h"
+#include "TPresetManagerPro.h"
+#include "TTrackBarSpinEdit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace velmor::filters {
+
+namespace {
+
+// The pass count of a text: a whole number, or nothing.
+std::optional<long long> wholeNumber(const QString& text) {
+    bool ok = false;
+    const long long n = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<long long>(n) : std::nullopt;
+}
+
+template <typename Kernel>
+WalkOutcome passes(FilterHostLink& link, long long count, const QString& caption, const FrameShape& shape,
+                   ChannelChoice choice) {
+    for (long long k = count; k >= 1; --k) {
+        link.setProgressText((caption + QStringLiteral("...") + QString::number(k)).toStdString());
+        Kernel kernel(shape, choice);
+        const WalkOutcome outcome = walkSelection(link, kernel);
+        if (outcome != WalkOutcome::Done) return outcome;
+    }
+    return WalkOutcome::Done;
+}
+
+} // namespace
+
+TDlgPassFilter::TDlgPassFilter(Kind kind, QWidget* parent) : TDialogPublicFilter(parent), kind_(kind) {
+    const bool smooth = kind == Kind::Smooth;
+    setIdentity(smooth
+                    ? EffectIdentity{QStringLiteral("平滑"), QStringLiteral("平滑效果"), 1101, QStringLiteral("Smooth")}
+                    : EffectIdentity{QStringLiteral("粗糙"), QStringLiteral("粗糙效果"), 1102, QStringLiteral("Hard")});
+    setWindowTitle(smooth ? QStringLiteral("平滑效果") : QStringLiteral("粗糙效果"));
+    setFixedSize(361, smooth ? 209 : 208);
+
+    auto* label = new QLabel(QStringLiteral("重复次数(&R):"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->move(18, 40);
+    EditRepeatTimes = new TTrackBarSpinEdit(this);
+    EditRepeatTimes->setObjectName(QStringLiteral("EditRepeatTimes"));
+    EditRepeatTimes->setValueType(vtInt);
+    EditRepeatTimes->setMin(1);
+    EditRepeatTimes->setMax(50);
+    EditRepeatTimes->setIncrement(1);
+    EditRepeatTimes->setDigits(0);
+    EditRepeatTimes->setDefaultPosition(10);
+    EditRepeatTimes->setPosition(10);
+    EditRepeatTimes->setGeometry(96, 36, 65, 25);
+    label->setBuddy(EditRepeatTimes);
+
+    auto* channels = new QGroupBox(QStringLiteral("选择操作声道(&C)"), this);
+    channels->setObjectName(QStringLiteral("GrpBoxSelectChannel"));
+    channels->setGeometry(4, 88, 173, 85);
+    auto radio = [channels](const QString& name, const QString& caption, int top) {
+        auto* b = new QRadioButton(caption, channels);
+        b->setObjectName(name);
+        b->setGeometry(16, top, 140, 20);
+        return b;
+    };
+    QRadioButton* both = radio(QStringLiteral("RdoBtnBothChannel"), QStringLiteral("双声道(&B)"), 17);
+    QRadioButton* left = radio(QStringLiteral("RdoBtnLeftChannel"), QStringLiteral("左声道(&L)"), 39);
+    QRadioButton* right = radio(QStringLiteral("RdoBtnRightChannel"), QStringLiteral("右声道(&R)"), 61);
+    both->setChecked(true);
+    bindChannelGroup(both, left, right, nullptr, nullptr);
+
+    PresetManagerPro = new TPresetManagerPro(prompts(), this);
+    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
+    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
+    PresetManagerPro->setGeometry(184, 4, 173, 169);
+    PresetManagerPro->setButtonAddOnClick(
+        [this](TPresetManagerPro& p) { p.AddNewPresetValue(EditRepeatTimes->Text()); });
+    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro& p) {
+        if (const auto n = wholeNumber(p.GetSelectedValue(1))) EditRepeatTimes->setPosition(*n);
+    });
+
+    auto button = [this](const QString& name, const QString& caption, int left) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(left, 181, 69, 23);
+        return b;
+    };
+    QPushButton* ok = button(QStringLiteral("BtnOK"), QStringLiteral("确定"), 134);
+    QPushButton* cancel = button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), 210);
+    QPushButton* help = button(QStringLiteral("BtnHelp"), QStringLiteral("帮助"), 286);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+}
+
+void TDlgPassFilter::ApplyDefaults() {
+    if (const auto n = wholeNumber(PresetManagerPro->GetItemDefaultValue(1))) EditRepeatTimes->setPosition(*n);
+}
+
+void TDlgPassFilter::StoreDefaults() {
+    PresetManagerPro->ClearItemDefault();
+    PresetManagerPro->AddItemDefaultValue(EditRepeatTimes->Text());
+    PresetManagerPro->CommitItemDefault();
+}
+
+void TDlgPassFilter::BtnOKClick() {
+    const bool typedInvalid = EditRepeatTimes->lastTextInvalid();
+    const auto count = wholeNumber(EditRepeatTimes->Text());
+    if (typedInvalid || !count || *count < 1) {
+        showParameterError(QStringLiteral("重复次数为无效数值"));
+    } else {
+        const QString caption = windowTitle();
+        const FrameShape shape = frameShape();
+        const ChannelChoice choice = channelChoice();
+        runEffect([&] {
+            return kind_ == Kind::Smooth ? passes<SmoothKernel>(link(), *count, caption, shape, choice)
+                                         : passes<HardKernel>(link(), *count, caption, shape, choice);
+        });
+    }
+    closeAfterOk();
+}
+
+} // namespace velmor::filters
