@@ -45,13 +45,17 @@ inline int32_t limitSample(int64_t y) {
     return int32_t(y < -kSampleLimit ? -kSampleLimit : y > kSampleLimit ? kSampleLimit : y);
 }
 
-// trunc(v) limited to lo..hi (lo <= 0 <= hi), NaN giving 0. Only values inside the range are converted, where the
-// conversion is defined; the checks cost less than a call to truncl.
+// trunc(v) limited to lo..hi (lo <= 0 <= hi), NaN giving 0; exact for every long double. The truncation runs on
+// the nearest double (an SSE instruction) and is then corrected by one step where that rounding crossed a whole
+// number: converting a long double to an integer directly changes the x87 control word twice per sample, which some
+// processors turn into stalls of hundreds of cycles.
 inline int32_t truncLimited(long double v, int32_t lo, int32_t hi) {
     if (v != v) return 0;
     if (v >= hi) return hi;
     if (v <= lo) return lo;
-    return int32_t(v);
+    int32_t t = int32_t(double(v));
+    if (v >= 0 ? static_cast<long double>(t) > v : static_cast<long double>(t) < v) t += v >= 0 ? -1 : 1;
+    return t;
 }
 
 inline int32_t widenByte(uint8_t b) { return (int32_t(b) - 128) * 256; }

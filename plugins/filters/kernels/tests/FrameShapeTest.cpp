@@ -62,6 +62,10 @@ TEST(FrameShape, TruncationGoesTowardZeroAndStopsAtTheLimits) {
           Case{32767.5L, 32767}, Case{1e30L, 32767}, Case{inf, 32767}, Case{-32767.9L, -32767}, Case{-32768.9L, -32768},
           Case{-inf, -32768}, Case{std::numeric_limits<long double>::quiet_NaN(), 0}})
         EXPECT_EQ(truncLimited(c.v, -32768, 32767), c.y) << double(c.v);
+    // Just below a whole number, where the nearest double is that number: still truncated below it.
+    for (const Case c : {Case{5.0L - 0x1p-60L, 4}, Case{-5.0L + 0x1p-60L, -4}, Case{32767.0L - 0x1p-45L, 32766},
+                         Case{-32768.0L + 0x1p-45L, -32767}, Case{1.0L - 0x1p-64L, 0}})
+        EXPECT_EQ(truncLimited(c.v, -32768, 32767), c.y) << double(c.v);
     EXPECT_EQ(truncLimited(-32767.5L, -32767, 32767), -32767);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 using namespace velmor::filters;
 using namespace kerneltest;
@@ -26,7 +27,8 @@ struct Frame {
     std::function<void(uint8_t*, uint32_t)> frame;
     std::function<void(uint8_t*, uint32_t, uint32_t)> run;
 
-    template <typename Kernel> Frame(Kernel kernel) {
+    template <typename Kernel>
+    requires(!std::is_same_v<Kernel, Frame>) Frame(Kernel kernel) {
         auto shared = std::make_shared<Kernel>(std::move(kernel));
         frame = [shared](uint8_t* f, uint32_t offset) { (*shared)(f, offset); };
         run = [shared](uint8_t* f, uint32_t count, uint32_t offset) { shared->run(f, count, offset); };
