@@ -13,6 +13,7 @@ LevelDialogForm fadeForm(FadeDirection direction) {
     f.rightGroupCaption = QStringLiteral("选择右声道比例");
     f.radioCaptions = {QStringLiteral("百分比0～100(&N):"), QStringLiteral("分贝-96～0(&F):"),
                        QStringLiteral("百分比0～100(&Q):"), QStringLiteral("分贝-96～0(&E):")};
+    f.boxLeft = 128;
     f.channelGroupName = QStringLiteral("GrpBoxSelectChannel");
     f.percentMax = 100;
     f.percentDefault = 100;

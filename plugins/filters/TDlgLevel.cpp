@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace velmor::filters {
 
 namespace {
@@ -96,15 +98,16 @@ TDlgLevel::Channel TDlgLevel::makeChannel(const LevelDialogForm& form, const QSt
     c.group->setObjectName(QStringLiteral("GroupBox%1Channel").arg(side));
     c.percent = new QRadioButton(form.radioCaptions[2 * index], c.group);
     c.percent->setObjectName(QStringLiteral("RadioButtonPercent%1").arg(side));
-    c.percent->setGeometry(10, 20, 82, 20);
+    c.percent->setGeometry(10, 20, form.boxLeft - 10, 20);
     c.percentBox =
         levelBox(c.group, QStringLiteral("EditPercent%1").arg(side), 0, form.percentMax, 100, form.percentDefault);
-    c.percentBox->setGeometry(92, 20, 81, 25);
+    const int boxWidth = std::min(81, form.leftGroup.width() - form.boxLeft - 4);
+    c.percentBox->setGeometry(form.boxLeft, 20, boxWidth, 25);
     c.db = new QRadioButton(form.radioCaptions[2 * index + 1], c.group);
     c.db->setObjectName(QStringLiteral("RadioButtonDB%1").arg(side));
-    c.db->setGeometry(10, 48, 82, 20);
+    c.db->setGeometry(10, 48, form.boxLeft - 10, 20);
     c.dbBox = levelBox(c.group, QStringLiteral("EditDB%1").arg(side), -96, form.dbMax, 0, form.dbDefault);
-    c.dbBox->setGeometry(92, 48, 81, 25);
+    c.dbBox->setGeometry(form.boxLeft, 48, boxWidth, 25);
     c.percent->installEventFilter(this);
     c.db->installEventFilter(this);
     return c;

@@ -29,6 +29,7 @@ struct LevelDialogForm {
     QSize clientSize;
     QString leftGroupCaption, rightGroupCaption;
     std::array<QString, 4> radioCaptions; // percent left, dB left, percent right, dB right
+    int boxLeft;                          // where the spin edits start in their group, after the captions
     QString channelGroupName;             // object name of the channel group
     long double percentMax, percentDefault;
     long double dbMax, dbDefault;

@@ -14,6 +14,7 @@ LevelDialogForm volumeForm() {
     f.rightGroupCaption = QStringLiteral("右声道比例");
     f.radioCaptions = {QStringLiteral("百分比(&N):"), QStringLiteral("分贝(&F):"), QStringLiteral("百分比(&Q):"),
                        QStringLiteral("分贝(&E):")};
+    f.boxLeft = 92;
     f.channelGroupName = QStringLiteral("GroupBoxSelectChannel");
     f.percentMax = 500;
     f.percentDefault = -1;

@@ -43,6 +43,7 @@ double volumeRun(EffectTestHost& host) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VELMOR_BIN_DIR")) qputenv("VELMOR_BIN_DIR", VELMOR_BIN_DIR_DEFAULT);
     QApplication app(argc, argv);
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     EffectTestHost host;
