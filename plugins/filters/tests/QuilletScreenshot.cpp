@@ -40,8 +40,13 @@ struct Shot {
 
 // The effects and the document each shows its window on.
 const Shot kShots[] = {
-    {1, 2, "volume.png"},     {2, 2, "fade-in.png"},  {3, 2, "fade-out.png"},          {4, 2, "smooth.png"},
-    {5, 2, "hard.png"},       {22, 1, "emphasis-on-mono.png"}, {11, 1, "stereo-tool-on-mono.png"},
+    {1, 2, "volume.png"},
+    {2, 2, "fade-in.png"},
+    {3, 2, "fade-out.png"},
+    {4, 2, "smooth.png"},
+    {5, 2, "hard.png"},
+    {22, 1, "emphasis-on-mono.png"},
+    {11, 1, "stereo-tool-on-mono.png"},
 };
 
 } // namespace
