@@ -30,13 +30,11 @@ int32_t TEncoderInput::Make(CodecCall& call, const TWaveObjectInfoAndData& wave,
     if (FBytes > 0 && !wave.Data) return prSaveFailed;
     FPath = call.Host.tempFileName("FE_", 5, extension);
     if (FPath.empty()) return prSaveFailed;
+    // The host made the file in its private folder when it chose the name.
     FTemporary = true;
-    if (platform::plCreateFileExclusive(FPath) != platform::PlCreateResult::Created) {
-        FTemporary = false;
-        return prSaveFailed;
-    }
+    if (platform::plCreateFileExclusive(FPath) == platform::PlCreateResult::Failed) return prSaveFailed;
     platform::PlFile file;
-    if (!file.open(FPath, platform::PlFile::Mode::ReadWrite)) return prSaveFailed;
+    if (!file.open(FPath, platform::PlFile::Mode::ReadWrite) || !file.resize(0)) return prSaveFailed;
     call.Progress.ProgressBegin(0, 100, "正在生成临时文件");
     const auto* data = static_cast<const unsigned char*>(wave.Data);
     int32_t remembered = 0;

@@ -1,8 +1,8 @@
 // The redirector with sh children: what arrives, in which order, and the errors of a busy or idle redirector; the
 // line assembler on captured tool output; a tool run that would never end.
+#include "TRedirector.h"
 #include "CodecCall.h"
 #include "TLineAssembler.h"
-#include "TRedirector.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +70,12 @@ TEST(Redirector, OutputWrittenJustBeforeTheEndArrivesBeforeIt) {
     record(r, rec);
     // More than a pipe holds, the last line written as the child exits.
     runSh(r, "i=0; while [ $i -lt 3000 ]; do echo line-$i-xxxxxxxxxxxxxxxxxxxx; i=$((i+1)); done; printf last");
-    EXPECT_EQ(rec.out.size(), std::string("last").size() + [] {
-        size_t n = 0;
-        for (int i = 0; i < 3000; ++i) n += ("line-" + std::to_string(i) + "-xxxxxxxxxxxxxxxxxxxx\n").size();
-        return n;
-    }());
+    EXPECT_EQ(
+        rec.out.size(), std::string("last").size() + [] {
+            size_t n = 0;
+            for (int i = 0; i < 3000; ++i) n += ("line-" + std::to_string(i) + "-xxxxxxxxxxxxxxxxxxxx\n").size();
+            return n;
+        }());
     EXPECT_TRUE(rec.out.ends_with("last"));
     EXPECT_EQ(rec.events.back(), "end");
 }
@@ -164,8 +165,15 @@ TEST(Redirector, RefusesWhatABusyOrIdleRedirectorCannotDo) {
         {"same error mode", [&] { r.SetDefaultErrorMode(true); }, nullptr},
         {"other error mode", [&] { r.SetDefaultErrorMode(false); },
          "Cannot change DefaultErrorMode while process is active"},
-        {"same command, other case", [&] { r.SetCommandLine("/BIN/SH", {"-C", "SLEEP 30"}); }, nullptr},
-        {"other command", [&] { r.SetCommandLine(kSh, {"-c", "sleep 31"}); },
+        {"same command, other case",
+         [&] {
+             r.SetCommandLine("/BIN/SH", {"-C", "SLEEP 30"});
+         },
+         nullptr},
+        {"other command",
+         [&] {
+             r.SetCommandLine(kSh, {"-c", "sleep 31"});
+         },
          "Cannot change Commandline while process is active"},
     };
     for (const auto& c : cases) {
@@ -238,8 +246,11 @@ TEST(CodecToolRun, AToolThatNeverEndsIsKilledAtTheTimeLimit) {
     THostPluginInterfaceRecord rec{};
     CodecCall call(rec);
     std::string seen;
-    ToolRun run{kSh, {"-c", "echo started; exec sleep 30"},
-                [&](ToolStream, std::string_view piece) { seen += std::string(piece); }, 200, nullptr};
+    ToolRun run{kSh,
+                {"-c", "echo started; exec sleep 30"},
+                [&](ToolStream, std::string_view piece) { seen += std::string(piece); },
+                200,
+                nullptr};
     const ToolOutcome outcome = call.Run(run);
     EXPECT_TRUE(outcome.Started);
     EXPECT_TRUE(outcome.TimedOut);
@@ -251,8 +262,11 @@ TEST(CodecToolRun, ACancelFlagStopsTheRunAndAnUnstartableToolIsReported) {
     THostPluginInterfaceRecord rec{};
     CodecCall call(rec);
     bool cancel = false;
-    ToolRun run{kSh, {"-c", "echo 1% complete; exec sleep 30"},
-                [&](ToolStream, std::string_view) { cancel = true; }, 0, &cancel};
+    ToolRun run{kSh,
+                {"-c", "echo 1% complete; exec sleep 30"},
+                [&](ToolStream, std::string_view) { cancel = true; },
+                0,
+                &cancel};
     const ToolOutcome cancelled = call.Run(run);
     EXPECT_TRUE(cancelled.Cancelled);
     EXPECT_FALSE(cancelled.Ended);
