@@ -83,7 +83,8 @@ int32_t PlaceDecodedData(const sdk::HostLink& host, TWaveObjectInfoAndData& wave
     int64_t end = range.ToEndOfFile ? size : std::min(size, range.EndSecond * perSecond);
     const int64_t length = (end - start) - (end - start) % align;
     end = start + length;
-    if (length > kMaxDecodedBytes) return prOpenFailed;
+    // More than the contract's sizes can describe is more than the host can hold.
+    if (length > kMaxDecodedBytes) return prOutOfMemory;
 
     void* block = nullptr;
     if (length < int64_t(wave.MemoryThreshold)) {

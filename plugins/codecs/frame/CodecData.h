@@ -10,8 +10,8 @@
 //   prefix ("MPC - ", "FLAC - ", "MP3 - ") loses that prefix and everything up to the first ":" after it and is
 //   trimmed; other lines are taken whole. Fields whose list is empty keep the value they had; the answer tells
 //   which fields were taken.
-// - PlaceDecodedData refuses (1) a range that begins after its end or after the decoded data, and a length beyond
-//   what the contract's 32-bit sizes can describe; a refused memory block gives 7. A range that reaches the end of
+// - PlaceDecodedData refuses (1) a range that begins after its end or after the decoded data; a length beyond what
+//   the contract's 32-bit sizes can describe, like a refused memory block, gives 7. A range that reaches the end of
 //   the decoded data keeps every byte; a partial frame at the end is left out. The caller deletes the data file when
 //   the answer is not 0 or the data went to memory.
 

@@ -3,6 +3,7 @@
 #include "MirrowTestHost.h"
 
 #include "FileSizeLimit.h"
+#include "PlModule.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
@@ -243,6 +244,8 @@ TEST_F(Mirrow, DamagedOrForeignFilesFailToOpenAndLeaveNoDataFile) {
         {"empty", ""},
         {"the stream cut in half", good.substr(0, good.size() / 2)},
         {"frames overwritten", good.substr(0, good.size() / 2) + std::string(good.size() / 2, '\x55')},
+        {"24-bit samples", readFile(flacFile("wide", std::string(3 * 2 * 4410, '\x10'), 44100, 2, 24))},
+        {"three channels", readFile(flacFile("three", std::string(2 * 3 * 4410, '\x10'), 44100, 3, 16))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,6 +279,47 @@ TEST(MirrowTools, AMissingToolIsNamedInABoxAndTheOpenFails) {
     ASSERT_EQ(host.modals.boxTexts.size(), 1u);
     EXPECT_TRUE(host.modals.boxTexts[0].contains(QString::fromStdString((host.backend() / "metaflac").string())))
         << host.modals.boxTexts[0].toStdString();
+}
+
+TEST(MirrowTools, AToolOthersMayWriteIsNotRun) {
+    MirrowHost host({"flac"});
+    host.fakeTool("metaflac", "touch \"$0.ran\"; exit 0");
+    fs::permissions(host.backend() / "metaflac", fs::perms(0777));
+    const fs::path file = host.path("any.flac");
+    writeFile(file, "fLaC");
+    EXPECT_FALSE(host.manager.OpenFile(file.string(), QString()));
+    EXPECT_EQ(host.modals.boxTexts.size(), 1u);
+    EXPECT_FALSE(fs::exists(host.backend() / "metaflac.ran"));
+}
+
+// The entry as the loader binds it: the tool check comes before the data kind, records of another interface
+// version are left alone.
+TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
+    for (const bool toolsThere : {true, false}) {
+        SCOPED_TRACE(toolsThere ? "tools there" : "metaflac missing");
+        MirrowHost host(toolsThere ? std::vector<std::string>{"flac", "metaflac"} : std::vector<std::string>{"flac"});
+        platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Mirrow.so").string());
+        ASSERT_NE(module, nullptr);
+        const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
+        ASSERT_NE(entry, nullptr);
+        THostPluginInterfaceRecord rec{};
+        rec.Version = kInterfaceVersion;
+        rec.Operation = poOpen;
+        rec.DataKind = pkAboutData;
+        rec.HostExeName = (host.root_ / "velmor").string();
+        int32_t result = -1;
+        entry(pmExecute, &rec, int32_t(sizeof rec), &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(rec.Result, toolsThere ? prUnsupportedKind : prOpenFailed);
+        EXPECT_EQ(host.modals.boxTexts.size(), toolsThere ? 0u : 1u);
+
+        rec.Version = 2;
+        rec.Result = 77;
+        entry(pmExecute, &rec, int32_t(sizeof rec), &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(rec.Result, 77);
+        platform::plFreeLibrary(module);
+    }
 }
 
 class MirrowSaveFailure : public Mirrow {
