@@ -145,6 +145,7 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     // Presets, buttons, link.
     PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
     PresetManagerPro->setTitle(QStringLiteral("Presets"));
+    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
     ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
     ButtonOK->setDefault(true);
     ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
