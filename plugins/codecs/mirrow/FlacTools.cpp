@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <regex>
 #include <strings.h>
 
 namespace velmor::mirrow {
@@ -40,6 +39,16 @@ constexpr CommentField kComments[] = {
     {"ALBUM=", &TTag::Album},     {"ARTIST=", &TTag::Artist}, {"DATE=", &TTag::Year},         {"GENRE=", &TTag::Genre},
     {"COMMENT=", &TTag::Comment}, {"TITLE=", &TTag::Title},   {"TRACKNUMBER=", &TTag::Track},
 };
+
+// "wrote <digits> bytes" anywhere in the text.
+bool hasWroteBytes(std::string_view text) {
+    for (size_t at = text.find("wrote "); at != std::string_view::npos; at = text.find("wrote ", at + 1)) {
+        size_t end = at + 6;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > at + 6 && text.substr(end, 6) == " bytes") return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -137,8 +146,7 @@ bool TFlacProgressParser::Piece(std::string_view piece) {
             return true;
         }
     } else {
-        static const std::regex wrote("wrote [0-9]+ bytes");
-        if (std::regex_search(text, wrote)) {
+        if (hasWroteBytes(text)) {
             Percent = 100;
             Completed = true;
             return true;
