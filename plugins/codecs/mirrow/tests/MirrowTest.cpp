@@ -313,6 +313,31 @@ TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
         EXPECT_EQ(rec.Result, toolsThere ? prUnsupportedKind : prOpenFailed);
         EXPECT_EQ(host.modals.boxTexts.size(), toolsThere ? 0u : 1u);
 
+        // The about box: the four texts go to the host's hsShowAbout.
+        struct AboutSeen {
+            int calls = 0;
+            std::string name, comment;
+        } seen;
+        THostProcAboutData about{};
+        THostPluginInterfaceRecord aboutRec{};
+        aboutRec.Version = kInterfaceVersion;
+        aboutRec.DataKind = pkAboutData;
+        aboutRec.Data = &about;
+        aboutRec.Context = &seen;
+        aboutRec.HostCallback = [](void* context, int32_t service, void** data, int32_t*, int32_t* result) {
+            auto& s = *static_cast<AboutSeen*>(context);
+            if (service != hsShowAbout) return;
+            const auto& a = **reinterpret_cast<THostProcAboutData**>(data);
+            ++s.calls;
+            s.name = a.AboutName.str();
+            s.comment = a.AboutComment.str();
+            *result = 0;
+        };
+        entry(pmAbout, &aboutRec, int32_t(sizeof aboutRec), &result);
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.name, "PlugIn of file type FLAC (*.flac) for Velmor");
+        EXPECT_FALSE(seen.comment.empty());
+
         rec.Version = 2;
         rec.Result = 77;
         entry(pmExecute, &rec, int32_t(sizeof rec), &result);
@@ -373,6 +398,13 @@ TEST_F(MirrowSaveFailure, ACancelledOptionsDialogLeavesTheOldFileWithoutAQuestio
     host.modals.press("ButtonCancel");
     EXPECT_FALSE(host.manager.SaveFileAs(target.string(), QString()));
     EXPECT_TRUE(host.prompts.asked().empty());
+    expectOldFileAlone();
+}
+
+TEST_F(MirrowSaveFailure, ACancelWhileEncodingLeavesTheOldFileWithoutAQuestion) {
+    host.progress.cancelOnPosition = true;
+    EXPECT_FALSE(saveFlac(target));
+    EXPECT_TRUE(host.prompts.asked().empty()) << host.prompts.texts().join('\n').toStdString();
     expectOldFileAlone();
 }
 
