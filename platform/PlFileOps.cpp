@@ -322,6 +322,19 @@ bool SafeFileWriter::commit(std::string* error) {
     return true;
 }
 
+bool SafeFileWriter::reopenWork() {
+    if (work_.empty()) return false;
+    const int fd = ::open(work_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file_.adopt(fd);
+    return true;
+}
+
 void SafeFileWriter::abandon() {
     file_.close();
     if (!work_.empty()) ::unlink(work_.c_str());

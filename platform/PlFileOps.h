@@ -50,6 +50,10 @@ public:
 
     bool open(std::string* error = nullptr);
     PlFile& file() { return file_; }
+    // The work file's name, for an outside program that writes the content (an encoder). Such a program may replace
+    // the file under that name; reopenWork() then takes the file that carries the name now, before commit().
+    const std::string& workPath() const { return work_; }
+    bool reopenWork();
     bool commit(std::string* error = nullptr);
     void abandon();
 

@@ -31,6 +31,16 @@ int32_t about(const EntryHandlers& handlers, THostPluginInterfaceRecord& rec) {
 int32_t execute(const EntryHandlers& handlers, THostPluginInterfaceRecord& rec, int32_t size) {
     if (rec.Version != kInterfaceVersion) return 1;
     int32_t code = prUnsupportedKind;
+    if (handlers.precheck) {
+        try {
+            code = handlers.precheck(rec);
+        } catch (...) { code = prFailed; }
+        if (code != prOK) {
+            rec.Result = code;
+            return 1;
+        }
+        code = prUnsupportedKind;
+    }
     if (rec.DataKind == pkWaveObject) {
         try {
             ExecuteCall call{rec, static_cast<TWaveObjectInfoAndData*>(rec.Data), size};

@@ -37,6 +37,9 @@ struct EntryHandlers {
     void (*about)(THostProcAboutData& about) = nullptr;
     int32_t (*execute)(ExecuteCall& call) = nullptr;
     void (*message)(int32_t msg, void* data, int32_t size, int32_t* result) = nullptr;
+    // pmExecute, before the data kind is looked at: a code other than prOK ends the call with it (the codec
+    // libraries check their outside tools first).
+    int32_t (*precheck)(THostPluginInterfaceRecord& rec) = nullptr;
 };
 
 void dispatchEntry(const EntryHandlers& handlers, int32_t msg, void* data, int32_t size, int32_t* result) noexcept;

@@ -1,0 +1,358 @@
+#include "TDlgEncodeFLAC.h"
+
+#include "CodecLanguage.h"
+#include "RiffInfoTable.h"
+#include "THyperLink.h"
+#include "TPresetManagerPro.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace velmor::mirrow {
+
+namespace {
+
+const QString kSection = QStringLiteral("Encode");
+const QString kFlacHome = QStringLiteral("https://xiph.org/flac/");
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
+    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    bar->setRange(min, max);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(1);
+    bar->setPageStep(1);
+    return bar;
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+
+} // namespace
+
+TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DlgEncodeFLAC"));
+    setWindowTitle(QStringLiteral("FLAC Options"));
+    PageControl = named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
+    TabSheetTag = named(new QWidget, "TabSheetTag");
+    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
+    PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
+
+    // General page.
+    GroupBoxLevel = named(new QGroupBox(QStringLiteral("Encoding Level"), TabSheetGeneral), "GroupBoxLevel");
+    TrackBarLevel = trackBar(GroupBoxLevel, "TrackBarLevel", 0, 8);
+    TrackBarLevel->setToolTip(QStringLiteral("Choose encode level here. Bigger number\r\nmay generate smaller file, "
+                                             "but the encoding\r\nspeed will be slower."));
+    StaticTextLevel = named(new QLabel(GroupBoxLevel), "StaticTextLevel");
+    LabelFasterSpeed = named(new QLabel(QStringLiteral("faster speed"), GroupBoxLevel), "LabelFasterSpeed");
+    LabelBiggerFile = named(new QLabel(QStringLiteral("bigger file"), GroupBoxLevel), "LabelBiggerFile");
+    LabelSlowerSpeed = named(new QLabel(QStringLiteral("slower speed"), GroupBoxLevel), "LabelSlowerSpeed");
+    LabelSmallerFile = named(new QLabel(QStringLiteral("smaller file"), GroupBoxLevel), "LabelSmallerFile");
+    auto* levelGrid = new QGridLayout(GroupBoxLevel);
+    levelGrid->addWidget(LabelFasterSpeed, 0, 0);
+    levelGrid->addWidget(StaticTextLevel, 0, 1, Qt::AlignHCenter);
+    levelGrid->addWidget(LabelSlowerSpeed, 0, 2, Qt::AlignRight);
+    levelGrid->addWidget(TrackBarLevel, 1, 0, 1, 3);
+    levelGrid->addWidget(LabelBiggerFile, 2, 0);
+    levelGrid->addWidget(LabelSmallerFile, 2, 2, Qt::AlignRight);
+
+    GroupBoxOptions = named(new QGroupBox(QStringLiteral("Options"), TabSheetGeneral), "GroupBoxOptions");
+    CheckBoxVerifyOutput =
+        named(new QCheckBox(QStringLiteral("Verify Output"), GroupBoxOptions), "CheckBoxVerifyOutput");
+    CheckBoxVerifyOutput->setToolTip(QStringLiteral(
+        "Verify a correct encoding by decoding \r\nthe output in parallel and comparing \r\nto the original."));
+    CheckBoxLAX = named(new QCheckBox(QStringLiteral("LAX"), GroupBoxOptions), "CheckBoxLAX");
+    CheckBoxLAX->setToolTip(QStringLiteral("Allow encoder to generate non-Subset files."));
+    RadioGroupLPCP = named(new QGroupBox(QStringLiteral("Linear-Predictor Coefficient Precision"), GroupBoxOptions),
+                           "RadioGroupLPCP");
+    RadioGroupLPCP->setToolTip(QStringLiteral("Quantization may generate smaller file, but the encoding speed will "
+                                              "become very slow.\r\nBy default, we should let the encoder to choose "
+                                              "it."));
+    auto* radios = new QButtonGroup(RadioGroupLPCP);
+    auto* radioLayout = new QVBoxLayout(RadioGroupLPCP);
+    const char* items[] = {"Quantization Search (Very slow!)", "Decide by Encoder (Default)", "Manualy Specify"};
+    for (int i = 0; i < 3; ++i) {
+        RadioLPCP[i] = new QRadioButton(QString::fromUtf8(items[i]), RadioGroupLPCP);
+        RadioLPCP[i]->setObjectName(QStringLiteral("RadioGroupLPCP%1").arg(i));
+        radios->addButton(RadioLPCP[i], i);
+        radioLayout->addWidget(RadioLPCP[i]);
+    }
+    TrackBarLPCP = trackBar(RadioGroupLPCP, "TrackBarLPCP", 5, 10);
+    StaticTextLPCP = named(new QLabel(RadioGroupLPCP), "StaticTextLPCP");
+    auto* lpcpRow = new QHBoxLayout;
+    lpcpRow->addWidget(TrackBarLPCP);
+    lpcpRow->addWidget(StaticTextLPCP);
+    radioLayout->addLayout(lpcpRow);
+    auto* optionsLayout = new QVBoxLayout(GroupBoxOptions);
+    optionsLayout->addWidget(CheckBoxVerifyOutput);
+    optionsLayout->addWidget(CheckBoxLAX);
+    optionsLayout->addWidget(RadioGroupLPCP);
+    auto* general = new QVBoxLayout(TabSheetGeneral);
+    general->addWidget(GroupBoxLevel);
+    general->addWidget(GroupBoxOptions);
+
+    // Tag page.
+    CheckBoxUseTag = named(new QCheckBox(QStringLiteral("Use Tag"), TabSheetTag), "CheckBoxUseTag");
+    auto edit = [this](const char* name) { return named(new QLineEdit(TabSheetTag), name); };
+    auto label = [this](const char* text, const char* name) {
+        return named(new QLabel(QString::fromUtf8(text), TabSheetTag), name);
+    };
+    EditTitle = edit("EditTitle");
+    EditArtist = edit("EditArtist");
+    EditAlbum = edit("EditAlbum");
+    EditDate = edit("EditDate");
+    EditTrackNo = edit("EditTrackNo");
+    EditTrackNo->setMaxLength(3);
+    EditComment = edit("EditComment");
+    ComboBoxGenre = named(new QComboBox(TabSheetTag), "ComboBoxGenre");
+    ComboBoxGenre->setEditable(true);
+    LabelTitle = label("Title", "LabelTitle");
+    LabelArtist = label("Artist", "LabelArtist");
+    LabelAlbum = label("Album", "LabelAlbum");
+    LabelDate = label("Date", "LabelDate");
+    LabelGenre = label("Genre", "LabelGenre");
+    LabelComment = label("Comment", "LabelComment");
+    LabelTrackNo = label("Track No.", "LabelTrackNo");
+    auto* tags = new QFormLayout;
+    tags->addRow(LabelTitle, EditTitle);
+    tags->addRow(LabelArtist, EditArtist);
+    tags->addRow(LabelAlbum, EditAlbum);
+    tags->addRow(LabelDate, EditDate);
+    tags->addRow(LabelTrackNo, EditTrackNo);
+    tags->addRow(LabelGenre, ComboBoxGenre);
+    tags->addRow(LabelComment, EditComment);
+    auto* tagPage = new QVBoxLayout(TabSheetTag);
+    tagPage->addWidget(CheckBoxUseTag);
+    tagPage->addLayout(tags);
+    tagPage->addStretch();
+
+    // Presets, buttons, link.
+    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
+    PresetManagerPro->setTitle(QStringLiteral("Presets"));
+    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
+    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
+    ButtonOK->setDefault(true);
+    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
+    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
+    HyperLinkFLAC = named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
+    HyperLinkFLAC->setUrl(kFlacHome);
+    auto* side = new QVBoxLayout;
+    side->addWidget(PresetManagerPro, 1);
+    side->addWidget(ButtonOK);
+    side->addWidget(ButtonCancel);
+    side->addWidget(ButtonHelp);
+    auto* top = new QHBoxLayout;
+    top->addWidget(PageControl, 1);
+    top->addLayout(side);
+    auto* form = new QVBoxLayout(this);
+    form->addLayout(top);
+    form->addWidget(HyperLinkFLAC);
+
+    connect(TrackBarLevel, &QSlider::valueChanged, this, [this](int v) { StaticTextLevel->setNum(v); });
+    connect(TrackBarLPCP, &QSlider::valueChanged, this, [this](int v) { StaticTextLPCP->setNum(v); });
+    connect(radios, &QButtonGroup::idToggled, this, [this](int, bool) { precisionChanged(); });
+    connect(CheckBoxUseTag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
+    PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
+    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
+    if (codecs::UseChinese()) translate();
+}
+
+void TDlgEncodeFLAC::translate() {
+    codecs::ApplyChineseFont(this);
+    setWindowTitle(QStringLiteral("FLAC 编码选项"));
+    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
+    PresetManagerPro->setTitle(QStringLiteral("预选"));
+    ButtonOK->setText(QStringLiteral("确定"));
+    ButtonCancel->setText(QStringLiteral("取消"));
+    ButtonHelp->setText(QStringLiteral("帮助"));
+    PageControl->setTabText(0, QStringLiteral("质量设置"));
+    PageControl->setTabText(1, QStringLiteral("标记"));
+    GroupBoxLevel->setTitle(QStringLiteral("编码质量水平"));
+    LabelFasterSpeed->setText(QStringLiteral("较快速度"));
+    LabelBiggerFile->setText(QStringLiteral("较大文件"));
+    LabelSlowerSpeed->setText(QStringLiteral("较慢速度"));
+    LabelSmallerFile->setText(QStringLiteral("较小文件"));
+    GroupBoxOptions->setTitle(QStringLiteral("选项"));
+    CheckBoxVerifyOutput->setText(QStringLiteral("校验输出"));
+    RadioGroupLPCP->setTitle(QStringLiteral("线性预测系数精度"));
+    RadioLPCP[0]->setText(QStringLiteral("量化搜索（非常慢！）"));
+    RadioLPCP[1]->setText(QStringLiteral("由编码器确定（默认设置）"));
+    RadioLPCP[2]->setText(QStringLiteral("自行选择"));
+    CheckBoxUseTag->setText(QStringLiteral("使用标记"));
+    LabelTitle->setText(QStringLiteral("标题："));
+    LabelArtist->setText(QStringLiteral("艺术家："));
+    LabelAlbum->setText(QStringLiteral("专辑："));
+    LabelDate->setText(QStringLiteral("日期："));
+    LabelGenre->setText(QStringLiteral("类型："));
+    LabelComment->setText(QStringLiteral("注释："));
+    LabelTrackNo->setText(QStringLiteral("编号："));
+    TrackBarLevel->setToolTip(QStringLiteral("选择编码质量水平，默认值是5，较高的数值可能会\r\n"
+                                             "生成较小的文件，但相应地编码的时间会延长。"));
+    CheckBoxVerifyOutput->setToolTip(QStringLiteral("在编码的同时检查编码的内容是否能正确地还原。\r\n"
+                                                    "该选项会延长编码的时间。"));
+    CheckBoxLAX->setToolTip(QStringLiteral("允许编码器生成非子集的文件，结果是编码得到文\r\n件会变大。"));
+    RadioGroupLPCP->setToolTip(QStringLiteral("调解编码器线性预测的精度。量化搜索是非常慢的\r\n"
+                                              "方式，但通常可以得到最好的压缩效果。一般情况\r\n"
+                                              "下可以选择由编码器确定。"));
+}
+
+void TDlgEncodeFLAC::useTagChanged() {
+    const bool on = CheckBoxUseTag->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{EditTitle, EditArtist, EditAlbum, EditDate, EditTrackNo,
+                                                      EditComment, ComboBoxGenre, LabelTitle, LabelArtist, LabelAlbum,
+                                                      LabelDate, LabelGenre, LabelComment, LabelTrackNo})
+        w->setEnabled(on); // a disabled label takes the grey text colour
+}
+
+void TDlgEncodeFLAC::precisionChanged() { TrackBarLPCP->setEnabled(RadioLPCP[2]->isChecked()); }
+
+void TDlgEncodeFLAC::SetControls(const TFLACEncodeOptions& o) {
+    TrackBarLevel->setValue(o.Level);
+    StaticTextLevel->setNum(TrackBarLevel->value());
+    CheckBoxVerifyOutput->setChecked(o.VerifyOutput);
+    CheckBoxLAX->setChecked(o.Lax);
+    const int item = o.QuantizationSearch ? 0 : (o.ManualPrecision && !o.DecideByEncoder) ? 2 : 1;
+    RadioLPCP[item]->setChecked(true);
+    TrackBarLPCP->setValue(o.LPCPrecision);
+    StaticTextLPCP->setNum(TrackBarLPCP->value());
+    precisionChanged();
+    CheckBoxUseTag->setChecked(o.UseTag);
+    EditTitle->setText(qs(o.Tag.Title));
+    EditArtist->setText(qs(o.Tag.Artist));
+    EditAlbum->setText(qs(o.Tag.Album));
+    EditDate->setText(qs(o.Tag.Year));
+    EditTrackNo->setText(qs(o.Tag.Track));
+    EditComment->setText(qs(o.Tag.Comment));
+    ComboBoxGenre->clear();
+    for (std::string_view genre : GenreNames) ComboBoxGenre->addItem(QString::fromUtf8(genre).trimmed());
+    ComboBoxGenre->setEditText(qs(o.Tag.Genre));
+    useTagChanged();
+}
+
+void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
+    o.Level = TrackBarLevel->value();
+    o.VerifyOutput = CheckBoxVerifyOutput->isChecked();
+    o.Lax = CheckBoxLAX->isChecked();
+    o.QuantizationSearch = RadioLPCP[0]->isChecked();
+    o.DecideByEncoder = RadioLPCP[1]->isChecked();
+    o.ManualPrecision = RadioLPCP[2]->isChecked();
+    o.LPCPrecision = TrackBarLPCP->value();
+    o.UseTag = CheckBoxUseTag->isChecked();
+    if (!o.UseTag) return;
+    o.Tag.Title = ss(EditTitle->text());
+    o.Tag.Artist = ss(EditArtist->text());
+    o.Tag.Album = ss(EditAlbum->text());
+    o.Tag.Year = ss(EditDate->text());
+    o.Tag.Track = ss(EditTrackNo->text());
+    o.Tag.Comment = ss(EditComment->text());
+    o.Tag.Genre = ss(ComboBoxGenre->currentText());
+}
+
+// Positions 1..15 of a preset and of the last-used values.
+namespace {
+
+template <class Add, class AddBool> void writeOptions(const TFLACEncodeOptions& o, Add add, AddBool addBool) {
+    add(QString::number(o.Level));
+    addBool(o.VerifyOutput);
+    addBool(o.Lax);
+    addBool(o.QuantizationSearch);
+    addBool(o.DecideByEncoder);
+    addBool(o.ManualPrecision);
+    add(QString::number(o.LPCPrecision));
+    addBool(o.UseTag);
+    for (const std::string* t :
+         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
+        add(qs(*t));
+}
+
+template <class GetInt, class GetBool, class GetText>
+void readOptions(TFLACEncodeOptions& o, GetInt getInt, GetBool getBool, GetText getText) {
+    const TFLACEncodeOptions d;
+    getInt(1, o.Level, d.Level);
+    o.Level = std::clamp(o.Level, 0, 8);
+    getBool(2, o.VerifyOutput, d.VerifyOutput);
+    getBool(3, o.Lax, d.Lax);
+    getBool(4, o.QuantizationSearch, d.QuantizationSearch);
+    getBool(5, o.DecideByEncoder, d.DecideByEncoder);
+    getBool(6, o.ManualPrecision, d.ManualPrecision);
+    getInt(7, o.LPCPrecision, d.LPCPrecision);
+    o.LPCPrecision = std::clamp(o.LPCPrecision, 5, 10);
+    getBool(8, o.UseTag, d.UseTag);
+    int position = 9;
+    for (std::string* t :
+         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
+        *t = ss(getText(position++));
+}
+
+} // namespace
+
+void TDlgEncodeFLAC::addPresetValues() {
+    TFLACEncodeOptions now;
+    ReadControls(now);
+    TPresetManagerPro& p = *PresetManagerPro;
+    writeOptions(
+        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+}
+
+void TDlgEncodeFLAC::presetClicked() {
+    TFLACEncodeOptions chosen;
+    ReadControls(chosen);
+    const TPresetManagerPro& p = *PresetManagerPro;
+    readOptions(
+        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
+        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); }, [&](int i) { return p.GetSelectedValue(i); });
+    SetControls(chosen);
+}
+
+void TDlgEncodeFLAC::storeLastUsed(const TFLACEncodeOptions& o) {
+    TPresetManagerPro& p = *PresetManagerPro;
+    p.ClearItemDefault();
+    writeOptions(
+        o, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
+    p.CommitItemDefault();
+}
+
+void TDlgEncodeFLAC::loadLastUsed(TFLACEncodeOptions& o) const {
+    const TPresetManagerPro& p = *PresetManagerPro;
+    if (p.itemDefault().isEmpty()) return;
+    readOptions(
+        o, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
+        [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); },
+        [&](int i) { return p.GetItemDefaultValue(i); });
+}
+
+bool TDlgEncodeFLAC::Execute(TFLACEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
+                             const QString& iniFile) {
+    PresetManagerPro->LoadPresets(iniFile, kSection);
+    const TTag fromDocument = options.Tag;
+    loadLastUsed(options);
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
+    SetControls(options);
+    const bool ok = exec() == QDialog::Accepted;
+    ReadControls(options);
+    storeLastUsed(options);
+    PresetManagerPro->SavePresets();
+    return ok;
+}
+
+} // namespace velmor::mirrow

@@ -1,0 +1,205 @@
+// Saving a one-hour 44.1 kHz 16-bit stereo document as FLAC and opening it again, the way the program does it (the
+// document manager, the real loader, Mirrow.so with flac and metaflac in BACKEND, the options and decode dialogs
+// answered at once), against flac alone with the same arguments on the same data, side by side in one run. Prints
+// the median of each and their ratios; the target is <= 1.1 for both.
+//
+// VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
+// (default 60); VELMOR_BENCH_REPS: repetitions of each (default 3).
+#include "FlacTools.h"
+#include "ScriptedPrompts.h"
+#include "TWaveObjectManager.h"
+#include "WaveFormatRules.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long envNumber(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atol(value) : fallback;
+}
+
+// Two sines with a little noise, so that the encoder has work like music gives it, written in 1 MiB pieces.
+void writePcm(const fs::path& file, long minutes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<int16_t> chunk(size_t(1) << 19);
+    uint32_t noise = 12345;
+    uint64_t frame = 0;
+    for (uint64_t left = uint64_t(44100) * 60 * minutes * 4; left > 0;) {
+        for (size_t i = 0; i < chunk.size(); i += 2, ++frame) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int(noise >> 24) - 128;
+            chunk[i] = int16_t(12000 * std::sin(2 * M_PI * double(frame % 441) / 441) + n);
+            chunk[i + 1] = int16_t(9000 * std::sin(4 * M_PI * double(frame % 441) / 441) - n);
+        }
+        const uint64_t bytes = std::min<uint64_t>(left, chunk.size() * 2);
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(bytes));
+        left -= bytes;
+    }
+}
+
+bool runTool(const std::vector<std::string>& argv) {
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+    pid_t pid;
+    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double timed(const std::function<bool()>& what) {
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    if (!what()) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Presses the first of the buttons a modal dialog has, as soon as it shows.
+void answerDialogs(QTimer& timer) {
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        for (const char* name : {"ButtonOK", "ButtonDecode"})
+            if (auto* b = modal->findChild<QAbstractButton*>(name)) {
+                b->click();
+                return;
+            }
+    });
+    timer.start(1);
+}
+
+void report(const char* what, const std::vector<double>& plugIn, const std::vector<double>& tool) {
+    const double a = median(plugIn), b = median(tool);
+    std::printf("%s through the manager: %.3f s, flac alone: %.3f s (medians), ratio %.2f (target <= 1.10)\n", what, a,
+                b, a / b);
+}
+
+bool measure(const fs::path& dir, const fs::path& pcm, long reps) {
+    velmor::ScriptedPrompts prompts;
+    velmor::TWaveObjectManager manager(prompts);
+    manager.FTempDir = (dir / "tmp").string();
+    manager.FHostExeName = (dir / "velmor").string();
+    manager.FThresholdOfMemoryOrDisk = 0;
+    if (!manager.Initialize((dir / "PlugIn").string())) return false;
+    const TWaveFormatRecord format = MakeWaveFormat(44100, 2, 16);
+    const fs::path document = dir / "tmp" / "document.raw";
+    fs::copy_file(pcm, document);
+    if (!manager.NewFromRecording(document.string(), format)) return false;
+    const int source = manager.GetActiveWave();
+
+    // The arguments the plug-in gives flac with the dialog's defaults.
+    velmor::mirrow::TFLACEncodeOptions options;
+    options.DecideByEncoder = true;
+    const int64_t frames = int64_t(fs::file_size(pcm) / format.BlockAlign);
+    const fs::path saved = dir / "saved.flac", reference = dir / "reference.flac", decoded = dir / "decoded.raw";
+    std::vector<std::string> encode{"/usr/bin/flac"};
+    for (const std::string& a :
+         velmor::mirrow::EncodeArguments(options, format, reference.string(), pcm.string(), frames))
+        encode.push_back(a);
+    std::vector<std::string> decode{"/usr/bin/flac"};
+    for (const std::string& a : velmor::mirrow::DecodeArguments(format, decoded.string(), reference.string()))
+        decode.push_back(a);
+
+    std::vector<double> saves, encodes, opens, decodes;
+    auto save = [&] {
+        manager.ActivateWave(source);
+        return manager.SaveFileAs(saved.string(), QString());
+    };
+    // The saved document carries the saved file's name now; flac's own file is opened instead. Closing it (and
+    // deleting its data file) is not part of the open.
+    auto open = [&] { return manager.OpenFile(reference.string(), QString()); };
+    auto closeOpened = [&] {
+        if (manager.GetActiveWave() != source) manager.CloseFile();
+    };
+    for (long i = 0; i < reps; ++i) {
+        // Alternating which goes first keeps the page cache and the disk fair to both.
+        if (i % 2) {
+            saves.push_back(timed(save));
+            encodes.push_back(timed([&] { return runTool(encode); }));
+            opens.push_back(timed(open));
+            closeOpened();
+            decodes.push_back(timed([&] { return runTool(decode); }));
+        } else {
+            encodes.push_back(timed([&] { return runTool(encode); }));
+            saves.push_back(timed(save));
+            decodes.push_back(timed([&] { return runTool(decode); }));
+            opens.push_back(timed(open));
+            closeOpened();
+        }
+        if (saves.back() < 0 || encodes.back() < 0 || opens.back() < 0 || decodes.back() < 0) {
+            std::fprintf(stderr, "save %.3f, flac %.3f, open %.3f, flac -d %.3f; %s\n", saves.back(), encodes.back(),
+                         opens.back(), decodes.back(), qPrintable(prompts.texts().join('\n')));
+            return false;
+        }
+        std::printf("  run %ld: save %.3f s, flac %.3f s; open %.3f s, flac -d %.3f s\n", i + 1, saves.back(),
+                    encodes.back(), opens.back(), decodes.back());
+    }
+    report("save", saves, encodes);
+    report("open", opens, decodes);
+    manager.Finalize();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QTimer answering;
+    answerDialogs(answering);
+    const char* base = std::getenv("VELMOR_BENCH_DIR");
+    const fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+                         ("velmor-flac-bench-" + std::to_string(getpid()));
+    const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
+    const long reps = std::max(1L, envNumber("VELMOR_BENCH_REPS", 3));
+
+    fs::create_directories(dir / "PlugIn");
+    fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "BACKEND");
+    fs::copy_file(VELMOR_MIRROW_PLUGIN, dir / "PlugIn" / "Mirrow.so");
+    for (const char* tool : {"flac", "metaflac"})
+        fs::create_symlink(std::string("/usr/bin/") + tool, dir / "BACKEND" / tool);
+    const fs::path pcm = dir / "hour.raw";
+    writePcm(pcm, minutes);
+    std::printf("data: %.1f MB of 44.1 kHz 16-bit stereo, %ld repetitions\n", double(fs::file_size(pcm)) / 1e6, reps);
+
+    const bool measured = measure(dir, pcm, reps);
+    if (!measured) std::fprintf(stderr, "a save, an open or a flac run failed\n");
+    fs::remove_all(dir);
+    return measured ? 0 : 1;
+}
