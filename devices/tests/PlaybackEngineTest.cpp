@@ -222,6 +222,12 @@ TEST_F(Playing, StopAndWaitReturnsOnlyOnceThePlayThreadNoLongerReadsTheDocument)
     EXPECT_FALSE(engine.Busy());
     EXPECT_FALSE(d.doc.FPlaying || d.doc.FStopping);
     EXPECT_EQ(control().out, nullptr);
+
+    // Freeing the data is one of the changes that wait.
+    ASSERT_TRUE(play(d, false));
+    ASSERT_TRUE(playtest::RunUntil([&] { return d.doc.FPlaying.load(); }));
+    d.doc.FreeData();
+    EXPECT_FALSE(engine.Busy());
 }
 
 TEST(PositionValues, AverageCountMeterSamplesAndLevels) {

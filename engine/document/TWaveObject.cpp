@@ -297,6 +297,7 @@ bool TWaveObject::WriteBlock(int64_t offset, const void* buffer) {
 }
 
 bool TWaveObject::FreeData() {
+    StopAndWait();
     std::free(FData);
     FData = nullptr;
     if (!FInMemory && !FDataFileName.empty()) platform::RemoveFile(FDataFileName);

@@ -105,6 +105,8 @@ protected:
     PlugInTestFolder plugIns{"services", "VELMOR_PROBE_LOG"};
     const fs::path root = plugIns.root();
     velmor::ScriptedPrompts prompts;
+    // Outlives the documents it played.
+    velmor::PlaybackEngine engine{prompts};
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
 };
@@ -154,7 +156,6 @@ TEST_F(HostServices, ProcessingWaitsUntilThePlaybackOfTheDocumentHasEnded) {
     auto backend = std::make_shared<platform::wave::FakeWaveBackend>(1);
     platform::wave::SetWaveBackend(backend);
     {
-        velmor::PlaybackEngine engine(prompts);
         open(Kind::Disk);
         const std::string before = samples();
         select(1000, 5000);
