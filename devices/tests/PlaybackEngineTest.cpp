@@ -361,4 +361,34 @@ TEST_F(Playing, PositionThreadShowsTimeLevelsAndCursorOfThePositionPlayed) {
     EXPECT_EQ(resets, 1);
 }
 
+// The first buffer of a temporary-file document from off the window grid is short: the meter still reads the
+// sample that is heard, not the one at "position mod buffer size" in whichever buffer that names.
+TEST_F(Playing, MeterReadsTheSampleAtTheTruePositionAfterAShortFirstBuffer) {
+    const int64_t window = 4 * 131072;
+    std::vector<uint8_t> bytes(size_t(3 * window));
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        const int16_t v = i < size_t(window) ? 16384 : 256; // 12 dB in the first window, 48 dB after
+        bytes[i] = uint8_t(v & 0xFF);
+        bytes[i + 1] = uint8_t(uint16_t(v) >> 8);
+    }
+    PlayDocument d(prompts);
+    ASSERT_TRUE(d.open(bytes, k16Stereo44, false));
+    d.select(400000, 0);
+    std::vector<std::pair<int32_t, int32_t>> levels;
+    std::string time;
+    PlayDisplay display;
+    display.ShowLevels = [&](int32_t l, int32_t r) { levels.emplace_back(l, r); };
+    display.ShowTime = [&](const std::string& t) { time = t; };
+    engine.SetDisplay(display);
+    ASSERT_TRUE(d.doc.Play(&engine, 0, true, vfByte, nullptr));
+    ASSERT_TRUE(playtest::RunUntil([&] { return !levels.empty(); }));
+    EXPECT_EQ(levels.back(), std::make_pair(12, 12));
+    fake->advance(50000); // 200000 bytes: 124288 of the short first buffer, then into the second window
+    levels.clear();
+    ASSERT_TRUE(playtest::RunUntil([&] { return time == "600000" && !levels.empty(); })) << time;
+    EXPECT_EQ(levels.back(), std::make_pair(48, 48));
+    ASSERT_TRUE(d.doc.Stop());
+    ASSERT_TRUE(playtest::RunUntilIdle(engine, fake.get(), 0));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "CriticalSections.h"
 #include "FakeWaveBackend.h"
+#include "Length2Time.h"
 #include "PlaybackEngine.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObject.h"
