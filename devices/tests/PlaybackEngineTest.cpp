@@ -326,7 +326,7 @@ TEST_F(Playing, PositionThreadShowsTimeLevelsAndCursorOfThePositionPlayed) {
     display.ResetLevels = [&] { ++resets; };
     engine.SetDisplay(display);
     ASSERT_TRUE(d.doc.Play(&engine, 0, true, vfMMSSKKK, nullptr));
-    ASSERT_TRUE(playtest::RunUntil([&] { return d.doc.FPlaying && !levels.empty(); }));
+    ASSERT_TRUE(playtest::RunUntil([&] { return writes() == 1 && !levels.empty(); }));
     EXPECT_EQ(box.position, 0);
     EXPECT_TRUE(RedColumns(box).empty()) << "no cursor at ViewStart";
 
@@ -381,7 +381,7 @@ TEST_F(Playing, MeterReadsTheSampleAtTheTruePositionAfterAShortFirstBuffer) {
     display.ShowTime = [&](const std::string& t) { time = t; };
     engine.SetDisplay(display);
     ASSERT_TRUE(d.doc.Play(&engine, 0, true, vfByte, nullptr));
-    ASSERT_TRUE(playtest::RunUntil([&] { return !levels.empty(); }));
+    ASSERT_TRUE(playtest::RunUntil([&] { return writes() == 2 && !levels.empty(); }));
     EXPECT_EQ(levels.back(), std::make_pair(12, 12));
     fake->advance(50000); // 200000 bytes: 124288 of the short first buffer, then into the second window
     levels.clear();
