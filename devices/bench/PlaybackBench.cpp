@@ -119,9 +119,21 @@ int main(int argc, char** argv) {
         meter.DrawLevels();
     };
     display.ShowTime = [&](const std::string& t) { time.setText(QString::fromStdString(t)); };
+    // The device's own pace: bytes played per second of the steady clock, from the first second to the last update.
+    QElapsedTimer paceClock;
+    int64_t paceStart = -1, paceEnd = -1;
+    double paceStartS = 0, paceEndS = 0;
     display.ShowCursor = [&](int64_t p) {
         box.position = p;
         box.update();
+        if (p < 0) return;
+        if (paceStart < 0 && paceClock.isValid() && paceClock.elapsed() > 1000) {
+            paceStart = p;
+            paceStartS = paceClock.nsecsElapsed() / 1e9;
+        } else if (paceStart >= 0) {
+            paceEnd = p;
+            paceEndS = paceClock.nsecsElapsed() / 1e9;
+        }
     };
     display.ResetLevels = [&] { meter.Reset(); };
     engine.SetDisplay(display);
@@ -148,6 +160,7 @@ int main(int argc, char** argv) {
     });
     QElapsedTimer clock;
     clock.start();
+    paceClock.start();
     if (!doc.Play(&engine, device, true, 3, nullptr)) return 2;
     watch.start(100);
     QApplication::exec();
@@ -166,6 +179,9 @@ int main(int argc, char** argv) {
     std::printf("longest UI-thread stall (5 ms timer): %.1f ms (goal at most 100 ms)\n", ui.maxGapMs - 5);
     std::printf("resident memory: %ld KB after 5 s, %ld KB at the end, growth %ld KB\n", residentAfterWarmUp,
                 residentEnd, residentEnd - residentAfterWarmUp);
+    if (paceEnd > paceStart && paceEndS > paceStartS)
+        std::printf("device pace: %.4f s of audio per second (the sound server's clock against the steady clock)\n",
+                    double(paceEnd - paceStart) / format.AvgBytesPerSec / (paceEndS - paceStartS));
     std::printf("errors shown: %lld\n", (long long)prompts.asked().size());
     return 0;
 }
