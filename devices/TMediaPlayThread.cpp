@@ -16,67 +16,78 @@ using platform::wave::WaveHeader;
 
 void TMediaPlayThread::Execute() {
     Playback& pb = *pb_;
-    const TWaveObjectInfoAndData& info = pb.Request.Info;
-    if (info.DataLength == 0) {
+    if (pb.Request.Info.DataLength == 0) {
         pb.SetEnded();
     } else if (!StartDevice()) {
         // A refused device or no memory for the buffers: the user is told, as Play has already answered true.
         pb.SetEnded();
         if (pb.ReportError) pb.Post(pb.ReportError);
     } else {
-        const int64_t selStart = info.Region.SelStart;
-        const int64_t rest = int64_t(info.DataLength) - selStart;
-        remaining_ = info.Region.SelLength ? std::min<int64_t>(info.Region.SelLength, rest) : rest;
-        nextPosition_ = selStart;
-        bool ready = true;
-        if (info.InMemory) {
-            source_ = static_cast<const char*>(info.Data) + selStart;
-        } else {
-            windowOffset_ = selStart / pb.BufferSize * pb.BufferSize;
-            ready = pb.Request.ReadBlock(windowOffset_, pb.ReadBuffer);
-            source_ = pb.ReadBuffer + selStart % pb.BufferSize;
-        }
-        for (int i = 0; ready && i < Playback::kBuffers; ++i) {
-            WaveHeader& h = pb.Headers[i];
-            h.clear();
-            h.Data = pb.Buffers[i];
-            h.BufferLength = uint32_t(pb.BufferSize);
-            h.User = uintptr_t(uint32_t(info.WaveIndex));
-            ready = pb.Stream->prepare(&h) == kNoError;
-        }
-        if (!ready) {
+        if (PrepareSource() && PrepareHeaders())
+            PlayLoop();
+        else
             errorMark_ = true;
-        } else {
-            pb.Request.Stopping->store(false);
-            pb.Request.Playing->store(true);
-            pb.Request.Paused->store(false);
-            pb.BufferDone = false;
-            PlayStopRequested = false;
-            pb.SetState(plsPlaying);
-            pb.CurrentBuffer = 0;
-            bool stopped = false;
-            for (int next = 0, written = 0; remaining_ > 0 && !stopped; next = 1 - next, ++written) {
-                Fill(next);
-                const int rc = pb.Stream->write(&pb.Headers[next]);
-                if (written == 0) {
-                    if (rc != kNoError) {
-                        errorMark_ = true;
-                        stopped = true;
-                        break;
-                    }
-                    pb.CurrentBuffer = 1;
-                } else if (!WaitForBuffer(1 - next)) {
-                    stopped = true;
-                }
-            }
-            if (!stopped) WaitForBuffer(-1);
-            pb.CurrentBuffer = 0;
-        }
         EndPlayback();
     }
     pb.LoopEnded = true;
     pb.WakeAll();
     pb.LiveThreads.fetch_sub(1);
+}
+
+bool TMediaPlayThread::PrepareSource() {
+    Playback& pb = *pb_;
+    const TWaveObjectInfoAndData& info = pb.Request.Info;
+    const int64_t selStart = info.Region.SelStart;
+    const int64_t rest = int64_t(info.DataLength) - selStart;
+    remaining_ = info.Region.SelLength ? std::min<int64_t>(info.Region.SelLength, rest) : rest;
+    nextPosition_ = selStart;
+    if (info.InMemory) {
+        source_ = static_cast<const char*>(info.Data) + selStart;
+        return true;
+    }
+    windowOffset_ = selStart / pb.BufferSize * pb.BufferSize;
+    source_ = pb.ReadBuffer + selStart % pb.BufferSize;
+    return pb.Request.ReadBlock(windowOffset_, pb.ReadBuffer);
+}
+
+bool TMediaPlayThread::PrepareHeaders() {
+    Playback& pb = *pb_;
+    for (int i = 0; i < Playback::kBuffers; ++i) {
+        WaveHeader& h = pb.Headers[i];
+        h.clear();
+        h.Data = pb.Buffers[i];
+        h.BufferLength = uint32_t(pb.BufferSize);
+        h.User = uintptr_t(uint32_t(pb.Request.Info.WaveIndex));
+        if (pb.Stream->prepare(&h) != kNoError) return false;
+    }
+    return true;
+}
+
+// Buffer 1 is written and left to play; from then on each buffer is refilled and written as soon as the device
+// gives it back, so one plays while the other waits in the queue.
+void TMediaPlayThread::PlayLoop() {
+    Playback& pb = *pb_;
+    pb.Request.Stopping->store(false);
+    pb.Request.Playing->store(true);
+    pb.Request.Paused->store(false);
+    pb.BufferDone = false;
+    PlayStopRequested = false;
+    pb.SetState(plsPlaying);
+    pb.CurrentBuffer = 0;
+    for (int next = 0, written = 0; remaining_ > 0; next = 1 - next, ++written) {
+        Fill(next);
+        const int rc = pb.Stream->write(&pb.Headers[next]);
+        if (written == 0 && rc != kNoError) {
+            errorMark_ = true;
+            return;
+        }
+        if (written == 0)
+            pb.CurrentBuffer = 1;
+        else if (!WaitForBuffer(1 - next))
+            return;
+    }
+    WaitForBuffer(-1);
+    pb.CurrentBuffer = 0;
 }
 
 bool TMediaPlayThread::StartDevice() {

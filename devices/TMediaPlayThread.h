@@ -26,6 +26,9 @@ public:
 
 private:
     bool StartDevice();
+    bool PrepareSource();
+    bool PrepareHeaders();
+    void PlayLoop();
     void Fill(int buffer);
     // Waits until the buffer is back from the device (-1: both, at the end of the data); false on a stop.
     bool WaitForBuffer(int buffer);
