@@ -116,7 +116,7 @@ struct Round {
 };
 
 // Plays the document (pausing for pauseMs after pauseAfterMs when pauseMs > 0) while the monitor records.
-Round PlayAndRecord(size_t frames, int pauseAfterMs, int pauseMs) {
+Round PlayAndRecord(size_t frames, int pauseAfterMs, int pauseMs, bool inMemory = true) {
     Round r;
     SetWaveBackend(nullptr);
     WaveBackend& backend = CurrentWaveBackend();
@@ -131,7 +131,7 @@ Round PlayAndRecord(size_t frames, int pauseAfterMs, int pauseMs) {
     ScriptedPrompts prompts;
     PlaybackEngine engine(prompts);
     PlayDocument d(prompts);
-    if (!d.open(Bytes(r.signal), MakeWaveFormat(kRate, 2, 16), true) ||
+    if (!d.open(Bytes(r.signal), MakeWaveFormat(kRate, 2, 16), inMemory) ||
         !d.doc.Play(&engine, device, true, vfByte, nullptr)) {
         r.why = "the document does not play";
         return r;
@@ -159,19 +159,26 @@ protected:
 };
 
 TEST_F(PlaybackPulse, AMarkedDocumentComesBackFromTheMonitorBitExact) {
-    // A server on a busy machine may drop a period now and then; that is the server's, so a round is tried again.
-    std::string detail;
-    for (int round = 0; round < 3; ++round) {
-        const Round r = PlayAndRecord(kRate * 3 / 2, 0, 0);
-        ASSERT_TRUE(r.why.empty()) << r.why;
-        const size_t from = 2 * kLeadInFrames;
-        const size_t at = Find(r.got, r.signal, from);
-        ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
-        const size_t same = Matching(r.got, at, r.signal, from);
-        if (same == r.signal.size() - from) return;
-        detail = std::to_string(same) + " of " + std::to_string(r.signal.size() - from) + " samples came back";
+    // In memory: one two-second buffer; in a temporary file: windows of about three seconds, the second one short.
+    for (const bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "memory" : "temporary file");
+        const size_t frames = inMemory ? kRate * 3 / 2 : kRate * 7 / 2;
+        // A server on a busy machine may drop a period now and then; that is the server's, so a round is tried
+        // again.
+        std::string detail;
+        bool exact = false;
+        for (int round = 0; round < 3 && !exact; ++round) {
+            const Round r = PlayAndRecord(frames, 0, 0, inMemory);
+            ASSERT_TRUE(r.why.empty()) << r.why;
+            const size_t from = 2 * kLeadInFrames;
+            const size_t at = Find(r.got, r.signal, from);
+            ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
+            const size_t same = Matching(r.got, at, r.signal, from);
+            exact = same == r.signal.size() - from;
+            detail = std::to_string(same) + " of " + std::to_string(r.signal.size() - from) + " samples came back";
+        }
+        EXPECT_TRUE(exact) << detail;
     }
-    FAIL() << detail;
 }
 
 TEST_F(PlaybackPulse, APauseLeavesAGapOfSilenceAndTheRestFollows) {
