@@ -6,7 +6,8 @@
 //
 // One playback at a time: Start is refused while an earlier playback's threads still run, even when a caller has
 // already forced the shared state to plsFinished. StopAndWait ends the playback and waits for its threads, handling
-// events meanwhile; the destructor does the same without a bound.
+// events meanwhile; the destructor does the same without a bound. It must outlive every document that played
+// through it: a document asks it whether it still plays before its data goes (FreeData).
 
 #include "PlayDisplay.h"
 #include "TWaveObject.h"
