@@ -23,6 +23,7 @@ FakeWaveBackend::FakeWaveBackend(int deviceCount) : control_(std::make_shared<Fa
 }
 
 void FakeWaveBackend::advance(uint64_t frames) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (control_->out) control_->out->advance(frames);
     if (control_->in) control_->in->advance(frames);
 }
@@ -56,12 +57,14 @@ int FakeWaveBackend::check(int deviceId, const PcmFormat& format) {
 }
 
 int FakeWaveBackend::queryOut(int deviceId, const PcmFormat& format) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     ++control_->queries;
     return check(deviceId, format);
 }
 
 int FakeWaveBackend::openOut(int deviceId, const PcmFormat& format, WaveCallback callback,
                              std::unique_ptr<WaveOutStream>& stream) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = check(deviceId, format); rc != kNoError) return rc;
     ++control_->opens;
     control_->lastOpenDevice = deviceId;
@@ -71,6 +74,7 @@ int FakeWaveBackend::openOut(int deviceId, const PcmFormat& format, WaveCallback
 
 int FakeWaveBackend::openIn(int deviceId, const PcmFormat& format, WaveCallback callback,
                             std::unique_ptr<WaveInStream>& stream) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = check(deviceId, format); rc != kNoError) return rc;
     ++control_->opens;
     control_->lastOpenDevice = deviceId;
@@ -84,10 +88,12 @@ FakeWaveOut::FakeWaveOut(std::shared_ptr<FakeWaveControl> control, const PcmForm
 }
 
 FakeWaveOut::~FakeWaveOut() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (control_->out == this) control_->out = nullptr;
 }
 
 void FakeWaveOut::advance(uint64_t frames) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     uint64_t bytes = frames * format_.BlockAlign;
     while (!paused_ && !queue_.empty()) {
         WaveHeader* h = queue_.front();
@@ -105,36 +111,46 @@ void FakeWaveOut::advance(uint64_t frames) {
 }
 
 int FakeWaveOut::prepare(WaveHeader* h) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failPrepare)) return rc;
     return WaveOutStream::prepare(h);
 }
 
 int FakeWaveOut::write(WaveHeader* h) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (closed_) return kInvalidHandle;
     if (int rc = Take(control_->failWrite)) return rc;
     if (int rc = admit(h); rc != kNoError) return rc;
     ++control_->writes;
+    control_->writeLengths.push_back(h->BufferLength);
+    control_->calls.push_back("write");
     queue_.push_back(h);
     return kNoError;
 }
 
 int FakeWaveOut::pause() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failPause)) return rc;
     ++control_->pauses;
+    control_->calls.push_back("pause");
     paused_ = true;
     return kNoError;
 }
 
 int FakeWaveOut::restart() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failRestart)) return rc;
     ++control_->restarts;
+    control_->calls.push_back("restart");
     paused_ = false;
     return kNoError;
 }
 
 int FakeWaveOut::reset() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failReset)) return rc;
     ++control_->resets;
+    control_->calls.push_back("reset");
     std::deque<WaveHeader*> back;
     back.swap(queue_);
     offset_ = 0;
@@ -147,15 +163,19 @@ int FakeWaveOut::reset() {
 }
 
 int FakeWaveOut::close() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failClose)) return rc;
     if (!queue_.empty()) return kStillPlaying;
     ++control_->closes;
+    control_->calls.push_back("close");
     closed_ = true;
     if (control_->out == this) control_->out = nullptr;
     return kNoError;
 }
 
 int FakeWaveOut::positionBytes(uint64_t& bytes) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
+    if (control_->failPosition) return control_->failPosition;
     bytes = position_;
     return kNoError;
 }
@@ -166,6 +186,7 @@ FakeWaveIn::FakeWaveIn(std::shared_ptr<FakeWaveControl> control, const PcmFormat
 }
 
 FakeWaveIn::~FakeWaveIn() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (control_->in == this) control_->in = nullptr;
 }
 
@@ -175,6 +196,7 @@ void FakeWaveIn::giveBack(WaveHeader* h) {
 }
 
 void FakeWaveIn::advance(uint64_t frames) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (!running_) return;
     uint64_t bytes = frames * format_.BlockAlign;
     position_ += bytes;
@@ -197,11 +219,13 @@ void FakeWaveIn::advance(uint64_t frames) {
 }
 
 int FakeWaveIn::prepare(WaveHeader* h) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failPrepare)) return rc;
     return WaveInStream::prepare(h);
 }
 
 int FakeWaveIn::addBuffer(WaveHeader* h) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (closed_) return kInvalidHandle;
     if (int rc = Take(control_->failAddBuffer)) return rc;
     if (int rc = admit(h); rc != kNoError) return rc;
@@ -210,12 +234,14 @@ int FakeWaveIn::addBuffer(WaveHeader* h) {
 }
 
 int FakeWaveIn::start() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failStart)) return rc;
     running_ = true;
     return kNoError;
 }
 
 int FakeWaveIn::stop() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     running_ = false;
     if (!queue_.empty() && queue_.front()->BytesRecorded.load() > 0) {
         WaveHeader* h = queue_.front();
@@ -226,6 +252,7 @@ int FakeWaveIn::stop() {
 }
 
 int FakeWaveIn::reset() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failReset)) return rc;
     ++control_->resets;
     running_ = false;
@@ -237,6 +264,7 @@ int FakeWaveIn::reset() {
 }
 
 int FakeWaveIn::close() {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     if (int rc = Take(control_->failClose)) return rc;
     if (!queue_.empty()) return kStillPlaying;
     ++control_->closes;
@@ -246,6 +274,7 @@ int FakeWaveIn::close() {
 }
 
 int FakeWaveIn::positionBytes(uint64_t& bytes) {
+    std::lock_guard<std::recursive_mutex> guard(control_->lock);
     bytes = position_;
     return kNoError;
 }

@@ -2,12 +2,17 @@
 // Wave devices for tests: a virtual clock instead of a sound card. Nothing plays until the test advances the clock;
 // then queued output is consumed in order (the played bytes are kept) and input headers are filled from a source
 // the test gives. Done callbacks run on the thread that advances the clock. Every device call can be made to fail.
+// Streams may be called from several threads (a play thread writes while the test advances): one lock serialises
+// every call, and callbacks run under it, so a callback must only set flags.
 
 #include "WaveBackend.h"
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace platform::wave {
 
@@ -23,6 +28,9 @@ struct FakeWaveControl {
     // Each of these fails the next call of its kind with the code, then clears itself.
     int failPrepare = 0, failWrite = 0, failPause = 0, failRestart = 0, failReset = 0, failClose = 0;
     int failAddBuffer = 0, failStart = 0;
+    int failPosition = 0; // every position read fails with this code while non-zero
+
+    std::recursive_mutex lock; // held by every call of the backend and its streams
 
     FakeWaveOut* out = nullptr; // the last output stream still open
     FakeWaveIn* in = nullptr;
@@ -30,6 +38,8 @@ struct FakeWaveControl {
     std::vector<uint8_t> captureSource;
     size_t captureOffset = 0;
     int queries = 0, opens = 0, writes = 0, pauses = 0, restarts = 0, resets = 0, closes = 0;
+    std::vector<uint32_t> writeLengths; // of every header an output stream took
+    std::vector<std::string> calls;     // "write", "pause", "restart", "reset", "close" of output streams, in order
     int lastOpenDevice = -2;
 };
 

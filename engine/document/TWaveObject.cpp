@@ -297,6 +297,7 @@ bool TWaveObject::WriteBlock(int64_t offset, const void* buffer) {
 }
 
 bool TWaveObject::FreeData() {
+    StopAndWait();
     std::free(FData);
     FData = nullptr;
     if (!FInMemory && !FDataFileName.empty()) platform::RemoveFile(FDataFileName);
@@ -370,13 +371,15 @@ bool TWaveObject::Describe(TWaveObjectInfoAndData& out) const {
 bool TWaveObject::Play(PlayEngine* engine, int32_t deviceNumber, bool withPositionThread, int32_t viewFormat,
                        std::function<void()> onPlayStateChange) {
     if (int64_t(FRegion.SelStart) >= FDataLength) return false;
+    // Neither the shared state nor the flags of a playback still running are touched by a refused start.
+    if (!engine || engine->Busy()) return false;
     SetPlayState(plsStarting);
     FOnPlayStateChange = std::move(onPlayStateChange);
     PlayRequest request;
     request.DeviceNumber = deviceNumber;
     request.WithPositionThread = withPositionThread;
     request.ViewFormat = viewFormat;
-    if (!Describe(request.Info) || !engine) {
+    if (!Describe(request.Info)) {
         SetPlayState(plsEnded);
         return false;
     }
@@ -390,6 +393,7 @@ bool TWaveObject::Play(PlayEngine* engine, int32_t deviceNumber, bool withPositi
     request.Region = &FRegion;
     request.View = &FView;
     request.Format = &FFormat;
+    request.OnPlayStateChange = FOnPlayStateChange;
     playEngine_ = engine;
     if (!engine->Start(request)) {
         SetPlayState(plsEnded);
@@ -403,7 +407,8 @@ bool TWaveObject::SetViewFormat(int32_t viewFormat) {
 }
 
 bool TWaveObject::PauseResume() {
-    if (!FPlaying || !playEngine_) return false;
+    // Once the play loop has ended the device is being closed: a pause then would hold the state at 3 for ever.
+    if (!FPlaying || FStopping || !playEngine_) return false;
     const bool resume = FPaused;
     bool ok;
     {
@@ -424,6 +429,12 @@ bool TWaveObject::Stop() {
     if (!FPlaying || FStopping) return false;
     PlayStopRequested = true;
     return true;
+}
+
+bool TWaveObject::StopAndWait(int timeoutMs) {
+    // The play thread reads the data from before it sets FPlaying until it has closed the device.
+    if (!playEngine_ || !playEngine_->BusyWith(&FPlaying)) return true;
+    return playEngine_->StopAndWait(timeoutMs);
 }
 
 } // namespace velmor

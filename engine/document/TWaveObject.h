@@ -31,8 +31,12 @@ struct PlayRequest {
     const TWaveRegionRecord* Region = nullptr;
     const TWaveViewRecord* View = nullptr;
     const TWaveFormatRecord* Format = nullptr;
+    std::function<void()> OnPlayStateChange; // called on the thread that started the playback
 };
 
+// One playback at a time. Start is refused while the threads of an earlier playback still run (Busy), whatever the
+// shared play state says; StopAndWait asks the running playback to stop and waits for its threads, handling the
+// events of the calling thread meanwhile, for at most timeoutMs.
 class PlayEngine {
 public:
     virtual ~PlayEngine() = default;
@@ -40,6 +44,17 @@ public:
     virtual bool PauseDevice() = 0;
     virtual bool RestartDevice() = 0;
     virtual bool SetViewFormat(int32_t viewFormat) = 0; // false when no position thread runs
+    virtual bool Busy() const { return false; }
+    // Whether the running playback is the one whose request carried this playing flag (the document's).
+    virtual bool BusyWith(const std::atomic<bool>* playing) const {
+        (void)playing;
+        return Busy();
+    }
+    // True when no playback is left running.
+    virtual bool StopAndWait(int timeoutMs) {
+        (void)timeoutMs;
+        return !Busy();
+    }
 };
 
 // Data handed to a document. In memory: Data holds the whole Length bytes (BufferSize at least Length). On disk: Data
@@ -88,6 +103,10 @@ public:
     bool SetViewFormat(int32_t viewFormat);
     bool PauseResume();
     bool Stop();
+    // Before anything changes the document's data: stops its playback and waits until the play thread no longer
+    // reads it (events are handled meanwhile). False when it still runs after the wait.
+    static constexpr int kStopWaitMs = 3000;
+    bool StopAndWait(int timeoutMs = kStopWaitMs);
 
     // The one way a document takes new data or a new format: checks that format and data are a document it can live
     // with (a valid format, the memory or disk rule of WaveData, sizes within the contract's 32-bit fields, whole

@@ -186,7 +186,6 @@ bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* U
     FActiveWave = 0;
     for (auto& wave : FWaves) wave.reset();
     FPreview->Free();
-    FPreview->SetTempDir(FTempDir);
     UndoWarningSettings warning;
     warning.URDataSizeWarning = FURDataSizeWarning;
     warning.NoMoreUndoRedoDataSizeWarn = FNoMoreUndoRedoDataSizeWarn;
@@ -257,7 +256,8 @@ void TWaveObjectManager::FillInterfaceRecord(int32_t Operation) {
 
 void TWaveObjectManager::BeforePlugInProcess(int32_t& Cancel, const TPluginInfoRecord& Info) {
     TWaveObject* wave = ActiveWave();
-    if (wave && wave->FPlaying) wave->Stop();
+    // The plug-in may change the data: the play thread must have let go of it first.
+    if (wave) wave->StopAndWait();
     Cancel = 0;
     FRunWave = 0;
     FRunStepBegun = false;

@@ -1,24 +1,22 @@
 #pragma once
 // The one preview document plug-ins may make through the host services: an empty document of its own, never one of
-// the numbered documents, played on wave-output device 0 through the buffered player of a clip of its own.
+// the numbered documents, played on wave-output device 0 through the program's play engine, like any document but
+// without time, meter or cursor. The engine plays one thing at a time: a preview is refused while a document plays.
+// Freeing a playing preview stops it and waits, handling events, until the play thread has let go of it; a play
+// thread that never lets go within the wait keeps the document, which is then never freed under it.
 
 #include "TWaveObject.h"
 
-class QObject;
-
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace velmor {
 
 class Prompts;
-class TInternalClipboard;
-class ClipPlayer;
 
 class TWavePreview {
 public:
-    // How long freeing a playing preview waits for the player to report that it finished.
+    // How long freeing a playing preview waits for the playback to end.
     static constexpr int kFinishWaitMs = 3000;
 
     explicit TWavePreview(Prompts& prompts);
@@ -28,30 +26,24 @@ public:
 
     // False when a preview document exists already (it is kept); otherwise a new, empty one is made.
     bool Create();
-    // Stops a playing preview, waits until the player has finished (pumping events, bounded), then frees it.
+    // Stops a playing preview, waits until its playback has finished (bounded), then frees it.
     void Free();
     bool Exists() const { return wave_ != nullptr; }
     TWaveObject* Wave() const { return wave_.get(); }
+    // From the start of the playback until its play thread has ended.
     bool Playing() const;
 
     // A preview command (pvPlay, pvPause, pvResume, pvStop); Done is the result of the call, unchanged for other
     // commands. Nothing without a preview document.
     void Control(int32_t Command, uint8_t& Done);
 
-    // Where the player keeps a clip too large for memory.
-    void SetTempDir(const std::string& folder);
-    // The wave-output player the preview plays through; the program sets it once at start-up.
-    void SetPlayerMaker(std::function<ClipPlayer*(QObject* parent)> maker);
+    // The engine the preview plays through; the program sets it once at start-up. Without one nothing plays.
+    void SetPlayEngine(PlayEngine* engine) { engine_ = engine; }
 
 private:
-    bool Play();
-    bool PauseResume();
-    bool Stop();
-    void PlayerChanged();
-
     Prompts& prompts_;
+    PlayEngine* engine_ = nullptr;
     std::unique_ptr<TWaveObject> wave_;
-    std::unique_ptr<TInternalClipboard> player_;
 };
 
 } // namespace velmor

@@ -5,11 +5,11 @@
 #include "FakeWaveBackend.h"
 #include "HostAbout.h"
 #include "ManagerTestHost.h"
+#include "PlaybackEngine.h"
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
 #include "TClipboardArrayManager.h"
 #include "TWaveObjectManager.h"
-#include "TWaveOutClipPlayer.h"
 #include "TWavePreview.h"
 #include "TestFiles.h"
 
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -104,6 +105,8 @@ protected:
     PlugInTestFolder plugIns{"services", "VELMOR_PROBE_LOG"};
     const fs::path root = plugIns.root();
     velmor::ScriptedPrompts prompts;
+    // Outlives the documents it played.
+    velmor::PlaybackEngine engine{prompts};
     RecordingWindow window;
     velmor::TWaveObjectManager manager{prompts, &window};
 };
@@ -146,6 +149,29 @@ TEST_F(HostServices, RecordedRunIsUndoneAndRedoneByteForByte) {
         ASSERT_TRUE(manager.CloseFile());
         prompts.clear();
     }
+}
+
+// The play thread reads a disk document window by window: a processing run begins only once it has let go.
+TEST_F(HostServices, ProcessingWaitsUntilThePlaybackOfTheDocumentHasEnded) {
+    auto backend = std::make_shared<platform::wave::FakeWaveBackend>(1);
+    platform::wave::SetWaveBackend(backend);
+    {
+        open(Kind::Disk);
+        const std::string before = samples();
+        select(1000, 5000);
+        ASSERT_TRUE(active().Play(&engine, 0, true, 1, nullptr));
+        for (int i = 0; i < 5000 && !active().FPlaying; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(active().FPlaying) << "the device never started";
+        run(Invert);
+        EXPECT_FALSE(engine.Busy()) << "the plug-in ran while the play thread still held the document";
+        EXPECT_FALSE(active().FPlaying);
+        EXPECT_EQ(velmor::PlayState.load(), plsFinished);
+        EXPECT_TRUE(same(samples(), inverted(before, 1000, 5000)));
+    }
+    platform::wave::SetWaveBackend(nullptr);
 }
 
 TEST_F(HostServices, AbortedRunTakesBackOnlyItsOwnStep) {
@@ -349,15 +375,17 @@ TEST_F(HostServices, EditingCommandsGoThroughTheCurrentClip) {
     velmor::FreeClipboardArray();
 }
 
-// The preview document plays through the clip player on device 0 and reports its state as the play threads would.
+// The preview document plays through the program's play engine on device 0 and reports its states as any playback.
 class Preview : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend = std::make_shared<platform::wave::FakeWaveBackend>(2);
         platform::wave::SetWaveBackend(backend);
-        preview.SetPlayerMaker(velmor::MakeWaveOutClipPlayer);
+        preview.SetPlayEngine(&engine);
     }
-    void TearDown() override { platform::wave::SetWaveBackend(nullptr); }
+    void TearDown() override {
+        preview.Free();
+        platform::wave::SetWaveBackend(nullptr);
+    }
     void fill(const std::string& bytes) {
         TWaveObject& w = *preview.Wave();
         w.FFormat = MakeWaveFormat(8000, 1, 16);
@@ -370,8 +398,22 @@ protected:
         preview.Control(command, done);
         return done;
     }
-    std::shared_ptr<platform::wave::FakeWaveBackend> backend;
+    // Runs the device clock and the queued calls until the condition holds (at most 10 s).
+    template <typename Condition> bool runUntil(Condition&& condition, uint64_t frames = 0) {
+        for (int i = 0; i < 10000 && !condition(); ++i) {
+            if (frames) backend->advance(frames);
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+    std::vector<uint8_t> played() {
+        std::lock_guard<std::recursive_mutex> lock(backend->control().lock);
+        return backend->control().played;
+    }
+    std::shared_ptr<platform::wave::FakeWaveBackend> backend = std::make_shared<platform::wave::FakeWaveBackend>(2);
     velmor::ScriptedPrompts prompts;
+    velmor::PlaybackEngine engine{prompts};
     velmor::TWavePreview preview{prompts};
 };
 
@@ -381,16 +423,12 @@ TEST_F(Preview, PlaysToTheEndOnDeviceZero) {
     const std::string bytes(200000, '\x11');
     fill(bytes);
     EXPECT_EQ(control(pvPlay), 1);
+    ASSERT_TRUE(runUntil([&] { return velmor::PlayState.load() == plsPlaying; }));
     EXPECT_EQ(backend->control().lastOpenDevice, 0);
-    EXPECT_EQ(velmor::PlayState.load(), plsPlaying);
-    for (int i = 0; i < 40 && preview.Playing(); ++i) {
-        backend->advance(16384);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_FALSE(preview.Playing());
+    ASSERT_TRUE(runUntil([&] { return !preview.Playing(); }, 16384));
     EXPECT_EQ(velmor::PlayState.load(), plsFinished);
-    EXPECT_EQ(backend->control().played, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(played(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(prompts.asked().empty());
 }
 
 TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
@@ -398,6 +436,8 @@ TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
     fill(std::string(400000, '\x22'));
     EXPECT_EQ(control(pvStop), 0) << "nothing plays yet";
     ASSERT_EQ(control(pvPlay), 1);
+    EXPECT_EQ(control(pvPlay), 0) << "one playback at a time";
+    ASSERT_TRUE(runUntil([&] { return preview.Wave()->FPlaying.load(); }));
     EXPECT_EQ(control(pvPause), 1);
     EXPECT_EQ(velmor::PlayState.load(), plsPaused);
     EXPECT_EQ(control(pvResume), 1) << "pause and resume both toggle";
@@ -405,8 +445,17 @@ TEST_F(Preview, PauseResumeStopAndFreeWhilePlaying) {
     EXPECT_EQ(control(99), 9);
     preview.Free();
     EXPECT_FALSE(preview.Exists());
+    EXPECT_FALSE(engine.Busy()) << "freed only after the play thread let go";
     EXPECT_EQ(velmor::PlayState.load(), plsFinished);
     EXPECT_EQ(backend->control().out, nullptr) << "device closed";
+}
+
+TEST_F(Preview, FreeingAPreviewThatNeverPlayedIsImmediate) {
+    ASSERT_TRUE(preview.Create());
+    fill(std::string(1000, '\x01'));
+    preview.Free();
+    EXPECT_FALSE(preview.Exists());
+    EXPECT_EQ(backend->control().opens, 0);
 }
 
 } // namespace

@@ -1,0 +1,220 @@
+// Document playback in real time through ALSA's pulse plug-in into a private PulseAudio null sink, recorded back
+// from the sink's monitor: the document comes back bit-exact, found by its content (the monitor starts late by a
+// varying amount), and a pause shows as a gap of silence with the rest of the document after it.
+
+#include "AlsaWaveBackend.h"
+#include "Length2Time.h"
+#include "PlaybackTestSupport.h"
+#include "PulseTestDaemon.h"
+
+#include <algorithm>
+#include <condition_variable>
+
+using namespace velmor;
+using namespace platform::wave;
+using playtest::PlayDocument;
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr size_t kLeadInFrames = kRate / 5; // silence: a stream's first milliseconds may be cut
+constexpr size_t kMarkFrames = 64;
+
+// Interleaved stereo noise after a silent lead-in: every stretch of it tells where it lies.
+std::vector<int16_t> MarkedSignal(size_t frames, uint32_t seed) {
+    std::vector<int16_t> s(2 * kLeadInFrames, 0);
+    for (size_t i = 0; i < 2 * frames; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s.push_back(int16_t(int32_t((seed >> 16) & 0x3FFF) - 0x2000));
+    }
+    return s;
+}
+
+std::vector<uint8_t> Bytes(const std::vector<int16_t>& s) {
+    std::vector<uint8_t> b(s.size() * 2);
+    std::memcpy(b.data(), s.data(), b.size());
+    return b;
+}
+
+// Records the monitor of the default sink in 50 ms pieces.
+class MonitorRecorder {
+public:
+    bool start(WaveBackend& backend, int device, std::string& why) {
+        buffers_.assign(kPieces, std::vector<int16_t>(2 * kPieceFrames));
+        headers_ = std::vector<WaveHeader>(kPieces);
+        auto callback = [this](WaveHeader*) {
+            std::lock_guard<std::mutex> lock(lock_);
+            ++done_;
+            wake_.notify_all();
+        };
+        if (backend.openIn(device, MakeWaveFormat(kRate, 2, 16), callback, in_) != kNoError) {
+            why = "the monitor does not open";
+            return false;
+        }
+        for (size_t i = 0; i < kPieces; ++i) {
+            headers_[i].Data = reinterpret_cast<char*>(buffers_[i].data());
+            headers_[i].BufferLength = uint32_t(kPieceFrames * 4);
+            if (in_->prepare(&headers_[i]) != kNoError || in_->addBuffer(&headers_[i]) != kNoError) {
+                why = "the monitor takes no buffers";
+                return false;
+            }
+        }
+        if (int rc = in_->start(); rc != kNoError) {
+            why = "the monitor does not start: " + std::to_string(rc);
+            return false;
+        }
+        why = "the monitor delivers nothing";
+        if (!waitFor(2)) return false;
+        why.clear();
+        return true;
+    }
+    bool waitFor(size_t pieces) {
+        std::unique_lock<std::mutex> lock(lock_);
+        return wake_.wait_for(lock, std::chrono::seconds(20), [&] { return done_ >= pieces; });
+    }
+    size_t done() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return done_;
+    }
+    std::vector<int16_t> stop() {
+        in_->reset();
+        in_->close();
+        std::vector<int16_t> all;
+        for (size_t i = 0; i < kPieces; ++i)
+            all.insert(all.end(), buffers_[i].begin(), buffers_[i].begin() + headers_[i].BytesRecorded.load() / 2);
+        return all;
+    }
+
+private:
+    static constexpr size_t kPieces = 200, kPieceFrames = kRate / 20; // 10 s
+    std::vector<std::vector<int16_t>> buffers_;
+    std::vector<WaveHeader> headers_;
+    std::unique_ptr<WaveInStream> in_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    size_t done_ = 0;
+};
+
+// Where signal[from, from + kMarkFrames) first lies in got at or after `after` (in samples), or npos.
+size_t Find(const std::vector<int16_t>& got, const std::vector<int16_t>& signal, size_t from, size_t after = 0) {
+    if (after >= got.size()) return std::string::npos;
+    const auto mark = signal.begin() + std::ptrdiff_t(from);
+    const auto at = std::search(got.begin() + std::ptrdiff_t(after), got.end(), mark, mark + 2 * kMarkFrames);
+    return at == got.end() ? std::string::npos : size_t(at - got.begin());
+}
+
+// How many samples of signal from `from` come back unchanged at got[at...].
+size_t Matching(const std::vector<int16_t>& got, size_t at, const std::vector<int16_t>& signal, size_t from) {
+    size_t n = 0;
+    while (at + n < got.size() && from + n < signal.size() && got[at + n] == signal[from + n]) ++n;
+    return n;
+}
+
+struct Round {
+    std::vector<int16_t> signal, got;
+    std::string why;
+};
+
+// Plays the document (pausing for pauseMs after pauseAfterMs when pauseMs > 0) while the monitor records.
+Round PlayAndRecord(size_t frames, int pauseAfterMs, int pauseMs, bool inMemory = true) {
+    Round r;
+    SetWaveBackend(nullptr);
+    WaveBackend& backend = CurrentWaveBackend();
+    const int device = FindWaveDevice(backend, "pulse");
+    if (device < 0) {
+        r.why = "ALSA's pulse plug-in (libasound2-plugins) is missing";
+        return r;
+    }
+    MonitorRecorder recorder;
+    if (!recorder.start(backend, device, r.why)) return r;
+    r.signal = MarkedSignal(frames, uint32_t(frames));
+    ScriptedPrompts prompts;
+    PlaybackEngine engine(prompts);
+    PlayDocument d(prompts);
+    if (!d.open(Bytes(r.signal), MakeWaveFormat(kRate, 2, 16), inMemory) ||
+        !d.doc.Play(&engine, device, true, vfByte, nullptr)) {
+        r.why = "the document does not play";
+        return r;
+    }
+    if (pauseMs > 0) {
+        playtest::RunUntil([&] { return d.doc.FPlaying.load(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseAfterMs));
+        d.doc.PauseResume();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        d.doc.PauseResume();
+    }
+    if (!playtest::RunUntilIdle(engine, nullptr, 0, 30000)) r.why = "the playback does not end";
+    recorder.waitFor(recorder.done() + 10); // half a second more of the monitor
+    r.got = recorder.stop();
+    if (!prompts.asked().empty()) r.why = prompts.texts().join(' ').toStdString();
+    return r;
+}
+
+class PlaybackPulse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!daemon.start()) GTEST_SKIP() << "no private PulseAudio on this machine: " << daemon.why();
+    }
+    wavetest::PulseTestDaemon daemon;
+};
+
+TEST_F(PlaybackPulse, AMarkedDocumentComesBackFromTheMonitorBitExact) {
+    // In memory: one two-second buffer; in a temporary file: windows of about three seconds, the second one short.
+    for (const bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "memory" : "temporary file");
+        const size_t frames = inMemory ? kRate * 3 / 2 : kRate * 7 / 2;
+        // A server on a busy machine may drop a period now and then; that is the server's, so a round is tried
+        // again.
+        std::string detail;
+        bool exact = false;
+        for (int round = 0; round < 3 && !exact; ++round) {
+            const Round r = PlayAndRecord(frames, 0, 0, inMemory);
+            ASSERT_TRUE(r.why.empty()) << r.why;
+            const size_t from = 2 * kLeadInFrames;
+            const size_t at = Find(r.got, r.signal, from);
+            ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
+            const size_t same = Matching(r.got, at, r.signal, from);
+            exact = same == r.signal.size() - from;
+            detail = std::to_string(same) + " of " + std::to_string(r.signal.size() - from) + " samples came back";
+        }
+        EXPECT_TRUE(exact) << detail;
+    }
+}
+
+TEST_F(PlaybackPulse, APauseLeavesAGapOfSilenceAndTheRestFollows) {
+    const int pauseMs = 400;
+    const size_t pauseFrames = kRate * pauseMs / 1000;
+    std::string detail;
+    for (int round = 0; round < 3; ++round) {
+        const Round r = PlayAndRecord(kRate * 5 / 2, 700, pauseMs);
+        ASSERT_TRUE(r.why.empty()) << r.why;
+        const size_t from = 2 * kLeadInFrames;
+        const size_t at = Find(r.got, r.signal, from);
+        ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
+        const size_t before = Matching(r.got, at, r.signal, from) & ~size_t(1);
+        ASSERT_LT(before, r.signal.size() - from) << "no pause in the recording";
+        // The null sink renders ahead and does not rewind at a pause, so up to a few of its periods around the
+        // pause may be lost or heard early: the rest is looked for in 10 ms steps within 100 ms.
+        size_t resumeFrom = 0, resumedAt = std::string::npos;
+        for (size_t skip = 0; skip <= kRate / 10 && resumedAt == std::string::npos; skip += kRate / 100) {
+            resumeFrom = from + before + 2 * skip;
+            resumedAt = Find(r.got, r.signal, resumeFrom, at + before);
+        }
+        if (resumedAt == std::string::npos) {
+            detail = "the rest of the document is not in the recording";
+            continue;
+        }
+        size_t silence = 0;
+        for (size_t i = at + before, run = 0; i < resumedAt; ++i)
+            silence = std::max(silence, run = r.got[i] ? 0 : run + 1);
+        const size_t after = Matching(r.got, resumedAt, r.signal, resumeFrom);
+        if (silence / 2 > pauseFrames - kRate / 7 && silence / 2 < pauseFrames + kRate / 4 &&
+            after == r.signal.size() - resumeFrom)
+            return;
+        detail = "a silence of " + std::to_string(silence / 2) + " frames; " + std::to_string(after) + " of " +
+                 std::to_string(r.signal.size() - resumeFrom) + " samples after it";
+    }
+    FAIL() << detail;
+}
+
+} // namespace
