@@ -224,15 +224,14 @@ void TMixerControlRecord::resizeEvent(QResizeEvent*) {
     const int portWidth = w - twoThirds > 52 ? w - 53 : twoThirds;
     groupRecordPort_->setGeometry(0, 0, portWidth, h);
     groupVolume_->setGeometry(portWidth, 0, std::max(w - portWidth, 0), h);
-    // The groups' client areas: below the title, inside the frame.
-    const int title = groupRecordPort_->fontMetrics().height() + 2;
-    const QRect port = groupRecordPort_->rect().adjusted(6, title, -6, -6);
+    // The groups' client areas, as the style leaves them below the title and inside the frame.
+    const QRect port = groupRecordPort_->contentsRect();
     const int listHeight = std::max(port.height() - 40, 0);
     checkList_->setGeometry(port.left(), port.top(), port.width(), listHeight);
     const int buttonHeight = buttonCallMixer_->sizeHint().height();
     buttonCallMixer_->setGeometry(port.left(), port.top() + listHeight + (40 - buttonHeight) / 2, port.width(),
                                   buttonHeight);
-    const QRect volume = groupVolume_->rect().adjusted(4, title + 4, -4, -4);
+    const QRect volume = groupVolume_->contentsRect().adjusted(4, 4, -4, -4);
     trackBar_->setGeometry(volume);
 }
 

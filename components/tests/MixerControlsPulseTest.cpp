@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 using namespace velmor;
 using namespace platform::mixer;
@@ -73,9 +73,13 @@ protected:
         EXPECT_TRUE(r.ok()) << "pactl failed: " << r.errors.toStdString();
         return r.output.toStdString();
     }
+    // The first percentage in pactl's answer ("Volume: front-left: 32768 /  50% / ..."); -1 when there is none.
     static int percentOf(const std::string& text) {
-        std::smatch m;
-        return std::regex_search(text, m, std::regex("(\\d+)%")) ? std::stoi(m[1]) : -1;
+        const size_t percent = text.find('%');
+        if (percent == std::string::npos) return -1;
+        size_t start = percent;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+        return start == percent ? -1 : std::stoi(text.substr(start, percent - start));
     }
     // Turns the event loop until the condition holds, at most three seconds.
     template <class Condition> static bool eventually(Condition condition) {

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <chrono>
 #include <poll.h>
-#include <regex>
 
 using namespace platform::mixer;
 
@@ -30,9 +31,13 @@ protected:
         return r.output.toStdString();
     }
 
+    // The first percentage in pactl's answer ("Volume: front-left: 32768 /  50% / ..."); -1 when there is none.
     static int percentOf(const std::string& pactlVolume) {
-        std::smatch m;
-        return std::regex_search(pactlVolume, m, std::regex("(\\d+)%")) ? std::stoi(m[1]) : -1;
+        const size_t percent = pactlVolume.find('%');
+        if (percent == std::string::npos) return -1;
+        size_t start = percent;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(pactlVolume[start - 1]))) --start;
+        return start == percent ? -1 : std::stoi(pactlVolume.substr(start, percent - start));
     }
 
     // Does what changes the control, then dispatches the mixer's events until a notice for the control came, or two
