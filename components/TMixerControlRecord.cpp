@@ -201,6 +201,8 @@ void TMixerControlRecord::CheckListBoxRecordPortClick() {
     updating_ = true;
     std::vector<uint32_t> values;
     if (readSelection(values)) {
+        // A single choice clears the items past the shown ones too; a several choice leaves them as they are.
+        if (!several_) std::fill(values.begin(), values.end(), 0);
         for (int i = 0; i < itemCount_; ++i)
             values[size_t(i)] = several_ ? (checkList_->item(i)->checkState() == Qt::Checked ? 1 : 0) : (i == selected);
         mixer_->device().setValues(quint32(selectionControl_), values);

@@ -294,17 +294,32 @@ TEST_F(RecordFixture, CloseRestoresTheWholeChoiceFoundAtOpening) {
     EXPECT_EQ(layout.card->current(layout.selection), (std::vector<uint32_t>{1, 0, 0, 0}));
 }
 
-TEST_F(RecordFixture, ItemsBeyondThirtyOneAreLeftOutAndAnItemWithoutSourceHasNoVolume) {
+// A single choice of 40 inputs, the first called Ghost with no source line of that name.
+CardLayout FortyInputs(int chosen) {
     CardLayout l;
     auto& c = *l.card;
     const int d = c.addDestination(platform::mixer::kComponentWaveIn, "Capture");
     std::vector<std::string> items{"Ghost"};
     for (int i = 1; i < 40; ++i) items.push_back("Input " + std::to_string(i));
     std::vector<uint32_t> values(40, 0);
-    values[0] = 1;
+    values[size_t(chosen)] = 1;
     l.selection = c.addSelection(c.destinationLine(d), platform::mixer::kControlMux, items, values);
     for (int i = 1; i < 40; ++i) c.addVolume(c.addSource(d, items[size_t(i)]), 0, 31, 31);
-    open(l);
+    return l;
+}
+
+TEST_F(RecordFixture, ChoosingAShownItemClearsAChoiceBeyondThirtyOne) {
+    open(FortyInputs(35));
+    EXPECT_EQ(checks(list()), std::vector<bool>(31, false));
+    clickItem(list(), 1);
+    ASSERT_EQ(layout.card->writes, 1);
+    std::vector<uint32_t> expected(40, 0);
+    expected[1] = 1;
+    EXPECT_EQ(layout.card->writeLog[0].second, expected);
+}
+
+TEST_F(RecordFixture, ItemsBeyondThirtyOneAreLeftOutAndAnItemWithoutSourceHasNoVolume) {
+    open(FortyInputs(0));
     EXPECT_EQ(list()->count(), TMixerControlRecord::kMaxItems);
     EXPECT_FALSE(bar()->isEnabled()) << "no source line is called Ghost";
     EXPECT_EQ(bar()->value(), bar()->minimum());

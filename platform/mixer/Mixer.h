@@ -5,8 +5,9 @@
 // (MixerScale.h); a selection control reads one value per item, 1 for a chosen item.
 // Every call answers a result code: kMixerNoError, kMixerInvalidLine/kMixerInvalidControl (1025, "no such control",
 // which callers treat as an answer, not a failure) or kMixerError when the device failed. Changes, also those made by
-// this process, come back as notices: a backend with poll descriptors delivers them from dispatch(), the others
-// call the notice callback at once. Neither a backend nor its callers block waiting for a notice.
+// this process, come back as notices: from dispatch() when the poll descriptors are ready, or at once from the call
+// that made the change. A notice may come twice; callers re-read, so that costs nothing. Nothing blocks waiting for
+// a notice.
 // One thread at a time; a backend's own threads never call back into the caller.
 
 #include <cstdint>
