@@ -147,8 +147,7 @@ public:
 
     void dispatch() override {
         uint64_t count = 0;
-        if (read(eventFd_, &count, sizeof count) < 0) { /* nothing pending */
-        }
+        if (read(eventFd_, &count, sizeof count) < 0) count = 0; // nothing was pending
         std::vector<MixerNotice> notices;
         {
             std::lock_guard<std::mutex> guard(pendingMutex_);
@@ -239,8 +238,7 @@ private:
             m->pending_.insert(m->pending_.end(), notices.begin(), notices.end());
         }
         const uint64_t one = 1;
-        if (write(m->eventFd_, &one, sizeof one) < 0) { /* the counter is already set */
-        }
+        if (write(m->eventFd_, &one, sizeof one) < 0) return; // the counter is full: a wake-up is pending anyway
     }
 
     static void disambiguate(std::vector<Device>& devices) {
