@@ -1,0 +1,26 @@
+#pragma once
+// Lagrange interpolation through N equally spaced nodes, the arithmetic under the interpolating resampler.
+// The nodes lie at j * Step for j = 0..N-1 and carry Values[0..N-1]; the result is the polynomial through them at X,
+// rounded half to even into a 64-bit integer and never clamped (later stages clamp). The weight of node i is the
+// product over j != i, in ascending j, of (X - t_j) / (x_i - t_j) with t_j a running sum of Step and x_i = i * Step;
+// the weighted sum runs from node 0 upward. The work is done in double with no fused operations, so that weights
+// computed once and kept (a phase table) give results bit for bit equal to computing them afresh. N of 0 or less
+// gives 0, N of 1 gives Values[0]. Nothing fails; a sum outside the 64-bit range saturates.
+
+#include <cstdint>
+
+namespace velmor::convert {
+
+// The N weights of the nodes for the point X, into weights[0..N-1].
+void LagrangeWeights(int32_t N, double Step, double X, double* weights);
+
+// Round(sum of Values[i] * weights[i]) over i = 0..N-1, from 0 upward.
+int64_t LagrangeSum(const int32_t* Values, int32_t N, const double* weights);
+
+// The value at X of the polynomial through the N nodes; needs no buffer of its own for N up to kMaxNodes and
+// computes larger N without a weight buffer, in the same order.
+int64_t LagrangeInterpolate(const int32_t* Values, int32_t N, double Step, double X);
+
+constexpr int32_t kMaxNodes = 128;
+
+} // namespace velmor::convert
