@@ -1,7 +1,5 @@
 #include "RoutinesInterpolate.h"
 
-#include "Rounding.h"
-
 namespace velmor::convert {
 
 namespace {
@@ -26,7 +24,7 @@ void LagrangeWeights(int32_t N, double Step, double X, double* weights) {
 int64_t LagrangeSum(const int32_t* Values, int32_t N, const double* weights) {
     double sum = 0.0;
     for (int32_t i = 0; i < N; ++i) sum = sum + double(Values[i]) * weights[i];
-    return RoundHalfEven(sum);
+    return RoundSum(sum);
 }
 
 int64_t LagrangeInterpolate(const int32_t* Values, int32_t N, double Step, double X) {
@@ -38,7 +36,7 @@ int64_t LagrangeInterpolate(const int32_t* Values, int32_t N, double Step, doubl
     }
     double sum = 0.0;
     for (int32_t i = 0; i < N; ++i) sum = sum + double(Values[i]) * nodeWeight(i, N, Step, X);
-    return RoundHalfEven(sum);
+    return RoundSum(sum);
 }
 
 } // namespace velmor::convert

@@ -7,12 +7,27 @@
 // computed once and kept (a phase table) give results bit for bit equal to computing them afresh. N of 0 or less
 // gives 0, N of 1 gives Values[0]. Nothing fails; a sum outside the 64-bit range saturates.
 
+#include "Rounding.h"
+
 #include <cstdint>
 
 namespace velmor::convert {
 
 // The N weights of the nodes for the point X, into weights[0..N-1].
 void LagrangeWeights(int32_t N, double Step, double X, double* weights);
+
+// RoundHalfEven (common/Rounding.h) of a double, with the same result for every double, in SSE registers: the
+// trip through long double there costs more than a whole 10-point sum.
+inline int64_t RoundSum(double x) {
+    if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return RoundHalfEven(x); // 2^52 on: whole already
+    const int64_t t = int64_t(x);                                                      // toward zero
+    const double rest = x - double(t);                                                 // exact
+    // Without branches: the fraction is as likely above a half as below it.
+    const int64_t odd = t & 1;
+    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
+    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
+    return t + up - down;
+}
 
 // Round(sum of Values[i] * weights[i]) over i = 0..N-1, from 0 upward.
 int64_t LagrangeSum(const int32_t* Values, int32_t N, const double* weights);

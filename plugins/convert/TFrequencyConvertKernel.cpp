@@ -47,9 +47,10 @@ public:
             --q_;
             rem_ += den;
         }
+        settle();
     }
-    int64_t k() const { return q_ + (2 * rem_ > den_ || (2 * rem_ == den_ && ((q_ + odd_) & 1)) ? 1 : 0); }
-    int64_t frac() const { return rem_ - (k() - q_) * den_; }
+    int64_t k() const { return k_; }
+    int64_t frac() const { return frac_; }
     void next() {
         q_ += qStep_;
         rem_ += rStep_;
@@ -57,11 +58,23 @@ public:
             rem_ -= den_;
             ++q_;
         }
+        settle();
     }
 
 private:
+    // Branches here follow the period of the rates, which predictors learn; a branch-free form is slower.
+    void settle() {
+        if (2 * rem_ > den_ || (2 * rem_ == den_ && ((q_ + odd_) & 1))) {
+            k_ = q_ + 1;
+            frac_ = rem_ - den_;
+        } else {
+            k_ = q_;
+            frac_ = rem_;
+        }
+    }
+
     int64_t den_, qStep_, rStep_, odd_;
-    int64_t q_ = 0, rem_ = 0;
+    int64_t q_ = 0, rem_ = 0, k_ = 0, frac_ = 0;
 };
 
 // What a continuous block needs, checked: its outputs and the position of its first output, -lead / OutRate
@@ -69,6 +82,7 @@ private:
 struct ContinuousBlock {
     int64_t outputs = 0;
     int64_t lead = 0;
+    int64_t windowFrom = 0, windowTo = 0; // the samples of InBuffer the windows cover
 };
 
 // Sample numbers up to 2^40 (over 270 years at 128 kHz) keep every product below 2^63.
@@ -90,7 +104,24 @@ bool planContinuous(const TFCBaseKernel& k, int32_t offset, int32_t count, int64
     const int64_t start = offset / 4;
     const int64_t kFirst = RoundHalfEvenDiv(first * out - block.lead, out) - first;
     const int64_t kLast = RoundHalfEvenDiv(first * out - block.lead + (block.outputs - 1) * in, out) - first;
-    return start + kFirst - half >= 0 && start + kLast - half + n <= int64_t(k.InSize / 4);
+    block.windowFrom = start + kFirst - half;
+    block.windowTo = start + kLast - half + n;
+    return block.windowFrom >= 0 && block.windowTo <= int64_t(k.InSize / 4);
+}
+
+// The outputs of a block from the phase table: output i sums the n samples from base + k against the weights of
+// its phase, in the formula's order.
+template <typename Sample>
+void fromTable(const Sample* base, const double* table, int32_t n, int64_t rowOffset, PhaseWalker walk, int64_t outputs,
+               int32_t* out) {
+    for (int64_t i = 0; i < outputs; ++i, walk.next()) {
+        const Sample* v = base + walk.k();
+        const double* w = table + (walk.frac() + rowOffset) * n;
+        double sum = 0.0;
+#pragma GCC unroll 8
+        for (int32_t j = 0; j < n; ++j) sum = sum + double(v[j]) * w[j];
+        out[i] = int32_t(uint32_t(RoundSum(sum)));
+    }
 }
 
 } // namespace
@@ -193,6 +224,7 @@ bool TDirectPickupKernel::processContinuous(int32_t offset, int32_t count, int64
 
 bool TLAGInterpolationKernel::Prepare() {
     table_.clear();
+    samples_.clear();
     tableIn_ = tableOut_ = tableN_ = 0;
     const int32_t n = Param;
     if (n <= 0 || InRate <= 0 || OutRate <= 0) return true;
@@ -282,15 +314,13 @@ bool TLAGInterpolationKernel::processContinuous(int32_t offset, int32_t count, i
     } else if (hasPhaseTable()) {
         // In units of the rates' common divisor, so that frac is the table row less its offset.
         const int64_t g = step_;
-        const int32_t* base = InBuffer + int64_t(BlockStart) - half;
-        const double* table = table_.data();
-        PhaseWalker walk(-block.lead / g, InRate / g, OutRate / g, first);
-        for (int64_t i = 0; i < block.outputs; ++i, walk.next()) {
-            const int32_t* v = base + walk.k();
-            const double* w = table + (walk.frac() + rowOffset_) * n;
-            double sum = 0.0;
-            for (int32_t j = 0; j < n; ++j) sum = sum + double(v[j]) * w[j];
-            out[i] = int32_t(uint32_t(RoundHalfEven(sum)));
+        const PhaseWalker walk(-block.lead / g, InRate / g, OutRate / g, first);
+        const int64_t start = int64_t(BlockStart) - half;
+        if (int64_t(samples_.size()) >= block.windowTo) {
+            std::copy(InBuffer + block.windowFrom, InBuffer + block.windowTo, samples_.begin() + block.windowFrom);
+            fromTable(samples_.data() + start, table_.data(), n, rowOffset_, walk, block.outputs, out);
+        } else {
+            fromTable(InBuffer + start, table_.data(), n, rowOffset_, walk, block.outputs, out);
         }
     } else {
         const int32_t* base = InBuffer + int64_t(BlockStart) - half;

@@ -104,6 +104,8 @@ private:
     // minus its nearest input sample, in 1/OutRate) is row f / step_ + rowOffset_.
     std::vector<double> table_;
     int32_t tableIn_ = 0, tableOut_ = 0, tableN_ = 0;
+    // The input as doubles, converted once per block instead of once per weight (sized in Prepare to InSize).
+    std::vector<double> samples_;
     int64_t step_ = 1, rowOffset_ = 0;
 };
 

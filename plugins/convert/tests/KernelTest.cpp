@@ -279,6 +279,36 @@ TEST(FrequencyConvertKernel, KernelsAreCountedAndNamed) {
     EXPECT_EQ(name, "");
 }
 
+TEST(LagrangeInterpolate, ItsRoundingOfTheSumIsTheProjectsRoundHalfEven) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  -1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.49999999999999994,
+                                  -0.49999999999999994,
+                                  1e15 + 0.5,
+                                  -1e15 - 0.5,
+                                  4503599627370495.5,
+                                  -4503599627370495.5,
+                                  4503599627370496.0,
+                                  9007199254740993.0,
+                                  1e300,
+                                  -1e300,
+                                  INFINITY,
+                                  -INFINITY,
+                                  NAN};
+    std::mt19937_64 rng(17);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(double(int64_t(rng() % 2000001) - 1000000) / 4); // quarters: ties and near ties
+        values.push_back(std::ldexp(double(rng() >> 11), -int(rng() % 64)) * (i % 2 ? 1 : -1));
+    }
+    for (double v : values) ASSERT_EQ(RoundSum(v), RoundHalfEven(v)) << v;
+}
+
 TEST(LagrangeInterpolate, ReproducesPolynomialsBelowItsDegree) {
     const double step = 1.0 / 44100;
     const int32_t none[1] = {77};
