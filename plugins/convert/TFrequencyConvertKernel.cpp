@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    // Branches here follow the period of the rates, which predictors learn; a branch-free form is slower.
+    // The branches repeat with the period of the rates, which predictors learn; a branch-free form measured slower.
     void settle() {
         if (2 * rem_ > den_ || (2 * rem_ == den_ && ((q_ + odd_) & 1))) {
             k_ = q_ + 1;
@@ -85,7 +85,7 @@ struct ContinuousBlock {
     int64_t windowFrom = 0, windowTo = 0; // the samples of InBuffer the windows cover
 };
 
-// Sample numbers up to 2^40 (over 270 years at 128 kHz) keep every product below 2^63.
+// Sample numbers up to 2^40 (99 days at 128 kHz) keep every product below 2^63.
 constexpr int64_t kMaxFirstSample = int64_t(1) << 40;
 
 // Checks the block (rates, place, sizes, the window of n nodes with `half` of them before the position) and
@@ -110,17 +110,37 @@ bool planContinuous(const TFCBaseKernel& k, int32_t offset, int32_t count, int64
 }
 
 // The outputs of a block from the phase table: output i sums the n samples from base + k against the weights of
-// its phase, in the formula's order.
-template <typename Sample>
+// its phase, in the formula's order. N > 0 fixes n at compile time (no loop left to run), 0 leaves it to n.
+template <int N, typename Sample>
 void fromTable(const Sample* base, const double* table, int32_t n, int64_t rowOffset, PhaseWalker walk, int64_t outputs,
                int32_t* out) {
+    const int32_t taps = N > 0 ? N : n;
     for (int64_t i = 0; i < outputs; ++i, walk.next()) {
         const Sample* v = base + walk.k();
-        const double* w = table + (walk.frac() + rowOffset) * n;
+        const double* w = table + (walk.frac() + rowOffset) * taps;
         double sum = 0.0;
-#pragma GCC unroll 8
-        for (int32_t j = 0; j < n; ++j) sum = sum + double(v[j]) * w[j];
+#pragma GCC unroll 16
+        for (int32_t j = 0; j < taps; ++j) sum = sum + double(v[j]) * w[j];
         out[i] = int32_t(uint32_t(RoundSum(sum)));
+    }
+}
+
+template <typename Sample>
+void fromTable(const Sample* base, const double* table, int32_t n, int64_t rowOffset, const PhaseWalker& walk,
+               int64_t outputs, int32_t* out) {
+    switch (n) { // the default and the usual choices of the dialog's quality control
+    case 4:
+        return fromTable<4>(base, table, n, rowOffset, walk, outputs, out);
+    case 6:
+        return fromTable<6>(base, table, n, rowOffset, walk, outputs, out);
+    case 8:
+        return fromTable<8>(base, table, n, rowOffset, walk, outputs, out);
+    case 10:
+        return fromTable<10>(base, table, n, rowOffset, walk, outputs, out);
+    case 16:
+        return fromTable<16>(base, table, n, rowOffset, walk, outputs, out);
+    default:
+        return fromTable<0>(base, table, n, rowOffset, walk, outputs, out);
     }
 }
 

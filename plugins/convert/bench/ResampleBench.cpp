@@ -1,7 +1,8 @@
 // Resampling one hour of 16-bit stereo from 44.1 to 48 kHz in memory, the way the converter runs it (each channel
 // in blocks of 1000 samples through the continuous-phase Lagrange kernel, with a block on each side, clamped to 16
 // bits and interleaved again), against `sox rate -q` on the same samples from a file, side by side in one run.
-// Target: 10 points at most 1.0x sox's time; 99 points, the dialog's maximum, is reported beside it.
+// Target: 10 points at most 1.0x sox's time. 99 points, the dialog's maximum, is reported beside it with the
+// bound of its ten times the work (12x).
 // Run: build/bench/resample_bench   (VELMOR_BENCH_MINUTES: the length, default 60; VELMOR_BENCH_DIR: where the
 // samples go for sox, default the system's temporary folder)
 #include "TFrequencyConvertKernel.h"
@@ -58,32 +59,45 @@ Data& data() {
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32767, 32767)); }
 
-// One channel of the interleaved input through the kernel into the interleaved output; false when a block failed.
-bool resampleChannel(TLAGInterpolationKernel& k, const std::vector<int16_t>& in, std::vector<int16_t>& out,
-                     int channel) {
+// The interleaved input through one kernel per channel, block by block in step, into the interleaved output; false
+// when a block failed or the count came out wrong.
+bool resampleStereo(int32_t points, const std::vector<int16_t>& in, std::vector<int16_t>& out) {
     const int64_t frames = int64_t(in.size() / 2);
-    // Three blocks: the one before, the one converted and the one after; zero outside the channel.
-    std::vector<int32_t> window(3 * kBlock, 0), made(2 * kBlock);
-    auto fill = [&](int64_t block, int32_t* into) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            const int64_t frame = block * kBlock + i;
-            into[i] = frame < frames ? in[size_t(2 * frame + channel)] : 0;
+    TLAGInterpolationKernel kernels[2];
+    // Per channel three blocks: the one before, the one converted and the one after; zero outside the channel.
+    std::vector<int32_t> windows[2], made[2];
+    for (int c = 0; c < 2; ++c) {
+        windows[c].assign(3 * kBlock, 0);
+        made[c].resize(2 * kBlock);
+        kernels[c].SetParams({points, 0});
+        kernels[c].SetRates(kInRate, kOutRate);
+        kernels[c].SetBuffers(windows[c].data(), 3 * kBlock * 4, made[c].data(), 2 * kBlock * 4);
+        kernels[c].Prepare();
+    }
+    auto fill = [&](int64_t block, int32_t slot) {
+        const int64_t from = block * kBlock, to = std::min(frames, from + kBlock);
+        for (int c = 0; c < 2; ++c) {
+            int32_t* into = windows[c].data() + slot * kBlock;
+            std::fill(into, into + kBlock, 0);
+            for (int64_t f = from; f < to; ++f) into[f - from] = in[size_t(2 * f + c)];
         }
     };
-    k.SetBuffers(window.data(), int32_t(window.size() * 4), made.data(), int32_t(made.size() * 4));
-    k.Prepare();
-    fill(0, window.data() + kBlock);
-    fill(1, window.data() + 2 * kBlock);
+    fill(0, 1);
+    fill(1, 2);
     size_t written = 0;
     for (int64_t block = 0; block * kBlock < frames; ++block) {
         const auto count = int32_t(std::min<int64_t>(kBlock, frames - block * kBlock));
-        int32_t used = 0, bytes = 0;
-        if (!k.processContinuous(kBlock * 4, count * 4, block * kBlock, used, bytes)) return false;
-        for (int32_t i = 0; i < bytes / 4; ++i)
-            out[2 * (written + size_t(i)) + size_t(channel)] = clamp16(made[size_t(i)]);
-        written += size_t(bytes / 4);
-        std::copy(window.begin() + kBlock, window.end(), window.begin());
-        fill(block + 2, window.data() + 2 * kBlock);
+        int32_t used = 0, bytes[2] = {0, 0};
+        for (int c = 0; c < 2; ++c)
+            if (!kernels[c].processContinuous(kBlock * 4, count * 4, block * kBlock, used, bytes[c])) return false;
+        int16_t* to = out.data() + 2 * written;
+        for (int32_t i = 0; i < bytes[0] / 4; ++i) {
+            to[2 * i] = clamp16(made[0][size_t(i)]);
+            to[2 * i + 1] = clamp16(made[1][size_t(i)]);
+        }
+        written += size_t(bytes[0] / 4);
+        for (int c = 0; c < 2; ++c) std::copy(windows[c].begin() + kBlock, windows[c].end(), windows[c].begin());
+        fill(block + 2, 2);
     }
     return written == out.size() / 2;
 }
@@ -91,12 +105,7 @@ bool resampleChannel(TLAGInterpolationKernel& k, const std::vector<int16_t>& in,
 void lagrange(benchmark::State& state, int32_t points) {
     Data& d = data();
     for (auto _ : state) {
-        for (int channel = 0; channel < 2; ++channel) {
-            TLAGInterpolationKernel k;
-            k.SetParams({points, 0});
-            k.SetRates(kInRate, kOutRate);
-            if (!resampleChannel(k, d.in, d.out, channel)) state.SkipWithError("a block was refused");
-        }
+        if (!resampleStereo(points, d.in, d.out)) state.SkipWithError("a block was refused");
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(d.in.size() * 2));
@@ -124,5 +133,5 @@ BENCHMARK(Lagrange99)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->R
 int main(int argc, char** argv) {
     data(); // made and written before timing starts
     return velmor::bench::runWithRatios(argc, argv,
-                                        {{"Lagrange10", "SoxRateQuick", 1.0}, {"Lagrange99", "SoxRateQuick", 1e9}});
+                                        {{"Lagrange10", "SoxRateQuick", 1.0}, {"Lagrange99", "SoxRateQuick", 12.0}});
 }
