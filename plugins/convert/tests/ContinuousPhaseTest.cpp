@@ -85,6 +85,46 @@ TEST(ContinuousPhase, BlocksOfAnySizeGiveTheSamplesOfOneCallAndTheExactCount) {
     }
 }
 
+// The converter's way: a window of three blocks (the one before, the one converted, the one after) slides over the
+// channel, zero outside it.
+std::vector<int32_t> convertSliding(TFCBaseKernel& k, const std::vector<int32_t>& channel, int32_t blockSize) {
+    const auto samples = int64_t(channel.size());
+    std::vector<int32_t> window(size_t(3 * blockSize), 0), block(size_t(blockSize) * 8 + 64), out;
+    k.SetBuffers(window.data(), int32_t(window.size() * 4), block.data(), int32_t(block.size() * 4));
+    k.Prepare();
+    auto fill = [&](int64_t b, int32_t slot) {
+        for (int32_t i = 0; i < blockSize; ++i) {
+            const int64_t at = b * blockSize + i;
+            window[size_t(slot * blockSize + i)] = at < samples ? channel[size_t(at)] : 0;
+        }
+    };
+    fill(0, 1);
+    fill(1, 2);
+    for (int64_t b = 0; b * blockSize < samples; ++b) {
+        const auto count = int32_t(std::min<int64_t>(blockSize, samples - b * blockSize));
+        int32_t used = 0, made = 0;
+        if (!k.processContinuous(blockSize * 4, count * 4, b * blockSize, used, made)) {
+            ADD_FAILURE() << "block " << b << " refused";
+            return out;
+        }
+        out.insert(out.end(), block.begin(), block.begin() + made / 4);
+        std::copy(window.begin() + blockSize, window.end(), window.begin());
+        fill(b + 2, 2);
+    }
+    return out;
+}
+
+TEST(ContinuousPhase, AWindowOfABlockOnEachSideIsAllTheKernelsNeed) {
+    const std::vector<int32_t> channel = noiseChannel(7777, 41);
+    for (Rates rates : {Rates{44100, 48000}, Rates{48000, 44100}, Rates{8000, 44100}, Rates{44100, 8000}}) {
+        for (int32_t points : {-1, 10, 99}) {
+            const auto k = makeKernel(points, rates);
+            EXPECT_EQ(convertSliding(*k, channel, 1000), convert(*k, channel, [] { return 1000; }))
+                << rates.in << " -> " << rates.out << ", " << points << " points";
+        }
+    }
+}
+
 TEST(ContinuousPhase, OutputNLiesAtNTimesTheRatioAndShortChannelsConvert) {
     std::vector<int32_t> ramp(5000);
     for (size_t j = 0; j < ramp.size(); ++j) ramp[j] = int32_t(j);
