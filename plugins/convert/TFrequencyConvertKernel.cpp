@@ -253,7 +253,12 @@ bool TLAGInterpolationKernel::Prepare() {
     if (phases > kMaxTablePhases || phases * n > kMaxTableWeights) return true; // the formula serves
     try {
         table_.resize(size_t(phases * n));
-    } catch (const std::bad_alloc&) { return true; }
+        samples_.resize(size_t(std::max(InSize, 0) / 4));
+    } catch (const std::bad_alloc&) {
+        table_.clear();
+        samples_.clear();
+        return true;
+    }
     step_ = g;
     rowOffset_ = (OutRate / g) / 2;
     const int32_t half = n / 2;

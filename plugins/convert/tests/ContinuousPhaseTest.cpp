@@ -211,6 +211,31 @@ TEST(ContinuousPhase, ThePhaseTableGivesTheFormulaBitForBit) {
     }
 }
 
+TEST(ContinuousPhase, BuffersGivenAfterPrepareStillConvertFromTheTable) {
+    // The table keeps a copy of the input as doubles sized at Prepare; a larger buffer given later is read directly.
+    const std::vector<int32_t> channel = noiseChannel(10000, 51);
+    std::vector<int32_t> small(3000), expected(1200), got(1200);
+    TLAGInterpolationKernel late, early;
+    for (TLAGInterpolationKernel* k : {&late, &early}) {
+        k->SetParams({10, 0});
+        k->SetRates(44100, 48000);
+    }
+    late.SetBuffers(small.data(), 12000, got.data(), 4800);
+    late.Prepare();
+    std::vector<int32_t> in(channel);
+    late.SetBuffers(in.data(), 40000, got.data(), 4800);
+    early.SetBuffers(in.data(), 40000, expected.data(), 4800);
+    early.Prepare();
+    ASSERT_TRUE(late.hasPhaseTable());
+    for (int64_t first : {1000, 2500, 5000, 8000}) { // the first within the copy's size, the others beyond
+        int32_t used, madeLate, madeEarly;
+        ASSERT_TRUE(late.processContinuous(int32_t(first) * 4, 4000, first, used, madeLate));
+        ASSERT_TRUE(early.processContinuous(int32_t(first) * 4, 4000, first, used, madeEarly));
+        ASSERT_EQ(madeLate, madeEarly);
+        EXPECT_EQ(got, expected) << "block at " << first;
+    }
+}
+
 TEST(ContinuousPhase, ABlockThatCannotRunChangesNothing) {
     std::vector<int32_t> in(3000, 1), out(2000, 0);
     TLAGInterpolationKernel k;
