@@ -22,11 +22,11 @@ inline int64_t RoundSum(double x) {
     if (!(x > -4503599627370496.0 && x < 4503599627370496.0)) return RoundHalfEven(x); // 2^52 on: whole already
     const int64_t t = int64_t(x);                                                      // toward zero
     const double rest = x - double(t);                                                 // exact
-    // Without branches: the fraction is as likely above a half as below it.
-    const int64_t odd = t & 1;
-    const int64_t up = int64_t(rest > 0.5) | (int64_t(rest == 0.5) & odd);
-    const int64_t down = int64_t(rest < -0.5) | (int64_t(rest == -0.5) & odd);
-    return t + up - down;
+    // Away from t past a half, or at a half when t is odd: the largest double below 0.5 makes "at least a half" a
+    // plain comparison. Without branches: the fraction is as likely above a half as below it.
+    constexpr double kBeyond[2] = {0.5, 0.49999999999999994};
+    const int odd = int(t & 1);
+    return t + int64_t(rest > kBeyond[odd]) - int64_t(rest < -kBeyond[odd]);
 }
 
 // Round(sum of Values[i] * weights[i]) over i = 0..N-1, from 0 upward.
