@@ -109,38 +109,51 @@ bool planContinuous(const TFCBaseKernel& k, int32_t offset, int32_t count, int64
     return block.windowFrom >= 0 && block.windowTo <= int64_t(k.InSize / 4);
 }
 
+// Where a block's outputs fall in the cycle of phases: output i is output (first + i) % size of the cycle, whose
+// positions are counted from sample `origin` relative to the block (the cycle's start, at or before the first
+// output).
+struct CycleStart {
+    int64_t first, origin;
+};
+
 // The outputs of a block from the phase table: output i sums the n samples from base + k against the weights of
 // its phase, in the formula's order. N > 0 fixes n at compile time (no loop left to run), 0 leaves it to n.
 template <int N, typename Sample>
-void fromTable(const Sample* base, const double* table, int32_t n, int64_t rowOffset, PhaseWalker walk, int64_t outputs,
-               int32_t* out) {
+void fromTable(const Sample* base, const double* table, int32_t n, const int32_t* nearest, const int32_t* weights,
+               int64_t cycle, int64_t advance, CycleStart at, int64_t outputs, int32_t* out) {
     const int32_t taps = N > 0 ? N : n;
-    for (int64_t i = 0; i < outputs; ++i, walk.next()) {
-        const Sample* v = base + walk.k();
-        const double* w = table + (walk.frac() + rowOffset) * taps;
+    int64_t j = at.first;
+    const Sample* origin = base + at.origin;
+    for (int64_t i = 0; i < outputs; ++i) {
+        const Sample* v = origin + nearest[j];
+        const double* w = table + weights[j];
         double sum = 0.0;
 #pragma GCC unroll 16
-        for (int32_t j = 0; j < taps; ++j) sum = sum + double(v[j]) * w[j];
+        for (int32_t t = 0; t < taps; ++t) sum = sum + double(v[t]) * w[t];
         out[i] = int32_t(uint32_t(RoundSum(sum)));
+        if (++j == cycle) {
+            j = 0;
+            origin += advance;
+        }
     }
 }
 
 template <typename Sample>
-void fromTable(const Sample* base, const double* table, int32_t n, int64_t rowOffset, const PhaseWalker& walk,
-               int64_t outputs, int32_t* out) {
+void fromTable(const Sample* base, const double* table, int32_t n, const int32_t* nearest, const int32_t* weights,
+               int64_t cycle, int64_t advance, CycleStart at, int64_t outputs, int32_t* out) {
     switch (n) { // the default and the usual choices of the dialog's quality control
     case 4:
-        return fromTable<4>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<4>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 6:
-        return fromTable<6>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<6>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 8:
-        return fromTable<8>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<8>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 10:
-        return fromTable<10>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<10>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 16:
-        return fromTable<16>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<16>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     default:
-        return fromTable<0>(base, table, n, rowOffset, walk, outputs, out);
+        return fromTable<0>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     }
 }
 
@@ -245,6 +258,8 @@ bool TDirectPickupKernel::processContinuous(int32_t offset, int32_t count, int64
 bool TLAGInterpolationKernel::Prepare() {
     table_.clear();
     samples_.clear();
+    cycleNearest_.clear();
+    cycleWeights_.clear();
     tableIn_ = tableOut_ = tableN_ = 0;
     const int32_t n = Param;
     if (n <= 0 || InRate <= 0 || OutRate <= 0) return true;
@@ -254,6 +269,9 @@ bool TLAGInterpolationKernel::Prepare() {
     try {
         table_.resize(size_t(phases * n));
         samples_.resize(size_t(std::max(InSize, 0) / 4));
+        const size_t cycle = size_t(2 * (OutRate / g));
+        cycleNearest_.resize(cycle);
+        cycleWeights_.resize(cycle);
     } catch (const std::bad_alloc&) {
         table_.clear();
         samples_.clear();
@@ -267,6 +285,16 @@ bool TLAGInterpolationKernel::Prepare() {
     for (int64_t row = 0; row < phases; ++row) {
         const int64_t frac = (row - rowOffset_) * g;
         LagrangeWeights(n, tIn, double(frac + int64_t(half) * OutRate) / span, &table_[size_t(row * n)]);
+    }
+    // A cycle spans OutRate / g outputs and InRate / g samples, twice that when InRate / g is odd, so that every
+    // cycle starts at an even sample and breaks its ties alike.
+    const int64_t in = InRate / g, out = OutRate / g;
+    const int64_t cycle = in % 2 ? 2 * out : out;
+    cycleAdvance_ = in % 2 ? 2 * in : in;
+    PhaseWalker walk(0, in, out, 0);
+    for (int64_t j = 0; j < cycle; ++j, walk.next()) {
+        cycleNearest_[size_t(j)] = int32_t(walk.k());
+        cycleWeights_[size_t(j)] = int32_t((walk.frac() + rowOffset_) * n);
     }
     tableIn_ = InRate;
     tableOut_ = OutRate;
@@ -337,15 +365,20 @@ bool TLAGInterpolationKernel::processContinuous(int32_t offset, int32_t count, i
     if (n <= 0) {
         std::fill(out, out + block.outputs, 0);
     } else if (hasPhaseTable()) {
-        // In units of the rates' common divisor, so that frac is the table row less its offset.
-        const int64_t g = step_;
-        const PhaseWalker walk(-block.lead / g, InRate / g, OutRate / g, first);
+        const int64_t cycle = (InRate / step_) % 2 ? 2 * (OutRate / step_) : OutRate / step_;
+        const int64_t firstOutput = first * OutRate / InRate;
+        const int64_t cycles = firstOutput / cycle;
+        const CycleStart at{firstOutput - cycles * cycle, cycles * cycleAdvance_ - first};
         const int64_t start = int64_t(BlockStart) - half;
+        const int32_t* nearest = cycleNearest_.data();
+        const int32_t* weights = cycleWeights_.data();
         if (int64_t(samples_.size()) >= block.windowTo) {
             std::copy(InBuffer + block.windowFrom, InBuffer + block.windowTo, samples_.begin() + block.windowFrom);
-            fromTable(samples_.data() + start, table_.data(), n, rowOffset_, walk, block.outputs, out);
+            fromTable(samples_.data() + start, table_.data(), n, nearest, weights, cycle, cycleAdvance_, at,
+                      block.outputs, out);
         } else {
-            fromTable(InBuffer + start, table_.data(), n, rowOffset_, walk, block.outputs, out);
+            fromTable(InBuffer + start, table_.data(), n, nearest, weights, cycle, cycleAdvance_, at, block.outputs,
+                      out);
         }
     } else {
         const int32_t* base = InBuffer + int64_t(BlockStart) - half;

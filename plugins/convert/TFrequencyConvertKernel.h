@@ -106,6 +106,10 @@ private:
     int32_t tableIn_ = 0, tableOut_ = 0, tableN_ = 0;
     // The input as doubles, converted once per block instead of once per weight (sized in Prepare to InSize).
     std::vector<double> samples_;
+    // One cycle of output positions from an even input sample on: for output j of the cycle, its nearest sample and
+    // the start of its weights in table_; the next cycle begins cycleAdvance_ input samples on.
+    std::vector<int32_t> cycleNearest_, cycleWeights_;
+    int64_t cycleAdvance_ = 0;
     int64_t step_ = 1, rowOffset_ = 0;
 };
 
