@@ -273,8 +273,7 @@ bool TLAGInterpolationKernel::Prepare() {
         cycleNearest_.resize(cycle);
         cycleWeights_.resize(cycle);
     } catch (const std::bad_alloc&) {
-        table_.clear();
-        samples_.clear();
+        table_.clear(); // the formula serves
         return true;
     }
     step_ = g;

@@ -100,8 +100,9 @@ public:
     bool hasPhaseTable() const;
 
 private:
-    // Weights of every phase (Param of them a phase), for rates in_/out_ and Param n_; phase f (output position
-    // minus its nearest input sample, in 1/OutRate) is row f / step_ + rowOffset_.
+    // Weights of every phase (Param of them a phase), for the rates tableIn_, tableOut_ and Param tableN_; phase f
+    // (output position minus its nearest input sample, in 1/OutRate) is row f / step_ + rowOffset_, step_ being the
+    // rates' greatest common divisor.
     std::vector<double> table_;
     int32_t tableIn_ = 0, tableOut_ = 0, tableN_ = 0;
     // The input as doubles, converted once per block instead of once per weight (sized in Prepare to InSize).
