@@ -148,6 +148,8 @@ TEST(SoxComparison, ResamplingErrorAgainstSoxVeryHighQualityStaysLow) {
         int tone;
         double bound;
     };
+    // Ours comes out in whole numbers on the 16-bit scale, so -101 dB (their rounding) is its floor; "as specified"
+    // restarts every block at phase 0 and comes out 0.04 % short, drifting off the reference.
     std::printf("44.1 -> 48 kHz, Lagrange 10 points; difference to sox rate -v (dB of full scale)\n"
                 "  tone      ours   as specified   sox rate -q\n");
     for (const Case& c : {Case{1000, -80}, Case{10000, -50}}) {
@@ -173,7 +175,8 @@ TEST(SoxComparison, SweepErrorPerOctaveBesideSox) {
     const auto reference = soxRate(dir, in, 44100, 48000, "-v");
     const auto quick = soxRate(dir, in, 44100, 48000, "-q");
     const auto continuous = ours(in, 44100, 48000, 10);
-    std::printf("44.1 -> 48 kHz sweep, difference to sox rate -v per octave (dB of full scale)\n"
+    std::printf("44.1 -> 48 kHz sweep, difference to sox rate -v per octave (dB of full scale; ours bottoms out at "
+                "-101, the rounding to whole numbers)\n"
                 "  octave (Hz)       ours  sox rate -q\n");
     for (double low = 20; low < 20000; low *= 2) {
         const double high = std::min(2 * low, 20000.0);
