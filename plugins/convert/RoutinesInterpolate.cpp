@@ -1,5 +1,7 @@
 #include "RoutinesInterpolate.h"
 
+#include <xmmintrin.h>
+
 namespace velmor::convert {
 
 namespace {
@@ -38,5 +40,7 @@ int64_t LagrangeInterpolate(const int32_t* Values, int32_t N, double Step, doubl
     for (int32_t i = 0; i < N; ++i) sum = sum + double(Values[i]) * nodeWeight(i, N, Step, X);
     return RoundSum(sum);
 }
+
+bool roundsToNearest() { return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_NEAREST; }
 
 } // namespace velmor::convert

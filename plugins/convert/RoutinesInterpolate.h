@@ -24,10 +24,20 @@ inline int64_t RoundSum(double x) {
     const double rest = x - double(t);                                                 // exact
     // Away from t past a half, or at a half when t is odd: the largest double below 0.5 makes "at least a half" a
     // plain comparison. Without branches: the fraction is as likely above a half as below it.
-    constexpr double kBeyond[2] = {0.5, 0.49999999999999994};
-    const int odd = int(t & 1);
-    return t + int64_t(rest > kBeyond[odd]) - int64_t(rest < -kBeyond[odd]);
+    const double beyond = (t & 1) ? 0.49999999999999994 : 0.5;
+    return t + int64_t(rest > beyond) - int64_t(rest < -beyond);
 }
+
+// The same, faster, for callers that have checked that SSE arithmetic rounds to nearest (the default, see
+// roundsToNearest): adding and taking away 1.5 * 2^52 rounds x half to even for |x| < 2^51.
+inline int64_t RoundSumToNearest(double x) {
+    if (!(x > -2251799813685248.0 && x < 2251799813685248.0)) return RoundSum(x);
+    constexpr double kShift = 6755399441055744.0;
+    return int64_t((x + kShift) - kShift); // strict floating point (no -ffast-math) keeps both steps
+}
+
+// Whether SSE arithmetic currently rounds to nearest, ties to even.
+bool roundsToNearest();
 
 // Round(sum of Values[i] * weights[i]) over i = 0..N-1, from 0 upward.
 int64_t LagrangeSum(const int32_t* Values, int32_t N, const double* weights);

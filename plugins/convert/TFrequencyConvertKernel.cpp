@@ -118,7 +118,7 @@ struct CycleStart {
 
 // The outputs of a block from the phase table: output i sums the n samples from base + k against the weights of
 // its phase, in the formula's order. N > 0 fixes n at compile time (no loop left to run), 0 leaves it to n.
-template <int N, typename Sample>
+template <int N, bool Nearest, typename Sample>
 void fromTable(const Sample* base, const double* table, int32_t n, const int32_t* nearest, const int32_t* weights,
                int64_t cycle, int64_t advance, CycleStart at, int64_t outputs, int32_t* out) {
     const int32_t taps = N > 0 ? N : n;
@@ -130,7 +130,7 @@ void fromTable(const Sample* base, const double* table, int32_t n, const int32_t
         double sum = 0.0;
 #pragma GCC unroll 16
         for (int32_t t = 0; t < taps; ++t) sum = sum + double(v[t]) * w[t];
-        out[i] = int32_t(uint32_t(RoundSum(sum)));
+        out[i] = int32_t(uint32_t(Nearest ? RoundSumToNearest(sum) : RoundSum(sum)));
         if (++j == cycle) {
             j = 0;
             origin += advance;
@@ -138,23 +138,32 @@ void fromTable(const Sample* base, const double* table, int32_t n, const int32_t
     }
 }
 
-template <typename Sample>
+template <bool Nearest, typename Sample>
 void fromTable(const Sample* base, const double* table, int32_t n, const int32_t* nearest, const int32_t* weights,
                int64_t cycle, int64_t advance, CycleStart at, int64_t outputs, int32_t* out) {
     switch (n) { // the default and the usual choices of the dialog's quality control
     case 4:
-        return fromTable<4>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<4, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 6:
-        return fromTable<6>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<6, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 8:
-        return fromTable<8>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<8, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 10:
-        return fromTable<10>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<10, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     case 16:
-        return fromTable<16>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<16, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     default:
-        return fromTable<0>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+        return fromTable<0, Nearest>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
     }
+}
+
+template <typename Sample>
+void fromTable(const Sample* base, const double* table, int32_t n, const int32_t* nearest, const int32_t* weights,
+               int64_t cycle, int64_t advance, CycleStart at, int64_t outputs, int32_t* out) {
+    if (roundsToNearest())
+        fromTable<true>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
+    else
+        fromTable<false>(base, table, n, nearest, weights, cycle, advance, at, outputs, out);
 }
 
 } // namespace

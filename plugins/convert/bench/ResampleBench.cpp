@@ -76,11 +76,16 @@ bool resampleStereo(int32_t points, const std::vector<int16_t>& in, std::vector<
     }
     auto fill = [&](int64_t block, int32_t slot) {
         const int64_t from = block * kBlock, to = std::min(frames, from + kBlock);
-        for (int c = 0; c < 2; ++c) {
-            int32_t* into = windows[c].data() + slot * kBlock;
-            std::fill(into, into + kBlock, 0);
-            for (int64_t f = from; f < to; ++f) into[f - from] = in[size_t(2 * f + c)];
+        int32_t* left = windows[0].data() + slot * kBlock;
+        int32_t* right = windows[1].data() + slot * kBlock;
+        const int16_t* frame = in.data() + 2 * std::min(from, frames);
+        int32_t i = 0;
+        for (; i < to - from; ++i, frame += 2) {
+            left[i] = frame[0];
+            right[i] = frame[1];
         }
+        std::fill(left + i, left + kBlock, 0);
+        std::fill(right + i, right + kBlock, 0);
     };
     fill(0, 1);
     fill(1, 2);

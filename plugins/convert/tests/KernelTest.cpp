@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -306,7 +307,19 @@ TEST(LagrangeInterpolate, ItsRoundingOfTheSumIsTheProjectsRoundHalfEven) {
         values.push_back(double(int64_t(rng() % 2000001) - 1000000) / 4); // quarters: ties and near ties
         values.push_back(std::ldexp(double(rng() >> 11), -int(rng() % 64)) * (i % 2 ? 1 : -1));
     }
-    for (double v : values) ASSERT_EQ(RoundSum(v), RoundHalfEven(v)) << v;
+    ASSERT_TRUE(roundsToNearest()); // the default the fast form relies on
+    for (double v : values) {
+        ASSERT_EQ(RoundSum(v), RoundHalfEven(v)) << v;
+        ASSERT_EQ(RoundSumToNearest(v), RoundHalfEven(v)) << v;
+    }
+    // Under another rounding mode the kernels see it and keep to the mode-free form.
+    std::fesetround(FE_UPWARD);
+    const bool nearest = roundsToNearest();
+    bool same = true;
+    for (double v : values) same = same && RoundSum(v) == RoundHalfEven(v);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_FALSE(nearest);
+    EXPECT_TRUE(same);
 }
 
 TEST(LagrangeInterpolate, ReproducesPolynomialsBelowItsDegree) {
