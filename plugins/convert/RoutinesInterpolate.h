@@ -5,7 +5,8 @@
 // product over j != i, in ascending j, of (X - t_j) / (x_i - t_j) with t_j a running sum of Step and x_i = i * Step;
 // the weighted sum runs from node 0 upward. The work is done in double with no fused operations, so that weights
 // computed once and kept (a phase table) give results bit for bit equal to computing them afresh. N of 0 or less
-// gives 0, N of 1 gives Values[0]. Nothing fails; a sum outside the 64-bit range saturates.
+// gives 0, N of 1 gives Values[0]. Nothing fails; a sum outside the 64-bit range saturates. The sum is rounded by
+// RoundSum, the project's RoundHalfEven kept in SSE registers, or RoundSumToNearest while SSE rounds to nearest.
 
 #include "Rounding.h"
 

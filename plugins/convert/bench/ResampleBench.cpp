@@ -1,8 +1,9 @@
 // Resampling one hour of 16-bit stereo from 44.1 to 48 kHz in memory, the way the converter runs it (each channel
 // in blocks of 1000 samples through the continuous-phase Lagrange kernel, with a block on each side, clamped to 16
-// bits and interleaved again), against `sox rate -q` on the same samples from a file, side by side in one run.
-// Target: 10 points at most 1.0x sox's time. 99 points, the dialog's maximum, is reported beside it with the
-// bound of its ten times the work (12x).
+// bits and interleaved again), against `sox rate -q` on the same samples from a file (writing 16 bits to /dev/null,
+// no dither), side by side in one run. Target: 10 points at most 1.0x sox's time. 99 points, the dialog's maximum,
+// is reported beside it, bounded by its ten times the work (12x). The machine's other work moves single runs by
+// 20 % and more; compare the medians.
 // Run: build/bench/resample_bench   (VELMOR_BENCH_MINUTES: the length, default 60; VELMOR_BENCH_DIR: where the
 // samples go for sox, default the system's temporary folder)
 #include "TFrequencyConvertKernel.h"
