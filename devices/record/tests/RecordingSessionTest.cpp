@@ -2,16 +2,19 @@
 // can be checked sample by sample, whether the device finishes them one at a time or many at once.
 
 #include "RecordingSession.h"
+#include "FileSizeLimit.h"
 #include "LockedFakeWaveBackend.h"
 #include "RecordTestHost.h"
 #include "ScriptedPrompts.h"
 #include "TCueListManager.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
+#include "WaveFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 using namespace velmor;
@@ -252,6 +255,271 @@ TEST_F(RecordingFake, TemporaryRecordingIsBarePcmUnderAReservedName) {
     EXPECT_EQ(std::filesystem::path(host.result->recordedFileName).parent_path(), folder / "tmp");
     const std::string data = velmor::test::readFile(host.result->recordedFileName);
     EXPECT_TRUE(data == bytesOf(countingFrames(0, 170 * 1102), 0, 170 * 1102 * 4));
+}
+
+// The first 56 bytes and the size of a file too large to read in a test (its data is mostly a hole).
+std::string headOf(const std::filesystem::path& file, uint64_t& size) {
+    size = std::filesystem::file_size(file);
+    std::ifstream in(file, std::ios::binary);
+    std::string head(56, '\0');
+    in.read(head.data(), 56);
+    return head;
+}
+
+TEST_F(RecordingFake, DeviceErrorsDuringCaptureEndTheLoopAndKeepWhatWasWritten) {
+    struct Case {
+        const char* name;
+        int FakeWaveControl::*fail;
+        int code;
+        QString text;
+    };
+    const Case cases[] = {{"preparing again fails", &FakeWaveControl::failPrepare, 7, "Error Session: 2,7"},
+                          {"giving back fails", &FakeWaveControl::failAddBuffer, 1033, "Error Session: 3,1033"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+        host.result.reset();
+        prompts.clear();
+        backend->withControl([](FakeWaveControl& f) { f.captureOffset = 0; });
+        setSource(countingFrames(0, 200 * 1102));
+        ASSERT_TRUE(session->PrepareRecording(named(std::string(c.name) + ".wav")));
+        backend->withControl([&](FakeWaveControl& f) { f.*c.fail = c.code; });
+        session->Start();
+        backend->advance(100 * 1102);
+        ASSERT_TRUE(host.waitFinished());
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].request.caption, "Error");
+        EXPECT_EQ(prompts.asked()[0].request.text, c.text);
+        // The first half was written before it went back to the device.
+        const std::string data =
+            checkedWavData(velmor::test::readFile(folder / (std::string(c.name) + ".wav")), session->RecordFormat());
+        EXPECT_TRUE(data == bytesOf(countingFrames(0, 80 * 1102), 0, 80 * 1102 * 4));
+        EXPECT_TRUE(host.result->ok);
+        EXPECT_FALSE(session->RecordingActive());
+    }
+}
+
+TEST_F(RecordingFake, AFullDiskStopsCleanlyWithWholeFramesAndAMatchingHeader) {
+    setSource(countingFrames(0, 200 * 1102));
+    ASSERT_TRUE(session->PrepareRecording(named("full.wav")));
+    session->Start();
+    {
+        velmor::test::FileSizeLimit limit(56 + 5 * 4408 + 3);
+        ASSERT_TRUE(limit.active());
+        backend->advance(120 * 1102);
+        ASSERT_TRUE(host.waitFinished());
+    }
+    EXPECT_FALSE(host.result->ok);
+    EXPECT_EQ(prompts.texts(), QStringList{"保存文件出错！"});
+    const std::string data = checkedWavData(velmor::test::readFile(folder / "full.wav"), session->RecordFormat());
+    EXPECT_EQ(data.size(), 5u * 4408);
+    EXPECT_TRUE(data == bytesOf(countingFrames(0, 5 * 1102), 0, 5 * 4408));
+}
+
+TEST_F(RecordingFake, ReadyIsRefusedBelowOneMegabyteFree) {
+    for (const uint64_t space : {uint64_t(1024 * 1024 - 1), uint64_t(1024 * 1024)}) {
+        SCOPED_TRACE(space);
+        freeSpace = space;
+        prompts.clear();
+        session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+        session->SetFreeSpaceProbe([&](const std::string&) { return std::optional<uint64_t>(freeSpace); });
+        const bool enough = space >= 1024 * 1024;
+        EXPECT_EQ(session->PrepareRecording(named("space.wav")), enough);
+        EXPECT_EQ(prompts.texts(), enough ? QStringList{} : QStringList{"已经没有可用的磁盘空间了！"});
+        EXPECT_EQ(std::filesystem::exists(folder / "space.wav"), enough);
+        EXPECT_EQ(backend->inputRunning(), enough);
+        EXPECT_EQ(session->FreeSpaceAtStart(), space);
+        session.reset();
+        std::filesystem::remove(folder / "space.wav");
+    }
+}
+
+TEST_F(RecordingFake, FormatTextsAreCheckedBeforeAnythingOpens) {
+    struct Case {
+        const char* text;
+        int channels, bits;
+        bool valid;
+    };
+    const Case cases[] = {{"abc", 2, 16, false},    {"", 2, 16, false},  {"0", 1, 8, false}, {"-5", 1, 8, false},
+                          {"44100x", 2, 16, false}, {"19", 1, 8, false}, {"20", 1, 8, true}, {" 11025 ", 1, 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompts.clear();
+        session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+        session->SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 30); });
+        RecordRequest r = named("fmt.wav", 0, c.channels, c.bits);
+        r.frequencyText = c.text;
+        EXPECT_EQ(session->PrepareRecording(r), c.valid);
+        EXPECT_EQ(prompts.texts(), c.valid ? QStringList{} : QStringList{"无效数值"});
+        EXPECT_EQ(std::filesystem::exists(folder / "fmt.wav"), c.valid);
+        session.reset();
+        std::filesystem::remove(folder / "fmt.wav");
+    }
+    // Above 48000 Hz the user decides.
+    prompts.clear();
+    session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+    prompts.answer(PromptAnswer::No);
+    EXPECT_FALSE(session->PrepareRecording(named("fast.wav", 48001)));
+    EXPECT_EQ(prompts.texts(), QStringList{"你设定了大于48000赫兹的录音频率，有可能录音的结果不正确，是否继续？"});
+    EXPECT_FALSE(std::filesystem::exists(folder / "fast.wav"));
+}
+
+TEST_F(RecordingFake, SizeTable) {
+    struct Case {
+        int rate, channels, bits;
+        uint32_t buffer, half;
+    };
+    const Case cases[] = {{44100, 2, 16, 8820, 705600}, {11025, 1, 8, 551, 44100}, {32075, 2, 16, 6412, 513200}};
+    for (const Case& c : cases) {
+        const CaptureSizes s = CaptureSizesOf(MakeWaveFormat(uint32_t(c.rate), uint32_t(c.channels), uint32_t(c.bits)));
+        EXPECT_EQ(s.bufferSize, c.buffer) << c.rate;
+        EXPECT_EQ(s.halfSize, c.half) << c.rate;
+    }
+    EXPECT_FALSE(CaptureSizesOf(MakeWaveFormat(19, 1, 8)).valid());
+}
+
+TEST_F(RecordingFake, AnExistingFileIsReplacedOnlyWhenConfirmedAndNeverWrittenThrough) {
+    velmor::test::writeFile(folder / "old.wav", "old recording");
+    prompts.answer(PromptAnswer::No);
+    EXPECT_FALSE(session->PrepareRecording(named("old.wav")));
+    EXPECT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(velmor::test::readFile(folder / "old.wav"), "old recording");
+
+    // Just confirmed in the save dialog: no second question. A link is replaced, not followed.
+    velmor::test::writeFile(folder / "target", "someone else's");
+    std::filesystem::create_symlink(folder / "target", folder / "link.wav");
+    prompts.clear();
+    RecordRequest r = named("link.wav");
+    r.overwriteConfirmed = true;
+    ASSERT_TRUE(session->PrepareRecording(r));
+    stopAndWait();
+    EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "link.wav"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "link.wav"), 56u);
+    EXPECT_EQ(velmor::test::readFile(folder / "target"), "someone else's");
+}
+
+TEST_F(RecordingFake, SetUpFailuresShowTheirMessageAndLeaveNothingOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeWaveControl&, RecordRequest&)> arrange;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no such folder", [&](FakeWaveControl&, RecordRequest& r) { r.fileName = folder.str("none/x.wav"); },
+         "录音文件名无效，请修正！"},
+        {"schedule running",
+         [&](FakeWaveControl&, RecordRequest& r) {
+             r.fileName = folder.str("none/x.wav");
+             r.scheduleRunning = true;
+         },
+         ""},
+        {"device refused", [](FakeWaveControl& f, RecordRequest&) { f.failOpen = 4; },
+         "无法打开输入设备，请检查设定。"},
+        {"prepare refused", [](FakeWaveControl& f, RecordRequest&) { f.failPrepare = 7; }, "第一录音缓冲区准备出错。"},
+        {"add refused", [](FakeWaveControl& f, RecordRequest&) { f.failAddBuffer = 7; }, "添加第一缓冲区出错。"},
+        {"start refused", [](FakeWaveControl& f, RecordRequest&) { f.failStart = 1; }, "未能开始录音。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+        session->SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 30); });
+        RecordRequest r = named("setup.wav");
+        backend->withControl([&](FakeWaveControl& f) { c.arrange(f, r); });
+        EXPECT_FALSE(session->PrepareRecording(r));
+        backend->withControl([](FakeWaveControl& f) {
+            f.failOpen = f.failPrepare = f.failAddBuffer = f.failStart = 0;
+            EXPECT_EQ(f.in, nullptr) << "the input stream is still open";
+        });
+        EXPECT_EQ(prompts.texts(), c.text.isEmpty() ? QStringList{} : QStringList{c.text});
+        EXPECT_FALSE(session->RecordingActive());
+        session.reset();
+        std::filesystem::remove(folder / "setup.wav");
+    }
+}
+
+// The size guards, with the recording counted as long under way (the file holds a hole up to there).
+TEST_F(RecordingFake, NamedRecordingsSplitOrStopBeforeFourGigabytes) {
+    const uint64_t start = (kMaxWavFileBytes - kWavHeaderBytes - 3 * 4408 - 2) / 4 * 4;
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "stop");
+        session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
+        host.result.reset();
+        prompts.clear();
+        backend->withControl([](FakeWaveControl& f) { f.captureOffset = 0; });
+        setSource(countingFrames(0, 100 * 1102));
+        RecordRequest r = named(split ? "big-split.wav" : "big.wav");
+        r.splitAtLimit = split;
+        ASSERT_TRUE(session->PrepareRecording(r));
+        session->StartCountersAtForTest(start);
+        session->Start();
+        backend->advance(80 * 1102);
+        if (split) {
+            ASSERT_TRUE(host.drainUntil([&] { return session->ProcessedBuffers() >= 80; }));
+            session->Stop();
+        }
+        ASSERT_TRUE(host.waitFinished());
+        uint64_t size = 0;
+        const std::string head = headOf(folder / r.fileName, size);
+        EXPECT_EQ(size, 56 + start + 3 * 4408);
+        EXPECT_LE(size, kMaxWavFileBytes);
+        EXPECT_EQ(le32(head, 4), size - 8);
+        EXPECT_EQ(le32(head, 44), (size - 56) / 4);
+        EXPECT_EQ(le32(head, 52), size - 56);
+        if (split) {
+            EXPECT_TRUE(prompts.texts().isEmpty());
+            ASSERT_EQ(host.result->parts.size(), 2u);
+            const std::string data =
+                checkedWavData(velmor::test::readFile(host.result->parts[1]), session->RecordFormat());
+            EXPECT_TRUE(data == bytesOf(countingFrames(3 * 1102, 77 * 1102), 0, 77 * 4408));
+        } else {
+            EXPECT_EQ(prompts.texts(), QStringList{"录音文件已达到最大长度，录音已停止。"});
+            EXPECT_EQ(host.result->parts.size(), 1u);
+            EXPECT_EQ(host.result->keptBytes, start + 3 * 4408);
+        }
+        std::filesystem::remove(r.fileName);
+    }
+}
+
+TEST_F(RecordingFake, TemporaryRecordingsStopBeforeTheLargestDocument) {
+    const uint64_t start = (uint64_t(kMaxDocumentBytes) - 3 * 4408 - 2) / 4 * 4;
+    setSource(countingFrames(0, 100 * 1102));
+    RecordRequest r = named("unused");
+    r.namedFile = false;
+    r.tempFolder = folder.str("tmp");
+    ASSERT_TRUE(session->PrepareRecording(r));
+    session->StartCountersAtForTest(start);
+    session->Start();
+    backend->advance(80 * 1102);
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(prompts.texts(), QStringList{"录音文件已达到最大长度，录音已停止。"});
+    EXPECT_EQ(std::filesystem::file_size(host.result->recordedFileName), start + 3 * 4408);
+    EXPECT_LE(host.result->keptBytes, uint64_t(kMaxDocumentBytes));
+}
+
+TEST_F(RecordingFake, LevelThreadDrivesMeterAndNoiseMeasurement) {
+    std::vector<uint8_t> loud;
+    for (int i = 0; i < 40 * 1102; ++i)
+        for (int16_t v : {int16_t(i % 2 ? 16000 : -16000), int16_t(i % 2 ? 8000 : -8000)}) {
+            loud.push_back(uint8_t(v & 0xFF));
+            loud.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    setSource(loud);
+    ASSERT_TRUE(session->PrepareRecording(named("meter.wav")));
+    session->SetNoiseMeasuring(true);
+    EXPECT_EQ(session->NoiseLevelDB(), -96);
+    session->Start();
+    std::mt19937 random(5);
+    advanceBuffers(20, random);
+    // 16000 of 65535 is -12.2 dB; the other channel 6 dB below.
+    ASSERT_TRUE(host.drainUntil([&] { return session->NoiseLevelDB() > -13; }));
+    EXPECT_LT(session->NoiseLevelDB(), -12);
+    ASSERT_TRUE(host.drainUntil([&] { return !host.levels.empty() && host.levels.back() == std::pair(12, 18); }));
+    session->UpdateRecordDisplay();
+    EXPECT_EQ(host.noise, QString::number(session->NoiseLevelDB(), 'f', 3).toStdString());
+    EXPECT_EQ(host.elapsed, "0:00:00:30"); // 20 buffers of 1102 frames: 0.9995 s, rounded to thirtieths
+    stopAndWait();
+    EXPECT_GE(host.meterResets, 1);
 }
 
 } // namespace
