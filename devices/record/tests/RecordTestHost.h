@@ -123,4 +123,9 @@ inline std::vector<uint8_t> countingFrames(uint32_t first, uint32_t count) {
     return out;
 }
 
+inline std::string bytesOfCounting(uint32_t first, uint32_t count) {
+    const std::vector<uint8_t> v = countingFrames(first, count);
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size());
+}
+
 } // namespace recordtest
