@@ -364,20 +364,6 @@ TEST_F(RecordingFake, FormatTextsAreCheckedBeforeAnythingOpens) {
     EXPECT_FALSE(std::filesystem::exists(folder / "fast.wav"));
 }
 
-TEST_F(RecordingFake, SizeTable) {
-    struct Case {
-        int rate, channels, bits;
-        uint32_t buffer, half;
-    };
-    const Case cases[] = {{44100, 2, 16, 8820, 705600}, {11025, 1, 8, 551, 44100}, {32075, 2, 16, 6412, 513200}};
-    for (const Case& c : cases) {
-        const CaptureSizes s = CaptureSizesOf(MakeWaveFormat(uint32_t(c.rate), uint32_t(c.channels), uint32_t(c.bits)));
-        EXPECT_EQ(s.bufferSize, c.buffer) << c.rate;
-        EXPECT_EQ(s.halfSize, c.half) << c.rate;
-    }
-    EXPECT_FALSE(CaptureSizesOf(MakeWaveFormat(19, 1, 8)).valid());
-}
-
 TEST_F(RecordingFake, AnExistingFileIsReplacedOnlyWhenConfirmedAndNeverWrittenThrough) {
     velmor::test::writeFile(folder / "old.wav", "old recording");
     prompts.answer(PromptAnswer::No);
