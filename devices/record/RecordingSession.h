@@ -125,8 +125,8 @@ public:
     uint64_t FreeSpaceAtStart() const { return freeSpaceAtStart_; }
     const TWaveFormatRecord& RecordFormat() const { return format_; }
     CaptureSizes Sizes() const { return sizes_; }
-    // The part being written (the capture thread changes it at a split; read it once the recording ended).
-    std::string RecordedFileName() const { return recordedFileName_; }
+    // The recording's first file (the named file, or the temporary one), set by PrepareRecording.
+    const std::string& RecordedFileName() const { return recordedFileName_; }
     // Buffers the capture thread has taken so far.
     uint64_t ProcessedBuffers() const { return processed_.load(); }
 
