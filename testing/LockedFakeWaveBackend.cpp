@@ -8,14 +8,16 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 class LockedWaveIn : public WaveInStream {
 public:
-    LockedWaveIn(std::shared_ptr<std::recursive_mutex> lock, std::unique_ptr<WaveInStream> inner)
-        : lock_(std::move(lock)), inner_(std::move(inner)) {}
+    LockedWaveIn(std::shared_ptr<std::recursive_mutex> lock, std::unique_ptr<WaveInStream> inner,
+                 std::shared_ptr<LockedFakeWaveBackend::PrepareFault> fault)
+        : lock_(std::move(lock)), inner_(std::move(inner)), fault_(std::move(fault)) {}
     ~LockedWaveIn() override {
         Guard g(*lock_);
         inner_.reset();
     }
     int prepare(WaveHeader* h) override {
         Guard g(*lock_);
+        if (fault_->countdown >= 0 && fault_->countdown-- == 0) return fault_->code;
         return inner_->prepare(h);
     }
     int addBuffer(WaveHeader* h) override {
@@ -46,6 +48,7 @@ public:
 private:
     std::shared_ptr<std::recursive_mutex> lock_;
     std::unique_ptr<WaveInStream> inner_;
+    std::shared_ptr<LockedFakeWaveBackend::PrepareFault> fault_;
 };
 
 class LockedWaveOut : public WaveOutStream {
@@ -93,7 +96,14 @@ private:
 } // namespace
 
 LockedFakeWaveBackend::LockedFakeWaveBackend(int deviceCount)
-    : lock_(std::make_shared<std::recursive_mutex>()), fake_(deviceCount) {}
+    : lock_(std::make_shared<std::recursive_mutex>()), prepareFault_(std::make_shared<PrepareFault>()),
+      fake_(deviceCount) {}
+
+void LockedFakeWaveBackend::failInputPrepareAfter(int calls, int code) {
+    Guard g(*lock_);
+    prepareFault_->countdown = calls;
+    prepareFault_->code = code;
+}
 
 void LockedFakeWaveBackend::advance(uint64_t frames) {
     Guard g(*lock_);
@@ -144,7 +154,7 @@ int LockedFakeWaveBackend::openIn(int deviceId, const PcmFormat& format, WaveCal
     Guard g(*lock_);
     std::unique_ptr<WaveInStream> inner;
     const int rc = fake_.openIn(deviceId, format, std::move(callback), inner);
-    stream = inner ? std::make_unique<LockedWaveIn>(lock_, std::move(inner)) : nullptr;
+    stream = inner ? std::make_unique<LockedWaveIn>(lock_, std::move(inner), prepareFault_) : nullptr;
     return rc;
 }
 

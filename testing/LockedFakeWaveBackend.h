@@ -21,6 +21,9 @@ public:
     void withControl(const std::function<void(FakeWaveControl&)>& f);
     // Whether an input stream is open and started.
     bool inputRunning();
+    // Lets the next `calls` prepares of input headers pass and fails the one after with code (once), so that a
+    // test can aim at one header of a ring.
+    void failInputPrepareAfter(int calls, int code);
 
     std::vector<WaveDeviceEntry> devices() override;
     int outCaps(int deviceId, WaveOutCaps& caps) override;
@@ -31,8 +34,14 @@ public:
     int openIn(int deviceId, const PcmFormat& format, WaveCallback callback,
                std::unique_ptr<WaveInStream>& stream) override;
 
+    struct PrepareFault {
+        int countdown = -1;
+        int code = 0;
+    };
+
 private:
     std::shared_ptr<std::recursive_mutex> lock_;
+    std::shared_ptr<PrepareFault> prepareFault_;
     FakeWaveBackend fake_;
 };
 

@@ -269,12 +269,17 @@ std::string headOf(const std::filesystem::path& file, uint64_t& size) {
 TEST_F(RecordingFake, DeviceErrorsDuringCaptureEndTheLoopAndKeepWhatWasWritten) {
     struct Case {
         const char* name;
-        int FakeWaveControl::*fail;
-        int code;
+        std::function<void(LockedFakeWaveBackend&)> arm;
         QString text;
     };
-    const Case cases[] = {{"preparing again fails", &FakeWaveControl::failPrepare, 7, "Error Session: 2,7"},
-                          {"giving back fails", &FakeWaveControl::failAddBuffer, 1033, "Error Session: 3,1033"}};
+    // Armed after Ready: the first half goes back to the device once written, header 1 first, so the seventh
+    // prepare from then on is header 7's.
+    const Case cases[] = {
+        {"header 7 fails to prepare again", [](LockedFakeWaveBackend& b) { b.failInputPrepareAfter(6, 7); },
+         "Error Session: 2,7"},
+        {"giving back fails",
+         [](LockedFakeWaveBackend& b) { b.withControl([](FakeWaveControl& f) { f.failAddBuffer = 1033; }); },
+         "Error Session: 3,1033"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
@@ -283,19 +288,20 @@ TEST_F(RecordingFake, DeviceErrorsDuringCaptureEndTheLoopAndKeepWhatWasWritten) 
         backend->withControl([](FakeWaveControl& f) { f.captureOffset = 0; });
         setSource(countingFrames(0, 200 * 1102));
         ASSERT_TRUE(session->PrepareRecording(named(std::string(c.name) + ".wav")));
-        backend->withControl([&](FakeWaveControl& f) { f.*c.fail = c.code; });
+        c.arm(*backend);
         session->Start();
         backend->advance(100 * 1102);
         ASSERT_TRUE(host.waitFinished());
         ASSERT_EQ(prompts.asked().size(), 1u);
         EXPECT_EQ(prompts.asked()[0].request.caption, "Error");
         EXPECT_EQ(prompts.asked()[0].request.text, c.text);
-        // The first half was written before it went back to the device.
+        // The first half was written before it went back to the device; the file is finished with its header.
         const std::string data =
             checkedWavData(velmor::test::readFile(folder / (std::string(c.name) + ".wav")), session->RecordFormat());
         EXPECT_TRUE(data == bytesOf(countingFrames(0, 80 * 1102), 0, 80 * 1102 * 4));
         EXPECT_TRUE(host.result->ok);
         EXPECT_FALSE(session->RecordingActive());
+        backend->withControl([](FakeWaveControl& f) { EXPECT_EQ(f.in, nullptr) << "the device is still open"; });
     }
 }
 
