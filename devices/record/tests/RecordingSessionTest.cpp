@@ -4,6 +4,7 @@
 #include "RecordingSession.h"
 #include "FileSizeLimit.h"
 #include "LockedFakeWaveBackend.h"
+#include "QueuedRecordHost.h"
 #include "RecordTestHost.h"
 #include "ScriptedPrompts.h"
 #include "TCueListManager.h"
@@ -12,6 +13,10 @@
 #include "WaveFormat.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <filesystem>
 #include <fstream>
@@ -512,6 +517,38 @@ TEST_F(RecordingFake, LevelThreadDrivesMeterAndNoiseMeasurement) {
     EXPECT_EQ(host.elapsed, "0:00:00:30"); // 20 buffers of 1102 frames: 0.9995 s, rounded to thirtieths
     stopAndWait();
     EXPECT_GE(host.meterResets, 1);
+}
+
+// Through the Qt event loop: notices arrive as queued calls on this thread, in order, and the end comes last.
+TEST_F(RecordingFake, QueuedHostDeliversNoticesOnTheEventLoopThread) {
+    struct Host : QueuedRecordHost {
+        using QueuedRecordHost::QueuedRecordHost;
+        void bufferProcessed(const RecordBufferNotice& n) override {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            indexes.push_back(n.index);
+        }
+        void recordingFinished(const RecordResult& r) override { result = r; }
+        std::vector<int> indexes;
+        std::optional<RecordResult> result;
+    };
+    QObject context;
+    Host queued(&context);
+    session = std::make_unique<RecordingSession>(queued, prompts, cues, *backend);
+    session->SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 30); });
+    setSource(countingFrames(0, 200 * 1102));
+    ASSERT_TRUE(session->PrepareRecording(named("queued.wav")));
+    session->Start();
+    backend->advance(150 * 1102); // the device holds 160 buffers at most
+    QElapsedTimer clock;
+    clock.start();
+    while (queued.indexes.size() < 150 && clock.elapsed() < 60000) QCoreApplication::processEvents();
+    session->Stop();
+    while (!queued.result && clock.elapsed() < 60000) QCoreApplication::processEvents();
+    ASSERT_TRUE(queued.result);
+    ASSERT_EQ(queued.indexes.size(), 150u);
+    for (size_t i = 0; i < 150; ++i) EXPECT_EQ(queued.indexes[i], int(i) + 1);
+    EXPECT_EQ(queued.result->keptBytes, 150u * 4408);
+    session.reset();
 }
 
 } // namespace
