@@ -41,9 +41,4 @@ bool plOpenOwnFile(const std::string& path, PlFile& file) {
     return true;
 }
 
-bool plNameTaken(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace platform

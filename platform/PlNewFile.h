@@ -19,7 +19,4 @@ PlCreateResult plCreateNewFile(const std::string& path, PlFile& file, unsigned m
 // missing file.
 bool plOpenOwnFile(const std::string& path, PlFile& file);
 
-// Whether anything (a file, a folder, a link, dangling or not) has that name.
-bool plNameTaken(const std::string& path);
-
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "EngineCaptions.h"
 #include "Length2Time.h"
 #include "PlFile.h"
+#include "PlFileStatus.h"
 #include "PlNewFile.h"
 #include "PlSystemInfo.h"
 #include "TCueListManager.h"
@@ -11,7 +12,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
 
 namespace velmor::record {
 
@@ -58,8 +58,8 @@ void RecordingSession::postMessage(const std::string& caption, const std::string
 
 bool RecordingSession::checkFileName() const {
     const std::string name = trimmed(request_.fileName);
-    std::error_code ec;
-    return !name.empty() && name.back() != '/' && std::filesystem::is_directory(folderOf(name), ec);
+    return !name.empty() && name.back() != '/' &&
+           platform::plFileStatus(folderOf(name)).kind == platform::PlFileKind::Folder;
 }
 
 bool RecordingSession::checkFreeSpace() {
