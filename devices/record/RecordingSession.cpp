@@ -63,8 +63,12 @@ bool RecordingSession::checkFileName() const {
 }
 
 bool RecordingSession::checkFreeSpace() {
-    const std::string folder = request_.namedFile ? folderOf(trimmed(request_.fileName)) : request_.spaceFolder;
-    const auto space = freeSpace_(request_.spaceFolder.empty() ? folder : request_.spaceFolder);
+    std::string folder = request_.spaceFolder;
+    if (folder.empty())
+        folder = request_.namedFile            ? folderOf(trimmed(request_.fileName))
+                 : request_.tempFolder.empty() ? DefaultTempFolder()
+                                               : request_.tempFolder;
+    const auto space = freeSpace_(folder);
     // A file system that cannot be asked does not stop the recording; the write fails cleanly if it is full.
     freeSpaceAtStart_ = space.value_or(0);
     if (space && *space < kMinFreeBytes) {

@@ -78,7 +78,7 @@ struct RecordRequest {
     std::string fileName;            // named recording: the file (blanks around it are trimmed)
     bool overwriteConfirmed = false; // the save dialog has just confirmed replacing this file
     std::string tempFolder;          // temporary recording: where the QZ_ file goes ("" = the default folder)
-    std::string spaceFolder;         // the folder whose file system's free space counts
+    std::string spaceFolder;         // whose file system's free space counts ("" = the recording's own folder)
     int deviceId = platform::wave::kWaveMapper;
     int channelChoice = 1; // channels - 1
     int sampleChoice = 1;  // bytes per sample - 1

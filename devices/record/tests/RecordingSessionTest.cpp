@@ -333,13 +333,18 @@ TEST_F(RecordingFake, ReadyIsRefusedBelowOneMegabyteFree) {
         freeSpace = space;
         prompts.clear();
         session = std::make_unique<RecordingSession>(host, prompts, cues, *backend);
-        session->SetFreeSpaceProbe([&](const std::string&) { return std::optional<uint64_t>(freeSpace); });
+        std::string asked;
+        session->SetFreeSpaceProbe([&](const std::string& f) {
+            asked = f;
+            return std::optional<uint64_t>(freeSpace);
+        });
         const bool enough = space >= 1024 * 1024;
         EXPECT_EQ(session->PrepareRecording(named("space.wav")), enough);
         EXPECT_EQ(prompts.texts(), enough ? QStringList{} : QStringList{"已经没有可用的磁盘空间了！"});
         EXPECT_EQ(std::filesystem::exists(folder / "space.wav"), enough);
         EXPECT_EQ(backend->inputRunning(), enough);
         EXPECT_EQ(session->FreeSpaceAtStart(), space);
+        EXPECT_EQ(asked, folder.str()) << "the recording's own folder counts";
         session.reset();
         std::filesystem::remove(folder / "space.wav");
     }
