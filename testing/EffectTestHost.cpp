@@ -1,11 +1,11 @@
 #include "EffectTestHost.h"
 
+#include "ModalAnswer.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,22 +84,10 @@ std::vector<uint8_t> EffectTestHost::data() const {
 }
 
 void EffectTestHost::whenModal(std::function<void(QWidget*)> answer) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, answer, tries, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            if (const QString text = boxText(modal); !text.isNull()) boxes << text;
-            answer(modal);
-            return;
-        }
-        if (++*tries > 500) {
-            ADD_FAILURE() << "no modal window showed";
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    test::whenModal([this, answer = std::move(answer)](QWidget* modal) {
+        if (const QString text = boxText(modal); !text.isNull()) boxes << text;
+        answer(modal);
+    });
 }
 
 void EffectTestHost::click(QWidget* window, const QString& nameOrText) {

@@ -381,8 +381,9 @@ TEST_F(Playing, MeterReadsTheSampleAtTheTruePositionAfterAShortFirstBuffer) {
     display.ShowTime = [&](const std::string& t) { time = t; };
     engine.SetDisplay(display);
     ASSERT_TRUE(d.doc.Play(&engine, 0, true, vfByte, nullptr));
-    ASSERT_TRUE(playtest::RunUntil([&] { return writes() == 2 && !levels.empty(); }));
-    EXPECT_EQ(levels.back(), std::make_pair(12, 12));
+    // Readings taken before the first buffer reached the device may show the floor; wait for the first window's.
+    ASSERT_TRUE(playtest::RunUntil(
+        [&] { return writes() == 2 && !levels.empty() && levels.back() == std::make_pair(12, 12); }));
     fake->advance(50000); // 200000 bytes: 124288 of the short first buffer, then into the second window
     levels.clear();
     ASSERT_TRUE(playtest::RunUntil([&] { return time == "600000" && !levels.empty(); })) << time;

@@ -3,6 +3,7 @@
 // channel buttons, help, and the cases in which nothing is shown.
 #include "ContractHost.h"
 #include "IniFile.h"
+#include "ModalAnswer.h"
 #include "QtPrompts.h"
 #include "ShellOpen.h"
 #include "TDialogPublicFilter.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ namespace {
 using namespace velmor;
 using namespace velmor::filters;
 using velmor::filters::test::ContractHost;
+using velmor::test::whenModal;
 
 class ProbeDialog : public TDialogPublicFilter {
 public:
@@ -87,19 +88,6 @@ public:
     bool hiddenWhileRunning = true, busyWhileRunning = true;
 };
 
-// The next modal window is handed to answer once it shows.
-void whenShown(std::function<void(QWidget*)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible())
-            answer(modal);
-        else
-            QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 class DialogBase : public ::testing::Test {
 protected:
     DialogBase() {
@@ -119,7 +107,7 @@ protected:
 
 TEST_F(DialogBase, OkRunsTheEffectHiddenAndBusyThenCloses) {
     ProbeDialog dialog;
-    whenShown([](QWidget* w) { w->findChild<QPushButton*>("ButtonOK")->click(); });
+    whenModal([](QWidget* w) { w->findChild<QPushButton*>("ButtonOK")->click(); });
     EXPECT_EQ(execute(dialog), prOK);
     EXPECT_TRUE(dialog.hiddenWhileRunning);
     EXPECT_TRUE(dialog.busyWhileRunning);
@@ -141,7 +129,7 @@ TEST_F(DialogBase, EveryCloseStoresTheValuesOnceAndCancels) {
         {"refused value",
          [](QWidget* w) {
              w->findChild<QLineEdit*>("Value")->setText("bad");
-             whenShown([](QWidget* box) {
+             whenModal([](QWidget* box) {
                  EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), "数值无效");
                  EXPECT_EQ(box->windowTitle(), "错误");
                  qobject_cast<QMessageBox*>(box)->accept();
@@ -153,7 +141,7 @@ TEST_F(DialogBase, EveryCloseStoresTheValuesOnceAndCancels) {
         SCOPED_TRACE(what);
         host.services.clear();
         ProbeDialog dialog;
-        whenShown(close);
+        whenModal(close);
         EXPECT_EQ(execute(dialog), prCancelled);
         EXPECT_EQ(dialog.stored, 1);
         EXPECT_FALSE(servicesUsed()) << "nothing recorded";
@@ -182,7 +170,7 @@ TEST_F(DialogBase, ChannelButtonsFollowTheDocument) {
         ContractHost doc{std::vector<uint8_t>(40, 0), channels, 16};
         ContractHost::current = &doc;
         ProbeDialog dialog;
-        whenShown([&](QWidget*) {
+        whenModal([&](QWidget*) {
             EXPECT_EQ(dialog.left->isEnabled(), channels == 2);
             EXPECT_EQ(dialog.right->isEnabled(), channels == 2);
             if (channels == 2) {
@@ -206,7 +194,7 @@ TEST_F(DialogBase, HelpOpensThePageOfItsContext) {
         return true;
     });
     ProbeDialog dialog;
-    whenShown([](QWidget* w) {
+    whenModal([](QWidget* w) {
         w->findChild<QPushButton*>("ButtonHelp")->click();
         qobject_cast<QDialog*>(w)->reject();
     });
