@@ -87,6 +87,10 @@ TDlgLevel::TDlgLevel(const LevelDialogForm& form, EffectIdentity identity, QWidg
     QPushButton* cancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("取消"), form.buttons[1]);
     QPushButton* help = button(QStringLiteral("ButtonHelp"), QStringLiteral("帮助"), form.buttons[2]);
     ok->setDefault(true);
+    // The form's tab order starts at OK: the focus must not land on a unit button, whose entry converts.
+    ok->setFocus();
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, help);
     connect(ok, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
     connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });

@@ -96,6 +96,9 @@ TDlgPassFilter::TDlgPassFilter(Kind kind, QWidget* parent) : TDialogPublicFilter
     QPushButton* cancel = button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), 210);
     QPushButton* help = button(QStringLiteral("BtnHelp"), QStringLiteral("帮助"), 286);
     ok->setDefault(true);
+    ok->setFocus();
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, help);
     connect(ok, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
     connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
