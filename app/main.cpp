@@ -1,8 +1,20 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "QtPrompts.h"
+#include "TFormMain.h"
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
+
+#include <filesystem>
+
+namespace {
+
+// PlugIn lies beside the running program.
+std::string plugInFolder() {
+    return (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "PlugIn").string();
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -10,12 +22,21 @@ int main(int argc, char* argv[]) {
     TOptions options(TOptionsEnvironment::ForProgram(velmor::ShellFolderInfo().Personal));
     options.Load();
     Options = &options;
-    QMainWindow window;
-    window.setObjectName("FormMain");
-    window.setWindowTitle("Velmor");
-    window.resize(800, 500);
-    window.show();
-    const int result = QApplication::exec();
+    int result = 0;
+    {
+        velmor::QtPrompts prompts;
+        velmor::TFormMain window(prompts, options);
+        prompts.setOwner(&window);
+        window.Initialize(plugInFolder());
+        window.show();
+        // Files named on the command line open at once.
+        for (const QString& file : QApplication::arguments().mid(1)) {
+            window.Manager().OpenFile(file.toStdString(), QString());
+            window.RefreshAll();
+        }
+        result = QApplication::exec();
+        window.Shutdown();
+    }
     Options = nullptr;
     return result;
 }

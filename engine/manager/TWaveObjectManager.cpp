@@ -388,6 +388,26 @@ bool TWaveObjectManager::CanUndo() const { return !NoActiveWave() && FUndoRedoMa
 
 bool TWaveObjectManager::CanRedo() const { return !NoActiveWave() && FUndoRedoManager->CanRedo(FActiveWave); }
 
+bool TWaveObjectManager::GetUndoCaption(QString& Caption) const {
+    Caption.clear();
+    int32_t mode = 0;
+    std::string text;
+    if (!CanUndo() || !FUndoRedoManager->GetUndoCaption(FActiveWave, mode, text)) return false;
+    Caption = QString::fromStdString(text);
+    return true;
+}
+
+bool TWaveObjectManager::GetRedoCaption(QString& Caption) const {
+    Caption.clear();
+    int32_t mode = 0;
+    std::string text;
+    if (!CanRedo() || !FUndoRedoManager->GetRedoCaption(FActiveWave, mode, text)) return false;
+    Caption = QString::fromStdString(text);
+    return true;
+}
+
+bool TWaveObjectManager::PurgeUndoRedo() { return !NoActiveWave() && FUndoRedoManager->Purge(FActiveWave); }
+
 // The selection goes through a clip of its own, set up like the clipboard's, into a new document.
 bool TWaveObjectManager::CopyToNew() {
     auto makeClip = [this]() -> std::unique_ptr<EditClip> {

@@ -1,0 +1,576 @@
+#include "TFormMain.h"
+
+#include "PaintBox.h"
+#include "PlugInUIBuilder.h"
+#include "Prompts.h"
+#include "TClipboardArrayManager.h"
+#include "TDataModules.h"
+#include "TDlgProgress.h"
+#include "TOptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmor {
+
+namespace {
+
+struct MenuName {
+    const char* name;
+    const char* caption;
+    const char* parent; // "" for the menu bar
+};
+const MenuName kMenus[] = {
+    {"MenuFile", "文件(&F)", ""},
+    {"MenuEdit", "编辑(&E)", ""},
+    {"MenuView", "查看(&V)", ""},
+    {"MenuMedia", "播放(&M)", ""},
+    {"MenuPlugIn", "效果(&P)", ""},
+    {"MenuCueList", "标记列表(&C)", ""},
+    {"MenuFavorite", "常用文件(&A)", ""},
+    {"MenuProject", "工作区(&W)", ""},
+    {"MenuFileList", "窗口(&D)", ""},
+    {"MenuTools", "工具(&T)", ""},
+    {"MenuOptions", "选项(&O)", ""},
+    {"MenuHelp", "帮助(&H)", ""},
+    {"SubMenuEditClipboard", "剪贴板(&B)", "MenuEdit"},
+    {"SubMenuViewScale", "比例(&S)", "MenuView"},
+};
+const char* const kPopups[] = {
+    "PPMFile", "PPMWavShape", "PopupMenuHRuller", "PopupMenuVRuller", "PopupMenuEffectButtons", "PPMDisplay"};
+const char* const kToolBars[] = {"ToolBarFile", "ToolBarEdit", "ToolBarPosition", "ToolBarMedia",
+                                 "ToolBarView", "ToolBarHelp", "ToolBarTools"};
+const char* const kTimeFields[] = {"STTSelBegin",  "STTSelEnd",  "STTSelLength",
+                                   "STTViewBegin", "STTViewEnd", "STTViewLength"};
+const char* const kTimeEdits[] = {"EditSelBegin",  "EditSelEnd",  "EditSelLength",
+                                  "EditViewBegin", "EditViewEnd", "EditViewLength"};
+
+QLabel* label(const QString& name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), options_(options), modules_(std::make_unique<TDataModules>()) {
+    setObjectName("FormMain");
+    CreateClipboardArray(prompts_);
+    manager_ = std::make_unique<TWaveObjectManager>(prompts_, this);
+    buildLayout();
+    buildCommands();
+    connectHandlers();
+    resize(960, 640);
+    RefreshAll();
+}
+
+TFormMain::~TFormMain() {
+    Shutdown();
+    delete progress_;
+    FreeClipboardArray();
+}
+
+bool TFormMain::Initialize(const std::string& plugInFolder) {
+    TWaveObjectManager& m = *manager_;
+    m.FDisplayPath = options_.DisplayPath;
+    m.FBackupFile = options_.BackupFile;
+    if (options_.ThresholdOfMemoryOrDisk > 0) m.FThresholdOfMemoryOrDisk = options_.ThresholdOfMemoryOrDisk;
+    if (options_.URDataSizeWarning > 0) m.FURDataSizeWarning = options_.URDataSizeWarning;
+    m.FNoMoreUndoRedoDataSizeWarn = options_.NoMoreUndoRedoDataSizeWarn;
+    m.FNoMoreUndoRedoDataSizeWarnAction = options_.NoMoreUndoRedoDataSizeWarnAction;
+    m.FTempDir = options_.TempDir.toStdString();
+    if (options_.NewFileFormat.BlockAlign) m.FNewFileFormat = options_.NewFileFormat;
+    if (options_.RawFormat.BlockAlign) m.FRawFormat = options_.RawFormat;
+    m.FViewFormat = options_.ViewFormat >= 1 && options_.ViewFormat <= 4 ? options_.ViewFormat : 1;
+    m.FEnableUndo = options_.EnableUndo;
+    m.FOnChange = [this](TWaveObjectManager&) { WaveManagerChange(); };
+    if (ClipboardArray) {
+        ClipboardArray->SetTempDir(m.FTempDir);
+        ClipboardArray->SetThreshold(options_.ThresholdOfClipboard);
+        ClipboardArray->SetDivideMix(options_.DivideMix);
+    }
+    if (!progress_) progress_ = new TDlgProgress();
+    builder_ = new PlugInUIBuilder(PlugInUIHost{menu("MenuPlugIn"), menu("MenuHelp"), PgCtrlEffectButtons,
+                                                modules_->dualList("Plugin"), modules_->disabledList("Plugin"),
+                                                modules_->plainList("Plugin")},
+                                   this);
+    const bool started = m.Initialize(plugInFolder, builder_);
+    builder_->SetManager(m.PlugInManager());
+    RefreshAll();
+    return started;
+}
+
+void TFormMain::Shutdown() {
+    if (!builder_) return;
+    manager_->Finalize();
+    delete builder_;
+    builder_ = nullptr;
+}
+
+// ---- layout
+
+void TFormMain::buildLayout() {
+    for (const MenuName& m : kMenus) {
+        QMenu* parent = *m.parent ? menus_.value(m.parent) : nullptr;
+        QMenu* created =
+            parent ? parent->addMenu(QString::fromUtf8(m.caption)) : menuBar()->addMenu(QString::fromUtf8(m.caption));
+        created->setObjectName(m.name);
+        menus_.insert(m.name, created);
+    }
+    for (const char* name : kPopups) {
+        auto* popup = new QMenu(this);
+        popup->setObjectName(name);
+        menus_.insert(name, popup);
+    }
+    CentralArea = new QWidget(this);
+    CentralArea->setObjectName("CentralArea");
+    auto* column = new QVBoxLayout(CentralArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    PanelSpeedBar = new QWidget(CentralArea);
+    PanelSpeedBar->setObjectName("PanelSpeedBar");
+    // Two rows, so that every button shows in a window of ordinary width.
+    auto* rows = new QVBoxLayout(PanelSpeedBar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    QHBoxLayout* bars = nullptr;
+    for (const char* name : kToolBars) {
+        if (!bars || QLatin1String(name) == QLatin1String("ToolBarMedia")) {
+            if (bars) bars->addStretch();
+            bars = new QHBoxLayout;
+            rows->addLayout(bars);
+        }
+        auto* bar = new QToolBar(PanelSpeedBar);
+        bar->setObjectName(name);
+        bar->setIconSize(QSize(20, 20));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bars->addWidget(bar);
+        toolBars_.insert(name, bar);
+    }
+    bars->addStretch();
+    column->addWidget(PanelSpeedBar);
+
+    PgCtrlFileList = new QTabBar(CentralArea);
+    PgCtrlFileList->setObjectName("PgCtrlFileList");
+    PgCtrlFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(PgCtrlFileList);
+    column->addWidget(buildWorkingInfo());
+
+    SplitterMain = new QSplitter(Qt::Horizontal, CentralArea);
+    SplitterMain->setObjectName("SplitterMain");
+    SplitterMain->addWidget(buildSidePages());
+    SplitterMain->addWidget(buildWaveArea());
+    SplitterMain->setStretchFactor(1, 1);
+    SplitterMain->setSizes({220, 740});
+    column->addWidget(SplitterMain, 1);
+
+    PgCtrlEffectButtons = new QTabWidget(CentralArea);
+    PgCtrlEffectButtons->setObjectName("PgCtrlEffectButtons");
+    PgCtrlEffectButtons->setContextMenuPolicy(Qt::CustomContextMenu);
+    PgCtrlEffectButtons->setMaximumHeight(90);
+    column->addWidget(PgCtrlEffectButtons);
+    setCentralWidget(CentralArea);
+    buildStatusBar();
+}
+
+QWidget* TFormMain::buildWorkingInfo() {
+    auto* panel = new QWidget(CentralArea);
+    panel->setObjectName("PanelWorkingInfo");
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 0, 4, 0);
+    auto* current = new QVBoxLayout;
+    current->addWidget(label("STTCurrentTime", panel));
+    current->addWidget(label("STTCurrentTimeName", panel));
+    row->addLayout(current);
+    auto* grid = new QGridLayout;
+    const char* const heads[] = {"选区", "视图"};
+    const char* const columns[] = {"开始", "结束", "长度"};
+    for (int c = 0; c < 3; ++c) grid->addWidget(new QLabel(QString::fromUtf8(columns[c]), panel), 0, c + 1);
+    for (int r = 0; r < 2; ++r) {
+        grid->addWidget(new QLabel(QString::fromUtf8(heads[r]), panel), r + 1, 0);
+        for (int c = 0; c < 3; ++c) {
+            const int i = r * 3 + c;
+            QLabel* field = label(kTimeFields[i], panel);
+            field->setFrameShape(QFrame::Panel);
+            field->setFrameShadow(QFrame::Sunken);
+            field->setMinimumWidth(110);
+            timeFields_.insert(kTimeFields[i], field);
+            auto* edit = new QLineEdit(panel);
+            edit->setObjectName(kTimeEdits[i]);
+            edit->hide();
+            grid->addWidget(field, r + 1, c + 1);
+        }
+    }
+    row->addLayout(grid);
+    PageControlClipboardContent = new QTabWidget(panel);
+    PageControlClipboardContent->setObjectName("PageControlClipboardContent");
+    PageControlClipboardContent->setTabPosition(QTabWidget::South);
+    for (int i = 1; i <= 10; ++i) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("TabSheetClipboard%1").arg(i));
+        auto* lay = new QHBoxLayout(sheet);
+        lay->setContentsMargins(2, 2, 2, 2);
+        auto* thumb = new PaintBox(QStringLiteral("PaintBoxClipShape%1").arg(i), sheet);
+        thumb->setFixedSize(60, 24);
+        thumb->OnPaint = [thumb](QPainter& p) { p.fillRect(thumb->rect(), wavecolors::kSilver); };
+        lay->addWidget(thumb);
+        lay->addWidget(label(QStringLiteral("STTClipFormat%1").arg(i), sheet), 1);
+        PageControlClipboardContent->addTab(sheet, QString::number(i));
+    }
+    row->addWidget(PageControlClipboardContent, 1);
+    auto* clipBar = new QToolBar(panel);
+    clipBar->setObjectName("ToolBarClipboardMedia");
+    const char* const clipButtons[][2] = {{"ToolButtonClipboardMediaPlay", "media-playback-start"},
+                                          {"ToolButtonClipboardMediaPause", "media-playback-pause"},
+                                          {"ToolButtonClipboardMediaStop", "media-playback-stop"}};
+    for (const auto& b : clipButtons) {
+        QAction* a = clipBar->addAction(QIcon::fromTheme(b[1]), QString());
+        a->setObjectName(b[0]);
+        a->setEnabled(false);
+    }
+    row->addWidget(clipBar);
+    return panel;
+}
+
+QWidget* TFormMain::buildSidePages() {
+    PageControlMultiFunction = new QTabWidget;
+    PageControlMultiFunction->setObjectName("PageControlMultiFunction");
+    const char* const pages[][2] = {{"TabSheetFileBrowser", "浏览"},
+                                    {"TabSheetCueList", "标记"},
+                                    {"TabSheetFavorite", "常用"},
+                                    {"TabSheetProject", "工作区"},
+                                    {"TabSheetPlayVolume", "音量"}};
+    for (const auto& page : pages) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(page[0]);
+        PageControlMultiFunction->addTab(sheet, QString::fromUtf8(page[1]));
+    }
+    QWidget* cues = PageControlMultiFunction->widget(1);
+    auto* lay = new QVBoxLayout(cues);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* cueBar = new QToolBar(cues);
+    cueBar->setObjectName("ToolBarCueList");
+    lay->addWidget(cueBar);
+    ListViewCueList = new QTreeWidget(cues);
+    ListViewCueList->setObjectName("ListViewCueList");
+    ListViewCueList->setRootIsDecorated(false);
+    ListViewCueList->setHeaderLabels({"名称", "开始", "结束", "长度", "类型", "说明"});
+    lay->addWidget(ListViewCueList);
+    PageControlMultiFunction->setCurrentIndex(1);
+    return PageControlMultiFunction;
+}
+
+QWidget* TFormMain::buildWaveArea() {
+    auto* area = new QWidget;
+    area->setObjectName("PanelWaveArea");
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* side = new QPushButton(QStringLiteral("<---|"), area);
+    side->setObjectName("ButtonMaxWaveShape");
+    side->setFixedSize(56, 18);
+    side->setFocusPolicy(Qt::NoFocus);
+    connect(side, &QPushButton::clicked, this, [this, side] {
+        const bool open = PageControlMultiFunction->width() > 1;
+        SplitterMain->setSizes(open ? QList<int>{0, SplitterMain->width()}
+                                    : QList<int>{220, SplitterMain->width() - 220});
+        side->setText(open ? QStringLiteral("|--->") : QStringLiteral("<---|"));
+    });
+    PaintBoxHRuller = new PaintBox("PaintBoxHRuller", area);
+    PaintBoxHRuller->setFixedHeight(18);
+    PaintBoxVRuller = new PaintBox("PaintBoxVRuller", area);
+    PaintBoxVRuller->setFixedWidth(56);
+    PaintBoxWaveShape = new PaintBox("PaintBoxWaveShape", area);
+    PaintBoxWaveShape->setMinimumSize(200, 120);
+    PaintBoxWaveShape->setContextMenuPolicy(Qt::PreventContextMenu);
+    PaintBoxPosition = new PaintBox("PaintBoxPosition", area);
+    PaintBoxPosition->setFixedHeight(10);
+    auto* meter = new QWidget(area);
+    meter->setObjectName("PowerMeterPlay");
+    meter->setFixedWidth(10);
+    grid->addWidget(side, 0, 0);
+    grid->addWidget(PaintBoxHRuller, 0, 1);
+    grid->addWidget(PaintBoxVRuller, 1, 0);
+    grid->addWidget(PaintBoxWaveShape, 1, 1);
+    grid->addWidget(meter, 1, 2);
+    grid->addWidget(PaintBoxPosition, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    PaintBoxWaveShape->OnPaint = [this](QPainter& p) {
+        bool redraw = manager_->RedrawWave();
+        renderer_.PaintWaveShape(manager_->ActiveWave(), p, PaintBoxWaveShape->width(), PaintBoxWaveShape->height(),
+                                 redraw);
+        manager_->SetRedrawWave(redraw);
+        reportDrawingFailure();
+    };
+    PaintBoxHRuller->OnPaint = [this](QPainter& p) {
+        renderer_.PaintHRuller(manager_->ActiveWave(), manager_->FViewFormat, p, PaintBoxHRuller->width(),
+                               PaintBoxHRuller->height());
+    };
+    PaintBoxVRuller->OnPaint = [this](QPainter& p) {
+        renderer_.PaintVRuller(manager_->ActiveWave(), p, PaintBoxVRuller->width(), PaintBoxVRuller->height());
+    };
+    PaintBoxPosition->OnPaint = [this](QPainter& p) {
+        renderer_.PaintPosition(manager_->ActiveWave(), p, PaintBoxPosition->width(), PaintBoxPosition->height());
+    };
+    PaintBoxWaveShape->OnMouseDown = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseDown(e); };
+    PaintBoxWaveShape->OnMouseMove = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseMove(e); };
+    PaintBoxWaveShape->OnMouseUp = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseUp(e); };
+    PaintBoxWaveShape->OnDblClick = [this](QMouseEvent* e) { PaintBoxWaveShapeDblClick(e); };
+    return area;
+}
+
+void TFormMain::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    const int widths[] = {170, 110, 80, 50, 60, 60, 170, 90};
+    for (int i = 0; i < 8; ++i) {
+        QLabel* panel = label(QStringLiteral("StatusPanel%1").arg(i), bar);
+        panel->setMinimumWidth(widths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(panel, i == 0 ? 1 : 0);
+        panels_.append(panel);
+    }
+    panels_[7]->setText(QStringLiteral("Velmor"));
+    panels_[6]->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(panels_[6], &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu("PPMDisplay")->popup(panels_[6]->mapToGlobal(at)); });
+}
+
+QString TFormMain::StatusPanelText(int index) const {
+    return index >= 0 && index < panels_.size() ? panels_[index]->text() : QString();
+}
+
+// ---- commands
+
+QMenu* TFormMain::menu(const QString& name) const { return menus_.value(name); }
+QToolBar* TFormMain::toolBar(const QString& name) const { return toolBars_.value(name); }
+
+void TFormMain::buildCommands() {
+    for (const CommandRow& row : commandCatalogue()) {
+        const QString name = QString::fromLatin1(row.Name);
+        if (QString::fromUtf8(row.Caption) == QLatin1String("-")) {
+            menu(row.Menu)->addSeparator()->setObjectName(name);
+            continue;
+        }
+        auto* action = new QAction(QString::fromUtf8(row.Caption), this);
+        action->setObjectName(name);
+        if (row.Shortcut) action->setShortcut(QKeySequence(row.Shortcut));
+        if (*row.Icon) action->setIcon(QIcon::fromTheme(row.Icon));
+        action->setEnabled(row.Ready);
+        actions_.insert(name, action);
+        if (*row.Menu) menu(row.Menu)->addAction(action);
+        if (*row.Button) {
+            QToolBar* bar = toolBar(row.ToolBar);
+            bar->addAction(action);
+            bar->widgetForAction(action)->setObjectName(row.Button);
+        }
+        for (const QString& place : QString::fromLatin1(row.Popups).split(';', Qt::SkipEmptyParts)) {
+            const QString popup = place.section('/', 0, 0), item = place.section('/', 1, 1);
+            if (item == name) {
+                menu(popup)->addAction(action);
+                continue;
+            }
+            auto* copy = new QAction(action->icon(), action->text(), this);
+            copy->setObjectName(item);
+            copy->setEnabled(action->isEnabled());
+            connect(copy, &QAction::triggered, action, &QAction::trigger);
+            connect(action, &QAction::changed, copy, [action, copy] {
+                copy->setEnabled(action->isEnabled());
+                copy->setText(action->text());
+                copy->setVisible(action->isVisible());
+            });
+            menu(popup)->addAction(copy);
+            actions_.insert(item, copy);
+        }
+    }
+    // The pop-up of the document tabs also opens and makes documents.
+    for (const char* name : {"PPMItemShowDiskFree", "PPMItemShowFileSize"}) {
+        QAction* item = actions_.value(name);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { PPMDisplayItemClick(item); });
+    }
+    actions_.value("PPMItemShowFileSize")->setChecked(true);
+    for (const char* name : {"PPMItemShowEffectName", "PPMItemHideEffectName"})
+        actions_.value(name)->setCheckable(true);
+    actions_.value("PPMItemShowEffectName")->setChecked(true);
+    connect(actions_.value("PPMItemShowEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(true); });
+    connect(actions_.value("PPMItemHideEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(false); });
+}
+
+void TFormMain::handle(const char* name, void (TFormMain::*handler)()) {
+    connect(actions_.value(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+}
+
+void TFormMain::connectHandlers() {
+    handle("MItemFileNew", &TFormMain::MItemFileNewClick);
+    handle("MItemFileOpen", &TFormMain::MItemFileOpenClick);
+    handle("MItemFileSave", &TFormMain::MItemFileSaveClick);
+    handle("MItemFileSaveAs", &TFormMain::MItemFileSaveAsClick);
+    handle("MItemFileClose", &TFormMain::MItemFileCloseClick);
+    handle("MItemFileCloseAll", &TFormMain::MItemFileCloseAllClick);
+    handle("MItemFileCloseAllExceptCurrent", &TFormMain::MItemFileCloseAllExceptCurrentClick);
+    handle("MItemFileExit", &TFormMain::MItemFileExitClick);
+    handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
+    handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
+    handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);
+    handle("MItemEditEnableURM", &TFormMain::MItemEditEnableURMClick);
+    handle("MItemEditSelectAll", &TFormMain::MItemEditSelectAllClick);
+    handle("MItemEditSelectView", &TFormMain::MItemEditSelectViewClick);
+    handle("MItemEditSelectInvert", &TFormMain::MItemEditSelectInvertClick);
+    handle("MItemViewVerticalZoomAll", &TFormMain::MItemViewVerticalZoomAllClick);
+    handle("MItemViewVerticalReset", &TFormMain::MItemViewVerticalResetClick);
+    const std::pair<const char*, bool (TWaveObjectManager::*)()> edits[] = {
+        {"MItemEditCut", &TWaveObjectManager::Cut},
+        {"MItemEditCopy", &TWaveObjectManager::Copy},
+        {"MItemEditPaste", &TWaveObjectManager::Paste},
+        {"MItemEditPasteMix", &TWaveObjectManager::PasteMix},
+        {"MItemEditDelete", &TWaveObjectManager::Delete},
+        {"MItemEditTrimLeft", &TWaveObjectManager::TrimLeft},
+        {"MItemEditTrimRight", &TWaveObjectManager::TrimRight},
+        {"MItemEditCopyToNew", &TWaveObjectManager::CopyToNew}};
+    for (const auto& [name, op] : edits)
+        connect(actions_.value(name), &QAction::triggered, this,
+                [this, op = op] { editCommand([this, op] { return ((*manager_).*op)(); }); });
+    const std::pair<const char*, bool (WaveObjectView::*)()> views[] = {
+        {"MItemViewZoomIn", &WaveObjectView::ZoomIn},
+        {"MItemViewZoomOut", &WaveObjectView::ZoomOut},
+        {"MItemViewDisplayAll", &WaveObjectView::DisplayAll},
+        {"MItemViewFitScreen", &WaveObjectView::FitScreen},
+        {"MItemVerticalZoomIn", &WaveObjectView::VerticalZoomIn},
+        {"MItemVerticalZoomOut", &WaveObjectView::VerticalZoomOut},
+        {"MItemViewToBegin", &WaveObjectView::ViewToBegin},
+        {"MItemViewToEnd", &WaveObjectView::ViewToEnd}};
+    for (const auto& [name, op] : views)
+        connect(actions_.value(name), &QAction::triggered, this, [this, op = op] { viewCommand(op); });
+
+    connect(PgCtrlFileList, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0) FileListOnClick(PgCtrlFileList->tabData(index).toInt());
+    });
+    connect(PgCtrlFileList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu("PPMFile")->popup(PgCtrlFileList->mapToGlobal(at)); });
+    QWidget* info = findChild<QWidget*>("PanelWorkingInfo");
+    connect(info, &QWidget::customContextMenuRequested, this,
+            [this, info](const QPoint& at) { menu("PPMWavShape")->popup(info->mapToGlobal(at)); });
+    connect(PgCtrlEffectButtons, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu("PopupMenuEffectButtons")->popup(PgCtrlEffectButtons->mapToGlobal(at)); });
+    for (PaintBox* ruler : {PaintBoxHRuller, PaintBoxVRuller}) {
+        ruler->setContextMenuPolicy(Qt::CustomContextMenu);
+        const char* popup = ruler == PaintBoxHRuller ? "PopupMenuHRuller" : "PopupMenuVRuller";
+        connect(ruler, &QWidget::customContextMenuRequested, this,
+                [this, ruler, popup](const QPoint& at) { menu(popup)->popup(ruler->mapToGlobal(at)); });
+    }
+}
+
+// ---- the document manager's window
+
+int TFormMain::tabOf(int waveIndex) const {
+    for (int i = 0; i < PgCtrlFileList->count(); ++i)
+        if (PgCtrlFileList->tabData(i).toInt() == waveIndex) return i;
+    return -1;
+}
+
+void TFormMain::AddWaveTab(int WaveIndex, const QString& Caption) {
+    const QSignalBlocker block(PgCtrlFileList);
+    const int tab = PgCtrlFileList->addTab(Caption);
+    PgCtrlFileList->setTabData(tab, WaveIndex);
+    auto* item = new QAction(Caption, menu("MenuFileList"));
+    item->setObjectName(QStringLiteral("MItemFileList%1").arg(WaveIndex));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, WaveIndex] { FileListOnClick(WaveIndex); });
+    menu("MenuFileList")->addAction(item);
+}
+
+void TFormMain::RenameWaveTab(int WaveIndex, const QString& Caption) {
+    const int tab = tabOf(WaveIndex);
+    if (tab >= 0) PgCtrlFileList->setTabText(tab, Caption);
+    if (auto* item = menu("MenuFileList")->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(WaveIndex)))
+        item->setText(Caption);
+}
+
+void TFormMain::RemoveWaveTab(int WaveIndex) {
+    const QSignalBlocker block(PgCtrlFileList);
+    const int tab = tabOf(WaveIndex);
+    if (tab >= 0) PgCtrlFileList->removeTab(tab);
+    delete menu("MenuFileList")->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(WaveIndex));
+}
+
+void TFormMain::ActivateWaveTab(int WaveIndex, int Previous) {
+    QMenu* list = menu("MenuFileList");
+    if (auto* old = list->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(Previous))) old->setChecked(false);
+    if (auto* now = list->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(WaveIndex))) now->setChecked(true);
+    const QSignalBlocker block(PgCtrlFileList);
+    const int tab = tabOf(WaveIndex);
+    if (tab >= 0) PgCtrlFileList->setCurrentIndex(tab);
+}
+
+void TFormMain::Repaint(uint32_t Parts) {
+    if (Parts & rpWave) PaintBoxWaveShape->update();
+    if (Parts & rpHRuler) PaintBoxHRuller->update();
+    if (Parts & rpVRuler) PaintBoxVRuller->update();
+    if (Parts & rpPosition) PaintBoxPosition->update();
+}
+
+void TFormMain::SetInputEnabled(bool Enabled) {
+    menuBar()->setEnabled(Enabled);
+    CentralArea->setEnabled(Enabled);
+}
+
+void TFormMain::SetBusyCursor(bool Busy) {
+    if (Busy) {
+        if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_ > 0 && --busy_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TFormMain::reportDrawingFailure() {
+    const QString failure = renderer_.takeFailure();
+    if (failure.isEmpty() || failureQueued_) return;
+    failureQueued_ = true;
+    QTimer::singleShot(0, this, [this, failure] {
+        prompts_.message(kErrorCaption, failure, PromptIcon::Error);
+        failureQueued_ = false;
+    });
+}
+
+bool TFormMain::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        panels_[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+    if (manager_->GetActiveWave() && !manager_->CloseAllFiles()) {
+        e->ignore();
+        RefreshAll();
+        return;
+    }
+    e->accept();
+}
+
+} // namespace velmor

@@ -1,0 +1,169 @@
+#pragma once
+// The main window: the active document of the document manager as a wave with its rulers and overview bar, the
+// document tabs, the time fields and clip pages, the side pages, the plug-in pages and the status bar, and every
+// command of the command catalogue in its menus, tool bars and pop-ups. It is the document manager's window
+// (tabs, window-menu items, repaints, input blocking) and the host of the plug-in menus and pages.
+//
+// Every command handler follows one pattern: call one document-manager operation, then refresh what it can have
+// changed. The refresh routines bring title, status bar, time fields and the enabled state of every command up to
+// date; a command whose handler is not built yet stays disabled. Failures are reported by the manager through the
+// prompts service; a drawing failure is reported once, after the paint event that met it.
+
+#include "CommandCatalogue.h"
+#include "TWaveObjectManager.h"
+#include "WaveManagerWindow.h"
+#include "WaveRenderer.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMouseEvent;
+class QSplitter;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+
+class TOptions;
+
+namespace velmor {
+
+class PaintBox;
+class PlugInUIBuilder;
+class Prompts;
+class TDataModules;
+class TDlgProgress;
+
+inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
+
+class TFormMain : public QMainWindow, public WaveManagerWindow {
+    Q_OBJECT
+public:
+    TFormMain(Prompts& prompts, TOptions& options, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Hands the options to the document manager, loads the plug-ins of plugInFolder with their menus and pages,
+    // and refreshes everything. False when the manager could not start.
+    bool Initialize(const std::string& plugInFolder);
+    // Unloads the plug-ins and frees the documents; the window stays.
+    void Shutdown();
+
+    TWaveObjectManager& Manager() { return *manager_; }
+    QAction* Command(const QString& name) const { return actions_.value(name); }
+    QString StatusPanelText(int index) const;
+    WaveRenderer& Renderer() { return renderer_; }
+
+    // Refresh routines.
+    void RefreshTitle();
+    void RefreshStatusBar();
+    void RefreshTimeFields();
+    void RefreshCommandStates();
+    void RefreshEditCaptions();
+    void RefreshMediaStates();
+    void RefreshClipPreview();
+    void RefreshCueView();
+    void RefreshAll();
+    void FileListOnClick(int waveIndex);
+    void WaveManagerChange();
+
+    // Command handlers.
+    void MItemFileNewClick();
+    void MItemFileOpenClick();
+    void MItemFileSaveClick();
+    void MItemFileSaveAsClick();
+    void MItemFileCloseClick();
+    void MItemFileCloseAllClick();
+    void MItemFileCloseAllExceptCurrentClick();
+    void MItemFileExitClick();
+    void MItemEditUndoClick();
+    void MItemEditRedoClick();
+    void MItemEditRepeatFilterClick();
+    void MItemEditEnableURMClick();
+    void MItemEditSelectAllClick();
+    void MItemEditSelectViewClick();
+    void MItemEditSelectInvertClick();
+    void MItemViewVerticalZoomAllClick();
+    void MItemViewVerticalResetClick();
+    void PPMDisplayItemClick(QAction* item);
+    void PPMEffectNameClick(bool show);
+
+    // Pointer on the wave box.
+    void PaintBoxWaveShapeMouseDown(QMouseEvent* e);
+    void PaintBoxWaveShapeMouseMove(QMouseEvent* e);
+    void PaintBoxWaveShapeMouseUp(QMouseEvent* e);
+    void PaintBoxWaveShapeDblClick(QMouseEvent* e);
+
+    // WaveManagerWindow
+    void AddWaveTab(int WaveIndex, const QString& Caption) override;
+    void RenameWaveTab(int WaveIndex, const QString& Caption) override;
+    void RemoveWaveTab(int WaveIndex) override;
+    void ActivateWaveTab(int WaveIndex, int Previous) override;
+    void Repaint(uint32_t Parts) override;
+    void SetInputEnabled(bool Enabled) override;
+    void SetBusyCursor(bool Busy) override;
+    void* ParentWindow() override { return static_cast<QWidget*>(this); }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildLayout();
+    QWidget* buildWorkingInfo();
+    QWidget* buildSidePages();
+    QWidget* buildWaveArea();
+    void buildStatusBar();
+    void buildCommands();
+    QMenu* menu(const QString& name) const;
+    QToolBar* toolBar(const QString& name) const;
+    void connectHandlers();
+    void handle(const char* name, void (TFormMain::*handler)());
+    void editCommand(const std::function<bool()>& op);
+    void viewCommand(bool (WaveObjectView::*op)());
+    void setGroupEnabled(CommandGroup group, bool enabled);
+    void setHint(QAction* action, const QString& hint);
+    void reportDrawingFailure();
+    int tabOf(int waveIndex) const;
+    int64_t pointerPosition(int x) const;
+    bool saveAs();
+    bool clipHasData() const;
+
+    Prompts& prompts_;
+    TOptions& options_;
+    std::unique_ptr<TDataModules> modules_;
+    std::unique_ptr<TWaveObjectManager> manager_;
+    PlugInUIBuilder* builder_ = nullptr;
+    TDlgProgress* progress_ = nullptr;
+    WaveRenderer renderer_;
+    bool failureQueued_ = false;
+    bool ignoreNextMouseDown_ = false;
+    int busy_ = 0;
+
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QMenu*> menus_;
+    QHash<QString, QToolBar*> toolBars_;
+    QHash<QString, QLabel*> timeFields_;
+    QList<QLabel*> panels_;
+    QTabBar* PgCtrlFileList = nullptr;
+    QTabWidget* PgCtrlEffectButtons = nullptr;
+    QTabWidget* PageControlMultiFunction = nullptr;
+    QTabWidget* PageControlClipboardContent = nullptr;
+    QTreeWidget* ListViewCueList = nullptr;
+    QSplitter* SplitterMain = nullptr;
+    QWidget* PanelSpeedBar = nullptr;
+    QWidget* CentralArea = nullptr;
+    PaintBox* PaintBoxWaveShape = nullptr;
+    PaintBox* PaintBoxHRuller = nullptr;
+    PaintBox* PaintBoxVRuller = nullptr;
+    PaintBox* PaintBoxPosition = nullptr;
+};
+
+} // namespace velmor
