@@ -1,1 +1,389 @@
+// The main window offscreen over the real document manager with the real WavIO.so and Quillet.so: the refresh
+// tables, the command catalogue against the Parts' captions and shortcuts, open/save/close, selection with the
+// mouse, an effect from the plug-in menu with undo and redo, and the drawn wave.
+#include "FormMainFixture.h"
+#include "PaintBox.h"
+#include "TestFiles.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace fs = std::filesystem;
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class FormMain : public ::testing::Test {
+protected:
+    TFormMain& window() { return *f.window; }
+    QAction* command(const char* name) { return f.command(name); }
+    QString text(const char* name) { return window().findChild<QLabel*>(name)->text(); }
+    TWaveObject& doc() { return *window().Manager().ActiveWave(); }
+    void select(int64_t start, int64_t end) {
+        window().Manager().ChangeView([&](WaveObjectView& v) { return v.SetSelection(start, end); });
+        window().RefreshCommandStates();
+    }
+    std::vector<uint8_t> data() { return std::vector<uint8_t>(doc().FData, doc().FData + doc().FDataLength); }
+
+    FormMainFixture f;
+};
+
+TEST_F(FormMain, WithoutADocumentOnlyTheCommandsThatNeedNoneAreOn) {
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8(kProgramTitle));
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[无]");
+    EXPECT_EQ(command("MItemEditUndo")->toolTip(), "撤销(Ctrl+Z)[无]");
+    EXPECT_EQ(command("MItemEditRedo")->text(), "恢复撤销(&R)[无]");
+    EXPECT_EQ(command("MItemEditRepeatFilter")->text(), "重复(&T)[]");
+    for (const char* name :
+         {"MItemFileSave", "MItemFileSaveAs", "MItemFileClose", "MItemFileCloseAll", "PPMItemSave", "PPMItemClose",
+          "MItemEditCut", "PPMItemUndo", "MItemViewZoomIn", "PPMHRullerZoomIn", "MItemMediaPlay"})
+        EXPECT_FALSE(command(name)->isEnabled()) << name;
+    for (const char* name : {"MItemFileNew", "MItemFileOpen", "PPMItemOpen", "MItemFileExit"})
+        EXPECT_TRUE(command(name)->isEnabled()) << name;
+    for (const char* name : {"MenuEdit", "MenuView", "MenuPlugIn", "MenuFileList"})
+        EXPECT_FALSE(window().findChild<QMenu*>(name)->menuAction()->isVisible()) << name;
+    EXPECT_TRUE(window().findChild<QMenu*>("MenuCueList")->menuAction()->isVisible());
+    EXPECT_FALSE(window().findChild<QTabWidget*>("PgCtrlEffectButtons")->isEnabled());
+    for (int panel = 1; panel <= 5; ++panel) EXPECT_EQ(window().StatusPanelText(panel), "") << panel;
+    EXPECT_EQ(window().StatusPanelText(6), "当前文件大小：");
+    EXPECT_EQ(text("STTSelBegin"), "0");
+    EXPECT_EQ(text("STTCurrentTimeName"), "字节");
+}
+
+// Captions and shortcuts as the Parts give them; the undo and redo items keep their design captions in the
+// catalogue and take the refreshed ones on screen.
+TEST_F(FormMain, EveryCommandOfTheCatalogueHasThePartsCaptionShortcutAndPlaces) {
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"MItemFileNew", "新建(&N)...", "Ctrl+N"},
+        {"MItemFileOpen", "打开(&O)...", "Ctrl+O"},
+        {"MItemFileSave", "保存(&S)", "Ctrl+S"},
+        {"MItemFileSaveAs", "另存为(&A)...", "F12"},
+        {"MItemFileClose", "关闭(&C)", "Ctrl+F4"},
+        {"MItemFileCloseAllExceptCurrent", "关闭其它(&H)", ""},
+        {"MItemFileCloseAll", "全部关闭(&L)", ""},
+        {"MItemFileReload", "重新打开(&E)", ""},
+        {"MItemFileInfo", "文件信息(&I)...", "Ctrl+I"},
+        {"MItemFilePrintSetup", "打印设置(&T)...", ""},
+        {"MItemFilePrint", "打印(&P)...", ""},
+        {"MItemFileRecentList", "最近文件(&R)", ""},
+        {"MItemFileExit", "退出(&X)", ""},
+        {"MItemEditUndo", "撤消(&U)", "Ctrl+Z"},
+        {"MItemEditRedo", "恢复撤消(&R)", "Ctrl+R"},
+        {"MItemEditRepeatFilter", "重复(&T)[]", "F2"},
+        {"MItemEditClipboard1", "剪贴板&1", "Ctrl+1"},
+        {"MItemEditClipboard10", "剪贴板1&0", "Ctrl+0"},
+        {"MItemEditCut", "剪切(&T)", "Ctrl+X"},
+        {"MItemEditCopy", "复制(&C)", "Ctrl+C"},
+        {"MItemEditPaste", "粘贴(&P)", "Ctrl+V"},
+        {"MItemEditPasteMix", "混合粘贴(&M)", "Ctrl+M"},
+        {"MItemEditDelete", "删除(&D)", "Del"},
+        {"MItemEditTrimLeft", "删左(&L)", "Ctrl+Shift+L"},
+        {"MItemEditTrimRight", "删右(&R)", "Ctrl+Shift+R"},
+        {"MItemEditPasteToNew", "粘贴为新文件(&N)", "Ctrl+Shift+V"},
+        {"MItemEditCopyToNew", "复制为新文件(&W)", "Ctrl+Shift+C"},
+        {"MItemEditSelectAll", "全选", "Ctrl+A"},
+        {"MItemEditSelectView", "选择浏览窗", "Ctrl+Shift+A"},
+        {"MItemEditSelectInvert", "反选", "Shift+I"},
+        {"MItemEditFlushClipboard", "清空剪贴板(&F)", ""},
+        {"MItemEditFlushURMData", "清空撤销数据(&E)", ""},
+        {"MItemEditPositionLeft", "左移", "Left"},
+        {"MItemEditPositionRight", "右移", "Right"},
+        {"MItemEditPositionHome", "到开头", "Home"},
+        {"MItemEditPositionEnd", "到结尾", "End"},
+        {"MItemEditSelectLeft", "向左选定", "Shift+Left"},
+        {"MItemEditSelectRight", "向右选定", "Shift+Right"},
+        {"MItemEditSelectHome", "选到开头", "Shift+Home"},
+        {"MItemEditSelectEnd", "选到结尾", "Shift+End"},
+        {"MItemMediaPlay", "播放(&P)", "Ctrl+P"},
+        {"MItemMediaPause", "暂停播放(&U)", "Ctrl+U"},
+        {"MItemMediaStop", "停止播放(&S)", "Ctrl+T"},
+        {"MItemMediaRecord", "录音(&R)...", ""},
+        {"MItemMediaSelectEnd", "选择到播放位置(&C)", "`"},
+        {"MItemMediaAddPositionToCue", "播放位置作为标记(&M)", "F4"},
+        {"MItemViewZoomIn", "", "Num++"},
+        {"MItemViewZoomOut", "", "Num+-"},
+        {"MItemViewDisplayAll", "", "Ins"},
+        {"MItemViewFitScreen", "", "Num+*"},
+        {"MItemVerticalZoomIn", "", "PgUp"},
+        {"MItemVerticalZoomOut", "", "PgDown"},
+        {"MItemViewToBegin", "", "Ctrl+Home"},
+        {"MItemViewToEnd", "", "Ctrl+End"},
+        {"MItemViewPanLeft", "", "Ctrl+Left"},
+        {"MItemViewPanRight", "", "Ctrl+Right"},
+        {"MItemViewPanUp", "", "Ctrl+Up"},
+        {"MItemViewPanDown", "", "Ctrl+Down"},
+        {"MItemViewScale1", "10:1", ""},
+        {"MItemViewScale6", "1:1000", ""},
+        {"MItemOptionsMixer", "系统混音器(&M)", "F11"},
+        {"MItemToolsConfigure", "配置菜单内容(&C)...", ""},
+        {"MItemOptionsSettings", "设置(&S)...", ""},
+        {"MItemOptionsDeviceInfo", "音频设备选择(&I)...", ""},
+        {"MItemOptionsInstall", "软件安装(&F)...", ""},
+        {"MItemOptionsClearRecentList", "清空最近文件列表", ""},
+        {"MItemHelpContent", "帮助内容(&C)", "F1"},
+        {"MItemHelpAbout", "关于(&A)...", ""},
+        {"MItemHelpSysInfo", "系统信息(&I)...", ""},
+        {"MItemHelpACMInfo", "ACM信息(&X)...", ""},
+        {"MItemHelpMailToAuthor", "写信给作者(&M)", ""},
+        {"MItemHelpAddToMailList", "订阅最新消息(&L)...", ""},
+        {"MItemHelpCheckUpdate", "检查新版本(&U)...", ""},
+        {"PPMItemShowDiskFree", "显示硬盘剩余空间(&S)", ""},
+        {"PPMItemShowFileSize", "显示当前文件大小(&F)", ""},
+        {"PPMItemShowEffectName", "显示效果名", ""},
+        {"PPMItemHideEffectName", "不显示效果名", ""},
+    };
+    for (const Row& r : rows) {
+        const CommandRow* row = findCommand(r.name);
+        ASSERT_NE(row, nullptr) << r.name;
+        if (*r.caption) { EXPECT_EQ(QString::fromUtf8(row->Caption), QString::fromUtf8(r.caption)) << r.name; }
+        QAction* action = command(r.name);
+        ASSERT_NE(action, nullptr) << r.name;
+        EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), r.shortcut) << r.name;
+    }
+    // Every row's places exist, and a pop-up copy follows its item.
+    for (const CommandRow& row : commandCatalogue()) {
+        if (QString::fromUtf8(row.Caption) == "-") continue;
+        if (*row.Menu) {
+            EXPECT_TRUE(window().findChild<QMenu*>(row.Menu)->actions().contains(command(row.Name))) << row.Name;
+        }
+        if (*row.Button) { EXPECT_NE(window().findChild<QWidget*>(row.Button), nullptr) << row.Button; }
+    }
+    f.open(f.wave("a.wav", {.frames = 100}));
+    EXPECT_EQ(command("PPMItemUndo")->text(), command("MItemEditUndo")->text());
+    EXPECT_EQ(command("PPMItemSave")->isEnabled(), true);
+    EXPECT_EQ(window().findChild<QWidget*>("ToolButtonFileSave")->isEnabled(), true);
+}
+
+TEST_F(FormMain, CommandsWhoseHandlersAreNotBuiltStayOffWithADocument) {
+    f.open(f.wave("a.wav", {.frames = 100}));
+    ASSERT_FALSE(window().Manager().NoActiveWave());
+    select(0, 100);
+    for (const CommandRow& row : commandCatalogue()) {
+        if (row.Ready || QString::fromUtf8(row.Caption) == "-") continue;
+        EXPECT_FALSE(command(row.Name)->isEnabled()) << row.Name;
+    }
+}
+
+TEST_F(FormMain, OpeningAWaveShowsItsTitleStatusAndTimes) {
+    const fs::path file = f.wave("mono.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 1000});
+    f.open(file);
+    EXPECT_EQ(f.prompts.asked().size(), 1u) << "only the open dialog";
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8(kProgramTitle) + " - " + QString::fromStdString(file.string()));
+    EXPECT_EQ(window().StatusPanelText(1), "2000 字节");
+    EXPECT_EQ(window().StatusPanelText(2), "8000 赫兹");
+    EXPECT_EQ(window().StatusPanelText(3), "16 位");
+    EXPECT_EQ(window().StatusPanelText(4), "单声道");
+    EXPECT_EQ(window().StatusPanelText(5), "");
+    EXPECT_EQ(window().StatusPanelText(6), "当前文件大小：2KB");
+    EXPECT_EQ(text("STTViewEnd"), "2000");
+    EXPECT_EQ(text("STTViewLength"), "2000");
+    auto* tabs = window().findChild<QTabBar*>("PgCtrlFileList");
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(window().findChild<QAction*>("MItemFileList1")->isChecked());
+    EXPECT_TRUE(window().findChild<QTabWidget*>("PgCtrlEffectButtons")->isEnabled());
+    EXPECT_TRUE(window().findChild<QMenu*>("MenuPlugIn")->menuAction()->isVisible());
+}
+
+TEST_F(FormMain, TheFileSizePanelCountsWholeKilobytesPlusOne) {
+    struct Case {
+        int frames;
+        const char* text;
+    };
+    const Case cases[] = {{0, "当前文件大小：1KB"}, {1023, "当前文件大小：1KB"}, {1024, "当前文件大小：2KB"}};
+    for (const Case& c : cases) {
+        // A new document is empty (sox cannot make an empty wave: a length of 0 means endless).
+        if (c.frames == 0)
+            command("MItemFileNew")->trigger();
+        else
+            f.open(f.wave("size" + std::to_string(c.frames) + ".wav", {.channels = 1, .bits = 8, .frames = c.frames}));
+        ASSERT_EQ(doc().FDataLength, c.frames);
+        EXPECT_EQ(window().StatusPanelText(6), c.text) << c.frames;
+    }
+    command("PPMItemShowDiskFree")->trigger();
+    EXPECT_TRUE(window().StatusPanelText(6).startsWith("硬盘剩余空间："));
+    EXPECT_TRUE(window().StatusPanelText(6).endsWith("KB"));
+}
+
+TEST_F(FormMain, EditCommandsFollowTheSelectionAndTheClip) {
+    f.open(f.wave("a.wav", {.channels = 1, .bits = 16, .frames = 1000}));
+    struct Case {
+        int64_t start, end;
+        bool invert, trimLeft, trimRight, cut, paste, mix;
+    };
+    // Without a clip, then with one (after a copy).
+    const Case noClip[] = {
+        {0, 2000, false, false, false, true, false, false}, {0, 1000, true, false, true, true, false, false},
+        {500, 1000, false, true, true, true, false, false}, {1000, 2000, true, true, false, true, false, false},
+        {600, 600, false, true, true, false, false, false},
+    };
+    auto check = [&](const Case& c, const char* what) {
+        select(c.start, c.end);
+        EXPECT_EQ(command("MItemEditSelectInvert")->isEnabled(), c.invert) << what << c.start << ".." << c.end;
+        EXPECT_EQ(command("MItemEditTrimLeft")->isEnabled(), c.trimLeft) << what << c.start << ".." << c.end;
+        EXPECT_EQ(command("MItemEditTrimRight")->isEnabled(), c.trimRight) << what << c.start << ".." << c.end;
+        for (const char* name : {"MItemEditCut", "MItemEditCopy", "MItemEditDelete", "PPMItemCut"})
+            EXPECT_EQ(command(name)->isEnabled(), c.cut) << what << name;
+        EXPECT_EQ(command("MItemEditPaste")->isEnabled(), c.paste) << what << c.start << ".." << c.end;
+        EXPECT_EQ(command("MItemEditPasteMix")->isEnabled(), c.mix) << what << c.start << ".." << c.end;
+    };
+    for (const Case& c : noClip) check(c, "no clip ");
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板1:(无数据)");
+    select(0, 400);
+    command("MItemEditCopy")->trigger();
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板1:8000赫兹,16位,单声道 | 400");
+    EXPECT_EQ(text("STTClipFormat1"), "剪贴板1:8000赫兹,16位,单声道 | 400");
+    const Case withClip[] = {{0, 1000, true, false, true, true, true, false},
+                             {600, 600, false, true, true, false, true, true}};
+    for (const Case& c : withClip) check(c, "clip ");
+}
+
+TEST_F(FormMain, AnEffectFromThePlugInMenuRunsOnTheSelectionAndUndoRedoTakeItBackAndAgain) {
+    const fs::path file = f.wave("st.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 2000});
+    f.open(file);
+    const std::vector<uint8_t> before = data();
+    select(0, 4000);
+    QAction* swap = f.effect("左右交换");
+    ASSERT_NE(swap, nullptr);
+    ASSERT_TRUE(swap->isEnabled());
+    swap->trigger();
+    std::vector<uint8_t> expected = before;
+    for (size_t i = 0; i < 4000; i += 4) {
+        std::swap(expected[i], expected[i + 2]);
+        std::swap(expected[i + 1], expected[i + 3]);
+    }
+    EXPECT_EQ(data(), expected);
+    EXPECT_EQ(window().windowTitle(),
+              QString::fromUtf8(kProgramTitle) + " - " + QString::fromStdString(file.string()) + " [未保存]");
+    EXPECT_EQ(window().StatusPanelText(5), "未保存");
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[左右交换]");
+    EXPECT_EQ(command("MItemEditUndo")->toolTip(), "撤销(Ctrl+Z)[左右交换]");
+    EXPECT_TRUE(command("MItemEditUndo")->isEnabled());
+    EXPECT_EQ(command("MItemEditRepeatFilter")->text(), "重复(&T)[左右交换]");
+    EXPECT_FALSE(command("MItemEditRedo")->isEnabled());
+
+    command("MItemEditUndo")->trigger();
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[无]");
+    EXPECT_FALSE(command("MItemEditUndo")->isEnabled());
+    EXPECT_EQ(command("MItemEditRedo")->text(), "恢复撤销(&R)[左右交换]");
+    EXPECT_TRUE(command("MItemEditRedo")->isEnabled());
+    command("MItemEditRedo")->trigger();
+    EXPECT_EQ(data(), expected);
+    EXPECT_TRUE(command("MItemEditUndo")->isEnabled());
+}
+
+TEST_F(FormMain, SaveAsWritesAWaveThatOpensAgainAndCloseEmptiesTheWindow) {
+    f.open(f.wave("st.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 500}));
+    select(0, 2000);
+    command("MItemEditDelete")->trigger();
+    EXPECT_EQ(doc().FDataLength, 0);
+    command("MItemEditUndo")->trigger();
+    select(0, 400);
+    f.effect("左右交换")->trigger();
+    const std::vector<uint8_t> edited = data();
+    const fs::path saved = f.root() / "saved";
+    // The dialog answers a name without extension: the chosen filter's extension is added.
+    f.prompts.answerFiles({QString::fromStdString(saved.string())}, 0);
+    command("MItemFileSaveAs")->trigger();
+    EXPECT_EQ(window().windowTitle(),
+              QString::fromUtf8(kProgramTitle) + " - " + QString::fromStdString(saved.string()) + ".wav");
+    EXPECT_EQ(window().StatusPanelText(5), "");
+    command("MItemFileClose")->trigger();
+    EXPECT_TRUE(window().Manager().NoActiveWave());
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8(kProgramTitle));
+    EXPECT_FALSE(command("MItemFileSave")->isEnabled());
+    EXPECT_EQ(window().findChild<QTabBar*>("PgCtrlFileList")->count(), 0);
+    f.open(fs::path(saved.string() + ".wav"));
+    EXPECT_EQ(data(), edited);
+}
+
+TEST_F(FormMain, DraggingOnTheWaveSelectsAndARightClickExtendsTheNearerEnd) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 8, .frames = 8000}));
+    auto* box = window().findChild<QWidget*>("PaintBoxWaveShape");
+    const int width = box->width();
+    auto position = [&](int x) { return int64_t(std::llround(double(x) * 8000 / width)); };
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(width / 4, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(width / 2, 10), box->mapToGlobal(QPointF(width / 2, 10)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(box, &move);
+    EXPECT_EQ(doc().FRegion.SelEnd, position(width / 2)) << "the selection follows the drag";
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(width / 2, 10));
+    EXPECT_EQ(doc().FRegion.SelStart, position(width / 4));
+    EXPECT_EQ(doc().FRegion.SelEnd, position(width / 2));
+    EXPECT_EQ(doc().FRegion.Selecting, 0);
+    EXPECT_EQ(text("STTSelBegin"), QString::number(position(width / 4)));
+    EXPECT_TRUE(command("MItemEditCut")->isEnabled());
+    // Right button near the start moves the start.
+    QTest::mousePress(box, Qt::RightButton, {}, QPoint(width / 8, 10));
+    QTest::mouseRelease(box, Qt::RightButton, {}, QPoint(width / 8, 10));
+    EXPECT_EQ(doc().FRegion.SelStart, position(width / 8));
+    EXPECT_EQ(doc().FRegion.SelEnd, position(width / 2));
+    // A plain click puts the cursor: an empty selection.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(width * 3 / 4, 10));
+    EXPECT_EQ(doc().FRegion.SelLength, 0u);
+    EXPECT_EQ(doc().FRegion.SelStart, position(width * 3 / 4));
+    EXPECT_FALSE(command("MItemEditCut")->isEnabled());
+}
+
+TEST_F(FormMain, TheWaveBoxShowsTheOpenedWave) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 8000, .signal = "square"}));
+    auto* box = window().findChild<QWidget*>("PaintBoxWaveShape");
+    const QImage shot = box->grab().toImage();
+    const int centre = shot.height() / 2;
+    int blue = 0;
+    for (int x = 0; x < shot.width(); ++x) {
+        EXPECT_EQ(shot.pixelColor(x, centre), wavecolors::kYellow) << x;
+        blue += shot.pixelColor(x, centre / 2) == wavecolors::kBlue ||
+                shot.pixelColor(x, centre * 3 / 2) == wavecolors::kBlue;
+    }
+    EXPECT_EQ(blue, shot.width()) << "a square wave at 0.8 of full scale reaches half way in every column";
+    command("MItemFileClose")->trigger();
+    const QImage empty = box->grab().toImage();
+    EXPECT_EQ(empty.pixelColor(5, centre / 2), wavecolors::kSilver);
+}
+
+TEST_F(FormMain, WhilePlayingTheDocumentTabsAndWindowListAreOff) {
+    f.open(f.wave("a.wav", {.frames = 100}));
+    doc().FPlaying = true;
+    window().RefreshMediaStates();
+    EXPECT_FALSE(window().findChild<QTabBar*>("PgCtrlFileList")->isEnabled());
+    EXPECT_FALSE(window().findChild<QMenu*>("MenuFileList")->isEnabled());
+    EXPECT_FALSE(command("MItemMediaRecord")->isEnabled());
+    doc().FPlaying = false;
+    window().RefreshMediaStates();
+    EXPECT_TRUE(window().findChild<QTabBar*>("PgCtrlFileList")->isEnabled());
+}
+
+TEST_F(FormMain, TabsAndWindowListSwitchTheActiveDocument) {
+    f.open(f.wave("a.wav", {.frames = 100}));
+    f.open(f.wave("b.wav", {.frames = 300}));
+    EXPECT_EQ(window().Manager().GetActiveWave(), 2);
+    window().findChild<QTabBar*>("PgCtrlFileList")->setCurrentIndex(0);
+    EXPECT_EQ(window().Manager().GetActiveWave(), 1);
+    EXPECT_EQ(window().StatusPanelText(1), "200 字节");
+    window().findChild<QAction*>("MItemFileList2")->trigger();
+    EXPECT_EQ(window().Manager().GetActiveWave(), 2);
+    EXPECT_EQ(window().findChild<QTabBar*>("PgCtrlFileList")->currentIndex(), 1);
+    EXPECT_EQ(window().StatusPanelText(1), "600 字节");
+}
+
+} // namespace
