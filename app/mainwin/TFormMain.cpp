@@ -79,6 +79,9 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     buildCommands();
     connectHandlers();
     resize(960, 640);
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setInterval(0);
+    connect(summaryTimer_, &QTimer::timeout, this, &TFormMain::summarySlice);
     RefreshAll();
 }
 
@@ -320,7 +323,7 @@ QWidget* TFormMain::buildWaveArea() {
     PaintBoxWaveShape->OnPaint = [this](QPainter& p) {
         bool redraw = manager_->RedrawWave();
         renderer_.PaintWaveShape(manager_->ActiveWave(), p, PaintBoxWaveShape->width(), PaintBoxWaveShape->height(),
-                                 redraw);
+                                 redraw, Summary(manager_->GetActiveWave()));
         manager_->SetRedrawWave(redraw);
         reportDrawingFailure();
     };
@@ -514,6 +517,8 @@ void TFormMain::RemoveWaveTab(int WaveIndex) {
     const QSignalBlocker block(PgCtrlFileList);
     const int tab = tabOf(WaveIndex);
     if (tab >= 0) PgCtrlFileList->removeTab(tab);
+    summaries_.erase(WaveIndex);
+    unreadable_.erase(WaveIndex);
     delete menu("MenuFileList")->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(WaveIndex));
 }
 
@@ -527,6 +532,7 @@ void TFormMain::ActivateWaveTab(int WaveIndex, int Previous) {
 }
 
 void TFormMain::Repaint(uint32_t Parts) {
+    scheduleSummaries();
     if (Parts & rpWave) PaintBoxWaveShape->update();
     if (Parts & rpHRuler) PaintBoxHRuller->update();
     if (Parts & rpVRuler) PaintBoxVRuller->update();
@@ -544,6 +550,55 @@ void TFormMain::SetBusyCursor(bool Busy) {
     } else if (busy_ > 0 && --busy_ == 0) {
         QApplication::restoreOverrideCursor();
     }
+}
+
+// ---- summaries
+
+const WaveSummary* TFormMain::Summary(int waveIndex) const {
+    const auto it = summaries_.find(waveIndex);
+    return it == summaries_.end() ? nullptr : &it->second;
+}
+
+bool TFormMain::SummariesCurrent() const {
+    for (int n = 1; n <= kMaxWaves; ++n) {
+        const TWaveObject* wave = manager_->Wave(n);
+        const WaveSummary* summary = Summary(n);
+        const auto failed = unreadable_.find(n);
+        if (wave && failed != unreadable_.end() && failed->second == wave->FDataVersion) continue;
+        if (wave && (!summary || !summary->Matches(*wave) || !summary->Complete())) return false;
+    }
+    return true;
+}
+
+void TFormMain::scheduleSummaries() {
+    if (!summaryTimer_->isActive()) summaryTimer_->start();
+}
+
+// One slice of work on the active document first, then on the others; the timer stops when all are current. A
+// document being processed by a plug-in or playing is left alone until the next change.
+void TFormMain::summarySlice() {
+    std::vector<int> order{manager_->GetActiveWave()};
+    for (int n = 1; n <= kMaxWaves; ++n)
+        if (n != order.front()) order.push_back(n);
+    for (int n : order) {
+        const TWaveObject* wave = manager_->Wave(n);
+        if (!wave) continue;
+        const auto failed = unreadable_.find(n);
+        if (failed != unreadable_.end() && failed->second == wave->FDataVersion) continue;
+        WaveSummary& summary = summaries_[n];
+        if (!summary.Matches(*wave)) summary.Start(*wave);
+        if (summary.Complete()) continue;
+        if (!summary.Step(*wave, kSummarySliceBytes)) {
+            summaries_.erase(n); // unreadable now: tried again after the next change of the data
+            unreadable_[n] = wave->FDataVersion;
+            continue;
+        }
+        if (summary.Complete() && n == manager_->GetActiveWave() &&
+            WaveRenderer::UsesSummary(wave, &summary, PaintBoxWaveShape->width()))
+            PaintBoxWaveShape->update();
+        return;
+    }
+    summaryTimer_->stop();
 }
 
 void TFormMain::reportDrawingFailure() {

@@ -13,12 +13,14 @@
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
+#include "WaveSummary.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -29,6 +31,7 @@ class QMouseEvent;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 
@@ -60,6 +63,11 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QString StatusPanelText(int index) const;
     WaveRenderer& Renderer() { return renderer_; }
+    // The summary kept for a document (nullptr: none yet), and whether every open document's summary is complete
+    // and current. Summaries are brought up to date in slices from a zero timer after every change.
+    const WaveSummary* Summary(int waveIndex) const;
+    bool SummariesCurrent() const;
+    static constexpr int64_t kSummarySliceBytes = 1 << 21;
 
     // Refresh routines.
     void RefreshTitle();
@@ -135,6 +143,8 @@ private:
     int64_t pointerPosition(int x) const;
     bool saveAs();
     bool clipHasData() const;
+    void scheduleSummaries();
+    void summarySlice();
 
     Prompts& prompts_;
     TOptions& options_;
@@ -146,6 +156,9 @@ private:
     bool failureQueued_ = false;
     bool ignoreNextMouseDown_ = false;
     int busy_ = 0;
+    std::map<int, WaveSummary> summaries_;
+    std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
+    QTimer* summaryTimer_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;

@@ -3,6 +3,8 @@
 #include "Length2Time.h"
 #include "PlFile.h"
 #include "Rounding.h"
+#include "WaveReader.h"
+#include "WaveSummary.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,60 +19,6 @@ namespace velmor {
 namespace {
 
 using namespace wavecolors;
-
-// Reads frames of a document forward: from memory, or from its data file one window at a time.
-class SampleSource {
-public:
-    explicit SampleSource(const TWaveObject& wave) : wave_(wave) {}
-
-    // The frame of bytes at pos (whole frames never cross a window); false when it cannot be read.
-    bool frame(int64_t pos, uint8_t* out) {
-        const int n = static_cast<int>(wave_.FFormat.BlockAlign);
-        if (pos < 0 || pos + n > wave_.FDataLength) return false;
-        if (wave_.FInMemory) {
-            if (!wave_.FData) return false;
-            std::memcpy(out, wave_.FData + pos, n);
-            return true;
-        }
-        const int64_t size = wave_.FBufferSize;
-        if (size <= 0) return false;
-        // The document's own window may hold changes not yet in the file.
-        if (wave_.FData && wave_.FWindowOffset >= 0 && pos >= wave_.FWindowOffset &&
-            pos + n <= wave_.FWindowOffset + size) {
-            std::memcpy(out, wave_.FData + (pos - wave_.FWindowOffset), n);
-            return true;
-        }
-        if (base_ < 0 || pos < base_ || pos + n > base_ + size) {
-            if (!load(pos - pos % size)) return false;
-        }
-        std::memcpy(out, buffer_.data() + (pos - base_), n);
-        return true;
-    }
-
-private:
-    bool load(int64_t offset) {
-        if (!opened_) {
-            if (!file_.open(wave_.FDataFileName, platform::PlFile::Mode::Read)) return false;
-            opened_ = true;
-            buffer_.resize(static_cast<size_t>(wave_.FBufferSize));
-        }
-        const int64_t available = std::min<int64_t>(wave_.FBufferSize, wave_.FDataFileSize - offset);
-        if (available <= 0 || !file_.readAt(offset, buffer_.data(), available)) return false;
-        base_ = offset;
-        return true;
-    }
-
-    const TWaveObject& wave_;
-    platform::PlFile file_;
-    bool opened_ = false;
-    std::vector<uint8_t> buffer_;
-    int64_t base_ = -1;
-};
-
-int sampleAt(const uint8_t* p, bool bits16) {
-    if (!bits16) return int(p[0]) - 128;
-    return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8);
-}
 
 // Plain pixel writes: one vertical or horizontal line per call, clipped to the image.
 struct Pixels {
@@ -105,6 +53,34 @@ void emptyPicture(QImage& image) {
     Pixels{image}.hline(image.height() / 2, kYellow);
 }
 
+// Columns of many frames each: the extremes of each channel from the summary, drawn as one line per lane.
+void drawSummaryColumns(const TWaveObject& wave, const WaveSummary& summary, QImage& image) {
+    Pixels px{image};
+    const int W = image.width(), H = image.height();
+    const int C = H / 2, Q = C / 2;
+    const TWaveViewRecord& view = wave.FView;
+    const TWaveRegionRecord& region = wave.FRegion;
+    const bool stereo = wave.FFormat.Channels == 2;
+    const int64_t align = wave.FFormat.BlockAlign;
+    const long double range = verticalRange(wave);
+    const long double framesPerColumn = static_cast<long double>(view.ViewLength / align) / W;
+    const int64_t first = view.ViewStart / align;
+    for (int x = 0; x < W; ++x) {
+        const int64_t from = first + int64_t(framesPerColumn * x), to = first + int64_t(framesPerColumn * (x + 1));
+        const int64_t pos = from * align;
+        const bool selected = pos >= int64_t(region.SelStart) && pos < int64_t(region.SelEnd);
+        if (selected) px.vline(x, 0, H - 1, kBlack);
+        for (int c = 0; c < (stereo ? 2 : 1); ++c) {
+            int low = 0, high = 0;
+            if (!summary.Range(from, std::max(to, from + 1), c, low, high)) continue;
+            const int centre = stereo ? (c == 0 ? Q : 3 * Q) : C;
+            const long double scale = (stereo ? range / std::max(Q, 1) : range / std::max(C, 1));
+            const QColor& colour = selected ? kWhite : (stereo && c == 0 ? kTeal : kBlue);
+            px.vline(x, centre - int(RoundHalfEven(high / scale)), centre - int(RoundHalfEven(low / scale)), colour);
+        }
+    }
+}
+
 bool drawColumns(const TWaveObject& wave, QImage& image) {
     Pixels px{image};
     const int W = image.width(), H = image.height();
@@ -119,7 +95,7 @@ bool drawColumns(const TWaveObject& wave, QImage& image) {
     // The last frame the view shows: the sample of a column never lies beyond it.
     const int64_t viewLast = std::min<int64_t>(int64_t(view.ViewStart) + view.ViewLength, wave.FDataLength) - align;
     if (viewLast < int64_t(view.ViewStart)) return true;
-    SampleSource source(wave);
+    WaveReader source(wave);
     uint8_t frame[8];
     for (int x = 0; x < W; ++x) {
         int64_t index = RoundHalfEven(P * x);
@@ -130,29 +106,32 @@ bool drawColumns(const TWaveObject& wave, QImage& image) {
         const bool selected = pos >= int64_t(region.SelStart) && pos < int64_t(region.SelEnd);
         if (selected) px.vline(x, 0, H - 1, kBlack);
         if (!stereo) {
-            const int v = sampleAt(frame, bits16);
+            const int v = SampleValue(frame, bits16);
             const int h = C > 0 ? int(RoundHalfEven(v / (range / C))) : 0;
             px.vline(x, C, C - h, selected ? kWhite : kBlue);
             continue;
         }
         const long double V = Q > 0 ? range / Q : 0;
-        const int l = sampleAt(frame, bits16), r = sampleAt(frame + (bits16 ? 2 : 1), bits16);
+        const int l = SampleValue(frame, bits16), r = SampleValue(frame + (bits16 ? 2 : 1), bits16);
         const int hl = V > 0 ? int(RoundHalfEven(l / V)) : 0, hr = V > 0 ? int(RoundHalfEven(r / V)) : 0;
         px.vline(x, Q, Q - hl, selected ? kWhite : kTeal);
         px.vline(x, 3 * Q, 3 * Q - hr, selected ? kWhite : kBlue);
     }
-    if (stereo) {
-        px.hline(Q, kAqua);
-        px.hline(3 * Q, kAqua);
-    }
-    px.hline(C, kYellow);
+    return true;
+}
+
+void drawCursor(const TWaveObject& wave, QImage& image) {
+    const TWaveViewRecord& view = wave.FView;
+    const TWaveRegionRecord& region = wave.FRegion;
+    const bool bits16 = wave.FFormat.BitsPerSample == 16;
+    const int W = image.width();
+    const long double P = bits16 ? view.ViewLength / 2.0L / W : static_cast<long double>(view.ViewLength) / W;
     if (region.SelStart > view.ViewStart && region.SelStart < view.ViewEnd && P > 0) {
         long double diff = static_cast<long double>(region.SelStart) - view.ViewStart;
         if (bits16) diff /= 2;
         const int64_t x = RoundHalfEven(diff / P) - RoundHalfEven(1 / P) / 2;
-        if (x >= 0 && x < W) px.vline(int(x), 0, H - 1, kBlack);
+        if (x >= 0 && x < W) Pixels{image}.vline(int(x), 0, image.height() - 1, kBlack);
     }
-    return true;
 }
 
 QString timeText(uint64_t position, const TWaveObject& wave, int32_t viewFormat) {
@@ -188,30 +167,46 @@ QString viewKey(const TWaveObject* wave, int w, int h, int32_t extra) {
 
 } // namespace
 
-bool WaveRenderer::DrawWave(const TWaveObject* wave, QImage& image) {
+bool WaveRenderer::UsesSummary(const TWaveObject* wave, const WaveSummary* summary, int width) {
+    if (!hasData(wave) || !summary || width <= 0 || !summary->Complete() || !summary->Matches(*wave)) return false;
+    return wave->FView.ViewLength / wave->FFormat.BlockAlign >= int64_t(width) * kSummaryColumnFrames;
+}
+
+bool WaveRenderer::DrawWave(const TWaveObject* wave, QImage& image, const WaveSummary* summary) {
     if (image.isNull()) return true;
     if (!hasData(wave)) {
         emptyPicture(image);
         return true;
     }
     image.fill(kSilver);
-    if (!drawColumns(*wave, image)) {
+    if (UsesSummary(wave, summary, image.width())) {
+        drawSummaryColumns(*wave, *summary, image);
+    } else if (!drawColumns(*wave, image)) {
         emptyPicture(image);
         return false;
     }
+    Pixels px{image};
+    const int Q = image.height() / 4;
+    if (wave->FFormat.Channels == 2) {
+        px.hline(Q, kAqua);
+        px.hline(3 * Q, kAqua);
+    }
+    px.hline(image.height() / 2, kYellow);
+    drawCursor(*wave, image);
     return true;
 }
 
-void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave) {
+void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave,
+                                  const WaveSummary* summary) {
     if (width <= 0 || height <= 0) return;
     const QString key =
-        viewKey(wave, width, height, 0) +
+        viewKey(wave, width, height, UsesSummary(wave, summary, width)) +
         (wave ? QStringLiteral(" %1 %2").arg(wave->FRegion.SelStart).arg(wave->FRegion.SelEnd) : QString());
     if (redrawWave || wave_.size() != QSize(width, height) || key != waveKey_) {
         redrawWave = false;
         waveKey_ = key;
         wave_ = QImage(width, height, QImage::Format_RGB32);
-        if (!DrawWave(wave, wave_)) failure_ = QStringLiteral("Exception when draws wave shape.");
+        if (!DrawWave(wave, wave_, summary)) failure_ = QStringLiteral("Exception when draws wave shape.");
     }
     const int offset = hasData(wave) ? wave->FView.VerticalOffset : 0;
     painter.drawImage(0, offset, wave_);

@@ -4,12 +4,15 @@
 // rebuilt only when the box size, the document or what it shows changed (the wave also when the document manager's
 // redraw flag is set, which the wave drawing clears).
 //
-// The wave is drawn one sample per pixel column, as the product always drew it; the sample of the last column
-// (x = width) is kept inside the data. A zero vertical range, a zero width or an empty document draws the neutral
-// picture instead of dividing by zero. Samples of a temporary-file document are read straight from its data file,
-// window by window forward (the document's own window, possibly not yet written back, is used for its range), so
-// drawing never moves the document's window. A read failure draws the empty picture and is kept for the caller to
-// report outside the paint event (failure()): a box shown from inside a paint event would re-enter painting.
+// The wave is drawn one sample per pixel column, as the product always drew it (the sample of the last column,
+// x = width, is kept inside the data), except where a column holds kSummaryColumnFrames frames or more and the
+// document's summary is complete and current: such a column shows each channel's minimum to maximum from the
+// summary. One sample per wide column aliases and, for a temporary-file document, rereads the file on every redraw. A
+// zero vertical range, a zero width or an empty document draws the neutral picture instead of dividing by zero. Samples
+// of a temporary-file document are read straight from its data file, window by window forward (the document's own
+// window, possibly not yet written back, is used for its range), so drawing never moves the document's window. A read
+// failure draws the empty picture and is kept for the caller to report outside the paint event (failure()): a box shown
+// from inside a paint event would re-enter painting.
 
 #include "TWaveObject.h"
 
@@ -34,11 +37,16 @@ inline const QColor kWhite{255, 255, 255};
 inline const QColor kButtonShadow{128, 128, 128};
 } // namespace wavecolors
 
+class WaveSummary;
+
 class WaveRenderer {
 public:
+    static constexpr int64_t kSummaryColumnFrames = 1024;
+
     // Draws into a copy of the box: the cached image placed at the view's vertical offset, the uncovered band
     // silver. redrawWave is the document manager's flag: set means rebuild, and it is cleared here.
-    void PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave);
+    void PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave,
+                        const WaveSummary* summary = nullptr);
     void PaintHRuller(const TWaveObject* wave, int32_t viewFormat, QPainter& painter, int width, int height);
     void PaintVRuller(const TWaveObject* wave, QPainter& painter, int width, int height);
     // Also writes the marker's edges into the view record's PositionLeft and PositionRight.
@@ -52,7 +60,9 @@ public:
     // The wave of a document at a size, without any cache: what PaintWaveShape places in the box. Null or empty
     // documents give the silver area with the yellow middle line. False when the data could not be read (the
     // image then shows the empty picture).
-    static bool DrawWave(const TWaveObject* wave, QImage& image);
+    static bool DrawWave(const TWaveObject* wave, QImage& image, const WaveSummary* summary = nullptr);
+    // Whether a drawing of this width takes its columns from the summary.
+    static bool UsesSummary(const TWaveObject* wave, const WaveSummary* summary, int width);
     // The ruler texts (without a document or data: none).
     static bool HRullerTexts(const TWaveObject* wave, int32_t viewFormat, QString texts[3]);
 

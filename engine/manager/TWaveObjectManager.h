@@ -151,7 +151,7 @@ private:
     void FillInterfaceRecord(int32_t Operation);
     void UndoAbortedRun(int WaveIndex);
     bool DropUnfinishedStep(int WaveIndex);
-    template <typename Command> bool Edit(Command&& command);
+    template <typename Command> bool Edit(Command&& command, bool writes = true);
 
     // Open, step by step.
     int FindOpenDocument(const std::string& FileName) const;

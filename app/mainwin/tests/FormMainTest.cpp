@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace velmor;
 using namespace velmor::test;
 
@@ -384,6 +386,43 @@ TEST_F(FormMain, TabsAndWindowListSwitchTheActiveDocument) {
     EXPECT_EQ(window().Manager().GetActiveWave(), 2);
     EXPECT_EQ(window().findChild<QTabBar*>("PgCtrlFileList")->currentIndex(), 1);
     EXPECT_EQ(window().StatusPanelText(1), "600 字节");
+}
+
+// After every kind of change the kept summaries catch up, in slices from the event loop, with what a summary made
+// from scratch says.
+TEST_F(FormMain, SummariesFollowEditsUndoRedoAPlugInRunAndARelabel) {
+    f.options->ThresholdOfMemoryOrDisk = 0; // every document in a temporary file
+    window().Manager().FThresholdOfMemoryOrDisk = 0;
+    f.open(f.wave("st.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 60000, .signal = "pinknoise"}));
+    ASSERT_FALSE(doc().FInMemory);
+    auto settle = [&](const char* step) {
+        for (int i = 0; i < 2000 && !window().SummariesCurrent(); ++i) QCoreApplication::processEvents();
+        ASSERT_TRUE(window().SummariesCurrent()) << step;
+        const WaveSummary* kept = window().Summary(window().Manager().GetActiveWave());
+        ASSERT_NE(kept, nullptr) << step;
+        EXPECT_EQ(*kept, WaveSummary::Build(doc())) << step;
+    };
+    settle("open");
+    std::mt19937 random(17);
+    const char* const edits[] = {"MItemEditDelete",   "MItemEditCut",       "MItemEditPaste",
+                                 "MItemEditTrimLeft", "MItemEditTrimRight", "MItemEditCopy"};
+    for (int round = 0; round < 8; ++round) {
+        const int64_t frames = doc().FDataLength / 4;
+        const int64_t a = random() % (frames + 1), b = random() % (frames + 1);
+        select(std::min(a, b) * 4, std::max(a, b) * 4);
+        QAction* edit = command(edits[random() % std::size(edits)]);
+        if (edit->isEnabled()) edit->trigger();
+        settle(qPrintable(edit->objectName()));
+    }
+    command("MItemEditUndo")->trigger();
+    settle("undo");
+    command("MItemEditRedo")->trigger();
+    settle("redo");
+    select(0, doc().FDataLength / 2 / 4 * 4);
+    f.effect("左右交换")->trigger();
+    settle("plug-in run");
+    window().Manager().ChangeView([](WaveObjectView& v) { return v.SetFormat(MakeWaveFormat(8000, 1, 16)); });
+    settle("relabelled as mono");
 }
 
 } // namespace

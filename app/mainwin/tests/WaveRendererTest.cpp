@@ -4,6 +4,7 @@
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
+#include "WaveSummary.h"
 
 #include <QPainter>
 
@@ -208,6 +209,26 @@ TEST_F(Renderer, TheTimeRulerShowsStartMiddleAndEndOfTheView) {
     EXPECT_EQ(texts[0], "1000");
     EXPECT_EQ(texts[1], "3000");
     EXPECT_EQ(texts[2], "5000 ");
+}
+
+TEST_F(Renderer, WideColumnsDrawTheirExtremesFromACurrentSummaryOnly) {
+    std::vector<int16_t> samples(200000, 0);
+    samples[100001] = 30000; // a click no single sample per column meets
+    auto doc = document(pcm16(samples), MakeWaveFormat(8000, 1, 16), true);
+    const WaveSummary summary = WaveSummary::Build(*doc);
+    const int width = 100; // 2000 frames a column
+    ASSERT_TRUE(WaveRenderer::UsesSummary(doc.get(), &summary, width));
+    QImage withSummary(width, 100, QImage::Format_RGB32), plain(width, 100, QImage::Format_RGB32);
+    ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), withSummary, &summary));
+    ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), plain));
+    EXPECT_EQ(at(withSummary, 50, 10), kBlue) << "the click's column";
+    EXPECT_EQ(at(withSummary, 20, 10), kSilver);
+    EXPECT_EQ(at(plain, 50, 10), kSilver) << "one sample per column misses it";
+    EXPECT_EQ(at(withSummary, 20, 50), kYellow);
+    ++doc->FDataVersion;
+    EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &summary, width)) << "stale after a change";
+    doc->FDataVersion--;
+    EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &summary, 1000)) << "200 frames a column are read directly";
 }
 
 } // namespace
