@@ -38,14 +38,34 @@ bool WaveSummary::Step(const TWaveObject& wave, int64_t maxBytes) {
         int64_t got = reader.read(done_, end - done_, data);
         got -= got % align;
         if (got <= 0) return false;
+        // Bucket by bucket, so that the inner loop is a plain run of frames.
         int64_t frame = done_ / align;
-        for (const uint8_t* p = data; p < data + got; p += align, ++frame) {
+        const uint8_t* p = data;
+        const uint8_t* const stop = data + got;
+        while (p < stop) {
+            const int64_t inBucket = std::min<int64_t>(kBucketFrames - frame % kBucketFrames, (stop - p) / align);
             const size_t bucket = size_t(frame / kBucketFrames) * size_t(channels_);
             for (int c = 0; c < channels_; ++c) {
-                const int16_t v = int16_t(SampleValue(p + c * bytesPerSample, bits16));
-                low_[bucket + size_t(c)] = std::min(low_[bucket + size_t(c)], v);
-                high_[bucket + size_t(c)] = std::max(high_[bucket + size_t(c)], v);
+                int low = low_[bucket + size_t(c)], high = high_[bucket + size_t(c)];
+                const uint8_t* q = p + c * bytesPerSample;
+                if (bits16) {
+                    for (int64_t i = 0; i < inBucket; ++i, q += align) {
+                        int16_t v;
+                        std::memcpy(&v, q, 2);
+                        low = std::min<int>(low, v);
+                        high = std::max<int>(high, v);
+                    }
+                } else {
+                    for (int64_t i = 0; i < inBucket; ++i, q += align) {
+                        low = std::min(low, int(*q) - 128);
+                        high = std::max(high, int(*q) - 128);
+                    }
+                }
+                low_[bucket + size_t(c)] = int16_t(low);
+                high_[bucket + size_t(c)] = int16_t(high);
             }
+            p += inBucket * align;
+            frame += inBucket;
         }
         done_ += got;
     }
