@@ -9,6 +9,7 @@
 #include "TOptions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -445,6 +446,30 @@ void TFormMain::connectHandlers() {
     handle("MItemEditSelectInvert", &TFormMain::MItemEditSelectInvertClick);
     handle("MItemViewVerticalZoomAll", &TFormMain::MItemViewVerticalZoomAllClick);
     handle("MItemViewVerticalReset", &TFormMain::MItemViewVerticalResetClick);
+    handle("MItemEditFlushClipboard", &TFormMain::MItemEditFlushClipboardClick);
+    handle("MItemEditFlushURMData", &TFormMain::MItemEditFlushURMDataClick);
+    handle("MItemEditPasteToNew", &TFormMain::MItemEditPasteToNewClick);
+    handle("MItemViewPanLeft", &TFormMain::MItemViewPanLeftClick);
+    handle("MItemViewPanRight", &TFormMain::MItemViewPanRightClick);
+    handle("MItemViewPanUp", &TFormMain::MItemViewPanUpClick);
+    handle("MItemViewPanDown", &TFormMain::MItemViewPanDownClick);
+    for (const char* name :
+         {"MItemEditPositionLeft", "MItemEditPositionRight", "MItemEditPositionHome", "MItemEditPositionEnd",
+          "MItemEditSelectLeft", "MItemEditSelectRight", "MItemEditSelectHome", "MItemEditSelectEnd"})
+        connect(actions_.value(name), &QAction::triggered, this, [this, name] { moveByKey(name); });
+    for (int tag = 1; tag <= 6; ++tag)
+        connect(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), &QAction::triggered, this,
+                [this, tag] { MItemViewScaleClick(tag); });
+    auto* clipSlots = new QActionGroup(this);
+    for (int tag = 1; tag <= 10; ++tag) {
+        QAction* item = actions_.value(QStringLiteral("MItemEditClipboard%1").arg(tag));
+        item->setCheckable(true);
+        item->setChecked(tag == 1);
+        clipSlots->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { MItemEditClipboardClick(tag); });
+    }
+    connect(PageControlClipboardContent, &QTabWidget::currentChanged, this,
+            [this](int index) { MItemEditClipboardClick(index + 1); });
     const std::pair<const char*, bool (TWaveObjectManager::*)()> edits[] = {
         {"MItemEditCut", &TWaveObjectManager::Cut},
         {"MItemEditCopy", &TWaveObjectManager::Copy},

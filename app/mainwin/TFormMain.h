@@ -100,6 +100,17 @@ public:
     void MItemEditSelectInvertClick();
     void MItemViewVerticalZoomAllClick();
     void MItemViewVerticalResetClick();
+    void MItemEditFlushClipboardClick();
+    void MItemEditFlushURMDataClick();
+    void MItemEditPasteToNewClick();
+    void MItemEditClipboardClick(int tag);
+    void MItemViewPanLeftClick();
+    void MItemViewPanRightClick();
+    void MItemViewPanUpClick();
+    void MItemViewPanDownClick();
+    void MItemViewScaleClick(int tag);
+    // The eight cursor and selection keys, by the object name of their item.
+    void moveByKey(const char* command);
     void PPMDisplayItemClick(QAction* item);
     void PPMEffectNameClick(bool show);
 
@@ -143,6 +154,10 @@ private:
     int64_t pointerPosition(int x) const;
     bool saveAs();
     bool clipHasData() const;
+    int64_t keyStep() const;
+    void shiftView(int64_t shift);
+    void pan(int direction);
+    void verticalPan(int pixels);
     void scheduleSummaries();
     void summarySlice();
 

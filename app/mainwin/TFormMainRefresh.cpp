@@ -155,8 +155,7 @@ void TFormMain::RefreshEditCaptions() {
         set(name, L != 0);
     set("MItemEditPasteMix", L == 0 && clip);
     set("MItemEditPaste", clip);
-    // Pasting into a new document has no handler yet: it stays off whatever the clip holds.
-    set("MItemEditPasteToNew", false);
+    for (const char* name : {"MItemEditPasteToNew", "MItemClipFormat", "MItemEditFlushClipboard"}) set(name, clip);
     QString clipText = QStringLiteral("剪贴板%1:").arg(ClipboardArray ? ClipboardArray->GetCurrentIndex() : 1);
     if (clip) {
         const TWaveFormatRecord& f = CurrentClipboard->FFormat;
@@ -183,20 +182,22 @@ void TFormMain::RefreshEditCaptions() {
         undo->setText(QStringLiteral("撤销(&U)[") + caption + QStringLiteral("]"));
         setHint(undo, QStringLiteral("撤销(Ctrl+Z)[") + caption + QStringLiteral("]|"));
         undo->setEnabled(true);
+        set("MItemEditFlushURMData", true);
     } else {
         noUndo();
         undo->setEnabled(false);
+        set("MItemEditFlushURMData", false);
     }
     if (manager_->GetRedoCaption(caption)) {
         redo->setText(QStringLiteral("恢复撤销(&R)[") + caption + QStringLiteral("]"));
         setHint(redo, QStringLiteral("恢复撤销(Ctrl+R)[") + caption + QStringLiteral("]|"));
         redo->setEnabled(true);
+        set("MItemEditFlushURMData", true);
     } else {
         noRedo();
         redo->setEnabled(false);
     }
-    // Emptying the history has no handler yet; reloading neither.
-    set("MItemEditFlushURMData", false);
+    // Reloading has no handler yet.
     set("MItemFileReload", false);
 }
 

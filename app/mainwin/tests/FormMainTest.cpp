@@ -425,4 +425,116 @@ TEST_F(FormMain, SummariesFollowEditsUndoRedoAPlugInRunAndARelabel) {
     settle("relabelled as mono");
 }
 
+TEST_F(FormMain, CursorAndSelectionKeysMoveByTheFramesOfAPixel) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 8, .frames = 8000}));
+    const int64_t step = std::llround(8000.0 / window().findChild<QWidget*>("PaintBoxWaveShape")->width());
+    ASSERT_GT(step, 0);
+    struct Case {
+        const char* command;
+        int64_t start, end, anchor; // before
+        int64_t newStart, newEnd;
+    };
+    const Case cases[] = {
+        {"MItemEditPositionLeft", 4000, 4000, 4000, 4000 - step, 4000 - step},
+        {"MItemEditPositionLeft", 0, 0, 0, 0, 0},
+        {"MItemEditPositionRight", 4000, 4000, 4000, 4000 + step, 4000 + step},
+        {"MItemEditPositionRight", 8000, 8000, 8000, 8000, 8000},
+        {"MItemEditPositionHome", 4000, 5000, 4000, 0, 0},
+        {"MItemEditPositionEnd", 4000, 5000, 4000, 8000, 8000},
+        {"MItemEditSelectRight", 4000, 4000, 4000, 4000, 4000 + step},
+        {"MItemEditSelectLeft", 4000, 4000 + step, 4000, 4000, 4000},
+        {"MItemEditSelectLeft", 4000, 4000, 4000, 4000 - step, 4000},
+        {"MItemEditSelectRight", 3000, 4000, 4000, 3000 + step, 4000},
+        {"MItemEditSelectHome", 2000, 3000, 2000, 0, 3000},
+        {"MItemEditSelectEnd", 2000, 3000, 2000, 2000, 8000},
+    };
+    for (const Case& c : cases) {
+        TWaveRegionRecord region{};
+        region.SelStart = uint32_t(c.start);
+        region.SelEnd = uint32_t(c.end);
+        region.SelLength = uint32_t(c.end - c.start);
+        region.SelAnchor = uint32_t(c.anchor);
+        window().Manager().ChangeView([&](WaveObjectView& v) { return v.SetRegion(region); });
+        window().RefreshCommandStates();
+        ASSERT_TRUE(command(c.command)->isEnabled()) << c.command;
+        command(c.command)->trigger();
+        EXPECT_EQ(doc().FRegion.SelStart, c.newStart) << c.command << " from " << c.start << ".." << c.end;
+        EXPECT_EQ(doc().FRegion.SelEnd, c.newEnd) << c.command << " from " << c.start << ".." << c.end;
+    }
+    EXPECT_EQ(doc().FView.ViewEnd, 8000u) << "select to the end shows the end";
+}
+
+TEST_F(FormMain, ZoomedInBelowHalfAFramePerPixelTheCursorKeysStandStill) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 8, .frames = 8000}));
+    const int width = window().findChild<QWidget*>("PaintBoxWaveShape")->width();
+    select(4000, 4000);
+    command("MItemViewScale3")->trigger(); // 1:1, a byte a pixel, from the cursor
+    EXPECT_EQ(doc().FView.ViewStart, 4000u);
+    EXPECT_EQ(doc().FView.ViewLength, uint32_t(width));
+    command("MItemViewScale1")->trigger(); // 10:1
+    EXPECT_EQ(doc().FView.ViewLength, uint32_t(width / 10));
+    select(4010, 4010);
+    command("MItemEditPositionLeft")->trigger();
+    command("MItemEditPositionRight")->trigger();
+    EXPECT_EQ(doc().FRegion.SelStart, 4010u);
+}
+
+TEST_F(FormMain, PanningMovesTheViewAndStopsAtTheEdgesOfTheData) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 8, .frames = 80000}));
+    select(0, 0);
+    command("MItemViewScale5")->trigger(); // 1:100
+    const uint32_t length = doc().FView.ViewLength;
+    ASSERT_LT(length, 80000u);
+    command("MItemViewPanLeft")->trigger();
+    EXPECT_GT(doc().FView.ViewStart, 0u) << "towards later audio";
+    EXPECT_EQ(doc().FView.ViewLength, length);
+    command("MItemViewPanRight")->trigger();
+    command("MItemViewPanRight")->trigger();
+    EXPECT_EQ(doc().FView.ViewStart, 0u);
+    EXPECT_EQ(doc().FView.ViewLength, length);
+    command("MItemViewPanDown")->trigger();
+    EXPECT_EQ(doc().FView.VerticalOffset, 1);
+    command("MItemViewVerticalReset")->trigger();
+    EXPECT_EQ(doc().FView.VerticalOffset, 0);
+}
+
+TEST_F(FormMain, ClipboardSlotsPagesAndFlushes) {
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 1000}));
+    auto* pages = window().findChild<QTabWidget*>("PageControlClipboardContent");
+    command("MItemEditClipboard3")->trigger();
+    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板3:(无数据)");
+    EXPECT_FALSE(command("MItemEditFlushClipboard")->isEnabled());
+    command("MItemEditPasteToNew")->trigger(); // off without a clip; the handler would say so too
+    EXPECT_EQ(f.prompts.asked().size(), 1u) << "only the open dialog so far";
+    select(0, 600);
+    command("MItemEditCopy")->trigger();
+    EXPECT_EQ(text("STTClipFormat3"), "剪贴板3:8000赫兹,16位,单声道 | 600");
+    ASSERT_TRUE(command("MItemEditPasteToNew")->isEnabled());
+    command("MItemEditPasteToNew")->trigger();
+    EXPECT_EQ(window().Manager().GetActiveWave(), 2);
+    EXPECT_EQ(doc().FDataLength, 600);
+    EXPECT_EQ(window().findChild<QTabBar*>("PgCtrlFileList")->count(), 2);
+    pages->setCurrentIndex(0);
+    EXPECT_TRUE(command("MItemEditClipboard1")->isChecked());
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板1:(无数据)");
+    pages->setCurrentIndex(2);
+    ASSERT_TRUE(command("MItemEditFlushClipboard")->isEnabled());
+    command("MItemEditFlushClipboard")->trigger();
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板3:(无数据)");
+
+    select(0, 100);
+    command("MItemEditDelete")->trigger();
+    ASSERT_TRUE(command("MItemEditFlushURMData")->isEnabled());
+    command("MItemEditFlushURMData")->trigger();
+    EXPECT_FALSE(command("MItemEditUndo")->isEnabled());
+    EXPECT_FALSE(command("MItemEditFlushURMData")->isEnabled());
+}
+
 } // namespace

@@ -1,0 +1,236 @@
+// The cursor and selection keys, panning and the view scales, the clipboard slots and the clip and history flushes.
+#include "TFormMain.h"
+
+#include "PaintBox.h"
+#include "Prompts.h"
+#include "Rounding.h"
+#include "TClipboardArrayManager.h"
+#include "TInternalClipboard.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+namespace velmor {
+
+namespace {
+
+struct State {
+    TWaveRegionRecord region{};
+    TWaveViewRecord view{};
+    TWaveFormatRecord format{};
+    int64_t length = 0;
+};
+
+} // namespace
+
+// Frames per pixel as whole frames, in bytes (0 when zoomed in below half a frame per pixel).
+int64_t TFormMain::keyStep() const {
+    WaveObjectView active = manager_->ActiveView();
+    TWaveViewRecord view;
+    TWaveFormatRecord format;
+    active.GetView(view);
+    active.GetFormat(format);
+    if (!format.BlockAlign) return 0;
+    const int width = std::max(PaintBoxWaveShape->width(), 1);
+    return int64_t(format.BlockAlign) *
+           RoundHalfEven(static_cast<long double>(view.ViewLength / format.BlockAlign) / width);
+}
+
+// Moves both ends of the view by shift bytes, held inside the data with its length kept.
+void TFormMain::shiftView(int64_t shift) {
+    WaveObjectView active = manager_->ActiveView();
+    TWaveViewRecord view;
+    TWaveFormatRecord format;
+    active.GetView(view);
+    active.GetFormat(format);
+    const int64_t length = active.GetDataLength();
+    const int64_t aligned = format.BlockAlign ? length - length % format.BlockAlign : length;
+    int64_t start = int64_t(view.ViewStart) + shift, end = int64_t(view.ViewEnd) + shift;
+    if (start < 0) {
+        start = 0;
+        end = view.ViewLength;
+    } else if (end > aligned) {
+        end = aligned;
+        start = std::max<int64_t>(aligned - view.ViewLength, 0);
+    }
+    view.ViewStart = uint32_t(start);
+    view.ViewEnd = uint32_t(end);
+    view.ViewLength = uint32_t(end - start);
+    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
+    manager_->SetRedrawWave(true);
+    Repaint(rpAll);
+    RefreshTimeFields();
+}
+
+// A ruler drag of one pixel (or of a pixel's worth of frames when the box is wider than the view): towards the
+// left shows later audio.
+void TFormMain::pan(int direction) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveViewRecord view;
+    TWaveFormatRecord format;
+    active.GetView(view);
+    active.GetFormat(format);
+    if (!format.BlockAlign) return;
+    const int width = std::max(PaintBoxWaveShape->width(), 1);
+    int64_t pixels = 1;
+    if (width >= int64_t(view.ViewLength))
+        pixels = RoundHalfEven(static_cast<long double>(width) / std::max<uint32_t>(view.ViewLength, 1)) + 1;
+    const int64_t frames =
+        RoundHalfEven(static_cast<long double>(view.ViewLength / format.BlockAlign) * pixels / width);
+    shiftView(direction * frames * format.BlockAlign);
+}
+
+void TFormMain::MItemViewPanLeftClick() { pan(1); }
+void TFormMain::MItemViewPanRightClick() { pan(-1); }
+
+void TFormMain::verticalPan(int pixels) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveViewRecord view;
+    active.GetView(view);
+    view.VerticalOffset += pixels;
+    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
+    Repaint(rpWave | rpVRuler);
+}
+
+void TFormMain::MItemViewPanUpClick() { verticalPan(-1); }
+void TFormMain::MItemViewPanDownClick() { verticalPan(1); }
+
+void TFormMain::MItemViewScaleClick(int tag) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveViewRecord view;
+    TWaveRegionRecord region;
+    active.GetView(view);
+    active.GetRegion(region);
+    const int64_t width = PaintBoxWaveShape->width();
+    const int64_t lengths[] = {width / 10, width / 5, width, width * 10, width * 100, width * 1000};
+    if (tag < 1 || tag > 6) return;
+    const int64_t start = region.SelStart, end = std::min<int64_t>(start + lengths[tag - 1], UINT32_MAX);
+    view.ViewStart = uint32_t(start);
+    view.ViewEnd = uint32_t(end);
+    view.ViewLength = uint32_t(end - start);
+    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
+    manager_->SetRedrawWave(true);
+    Repaint(rpAll);
+    RefreshTimeFields();
+}
+
+// ---- cursor and selection keys
+
+void TFormMain::moveByKey(const char* command) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveRegionRecord r;
+    TWaveViewRecord view;
+    active.GetRegion(r);
+    active.GetView(view);
+    const int64_t D = active.GetDataLength(), step = keyStep();
+    const QLatin1String name(command);
+    auto store = [&](int64_t start, int64_t end, int64_t anchor) {
+        r.SelStart = uint32_t(std::min(start, end));
+        r.SelEnd = uint32_t(std::max(start, end));
+        r.SelLength = r.SelEnd - r.SelStart;
+        r.SelAnchor = uint32_t(anchor);
+        manager_->ChangeView([&](WaveObjectView& v) { return v.SetRegion(r); });
+        manager_->SetRedrawWave(true);
+        Repaint(rpWave);
+    };
+    auto view_ = [this](bool (WaveObjectView::*op)()) {
+        manager_->ChangeView([op](WaveObjectView& v) { return (v.*op)(); });
+    };
+    if (name == QLatin1String("MItemEditPositionLeft")) {
+        if (r.SelStart > 0) {
+            const int64_t c = std::max<int64_t>(int64_t(r.SelStart) - step, 0);
+            store(c, c, c);
+            if (c < int64_t(view.ViewStart)) pan(-1);
+        }
+    } else if (name == QLatin1String("MItemEditPositionRight")) {
+        if (r.SelStart < D) {
+            const int64_t c = std::min<int64_t>(int64_t(r.SelStart) + step, D);
+            store(c, c, c);
+            if (c > int64_t(view.ViewEnd)) pan(1);
+        }
+    } else if (name == QLatin1String("MItemEditPositionHome")) {
+        store(0, 0, 0);
+        view_(&WaveObjectView::ViewToBegin);
+    } else if (name == QLatin1String("MItemEditPositionEnd")) {
+        store(D, D, D);
+        view_(&WaveObjectView::ViewToEnd);
+    } else if (name == QLatin1String("MItemEditSelectLeft")) {
+        if (r.SelStart > 0) {
+            const bool endMoves = r.SelAnchor == r.SelStart && r.SelLength != 0;
+            const int64_t moved = std::max<int64_t>(int64_t(endMoves ? r.SelEnd : r.SelStart) - step, 0);
+            store(endMoves ? r.SelStart : moved, endMoves ? moved : r.SelEnd, r.SelAnchor);
+            if (r.SelStart < view.ViewStart) pan(-1);
+        }
+    } else if (name == QLatin1String("MItemEditSelectRight")) {
+        if (r.SelStart < D) {
+            const bool endMoves = r.SelAnchor == r.SelStart;
+            const int64_t moved = std::min<int64_t>(int64_t(endMoves ? r.SelEnd : r.SelStart) + step, D);
+            store(endMoves ? r.SelStart : moved, endMoves ? moved : r.SelEnd, r.SelAnchor);
+            if (r.SelEnd > view.ViewEnd) pan(1);
+        }
+    } else if (name == QLatin1String("MItemEditSelectHome")) {
+        if (r.SelStart > 0) {
+            store(0, r.SelEnd, 0);
+            view_(&WaveObjectView::ViewToBegin);
+        }
+    } else if (name == QLatin1String("MItemEditSelectEnd")) {
+        store(r.SelStart, D, r.SelAnchor);
+        view_(&WaveObjectView::ViewToEnd);
+    }
+    RefreshTimeFields();
+    RefreshCommandStates();
+}
+
+// ---- clipboard slots, flushes
+
+void TFormMain::MItemEditClipboardClick(int tag) {
+    if (!ClipboardArray || tag < 1 || tag > ClipboardArray->GetCount()) return;
+    ClipboardArray->SetCurrentIndex(tag);
+    actions_.value(QStringLiteral("MItemEditClipboard%1").arg(tag))->setChecked(true);
+    const QSignalBlocker block(PageControlClipboardContent);
+    PageControlClipboardContent->setCurrentIndex(tag - 1);
+    RefreshEditCaptions();
+}
+
+void TFormMain::MItemEditFlushClipboardClick() {
+    if (!clipHasData()) return;
+    SetBusyCursor(true);
+    CurrentClipboard->Clear();
+    SetBusyCursor(false);
+    RefreshEditCaptions();
+}
+
+void TFormMain::MItemEditFlushURMDataClick() {
+    SetBusyCursor(true);
+    const bool done = manager_->PurgeUndoRedo();
+    SetBusyCursor(false);
+    if (done) RefreshEditCaptions();
+}
+
+void TFormMain::MItemEditPasteToNewClick() {
+    if (!clipHasData()) {
+        prompts_.message(QStringLiteral("提示"), QStringLiteral("剪贴板中无数据！"));
+        return;
+    }
+    SetBusyCursor(true);
+    const bool made = manager_->NewDefaultFile();
+    if (made) {
+        TWaveFormatRecord format;
+        CurrentClipboard->GetFormat(format);
+        manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format); });
+        manager_->ChangeView([](WaveObjectView& v) { return v.DisplayAll(); });
+        manager_->Paste();
+    }
+    SetBusyCursor(false);
+    if (!made) {
+        prompts_.message(QStringLiteral("提示"), QStringLiteral("无法再创建新文件"));
+        return;
+    }
+    RefreshAll();
+}
+
+} // namespace velmor
