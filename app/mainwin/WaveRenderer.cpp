@@ -244,6 +244,37 @@ void WaveRenderer::PaintHRuller(const TWaveObject* wave, int32_t viewFormat, QPa
     painter.drawImage(0, 0, hRuller_);
 }
 
+std::vector<WaveRenderer::RulerText> WaveRenderer::VRullerTexts(const TWaveObject* wave, int width, int height,
+                                                                int fontHeight) {
+    std::vector<RulerText> texts;
+    if (!hasData(wave)) return texts;
+    const int F = fontHeight;
+    const long double range = verticalRange(*wave);
+    const bool bits8 = wave->FFormat.BitsPerSample == 8;
+    const int64_t top = bits8 ? RoundHalfEven(range) + 128 : RoundHalfEven(range);
+    const int64_t bottom = bits8 ? 127 - RoundHalfEven(range) : -RoundHalfEven(range) - 1;
+    const QString centre = bits8 ? QStringLiteral("128") : QStringLiteral("0");
+    const int O = wave->FView.VerticalOffset;
+    const long double H = height;
+    const int right = width - 2;
+    auto at = [&](int y, const QString& text) { texts.push_back({QRect(0, y, right, F), text}); };
+    auto centred = [&](long double y, const QString& text) { at(int(RoundHalfEven(y - F / 2.0L)), text); };
+    const bool stereo = wave->FFormat.Channels == 2;
+    const long double lane = stereo ? H / 4 : H / 2;
+    const int64_t shift = RoundHalfEven(range / lane * O);
+    at(0, QString::number(top + shift));
+    at(height - F, QString::number(bottom + shift));
+    if (!stereo) {
+        centred(H / 2 + O, centre);
+    } else {
+        centred(H / 4 + O, QStringLiteral("左 ") + centre);
+        at(int(RoundHalfEven(H / 2 + O)) - F, QString::number(bottom));
+        at(int(RoundHalfEven(H / 2 + O)), QString::number(top));
+        centred(3 * H / 4 + O, QStringLiteral("右 ") + centre);
+    }
+    return texts;
+}
+
 void WaveRenderer::PaintVRuller(const TWaveObject* wave, QPainter& painter, int width, int height) {
     if (width <= 0 || height <= 0) return;
     const QString key = viewKey(wave, width, height, 0);
@@ -251,37 +282,11 @@ void WaveRenderer::PaintVRuller(const TWaveObject* wave, QPainter& painter, int 
         vKey_ = key;
         vRuller_ = QImage(width, height, QImage::Format_RGB32);
         vRuller_.fill(kButtonShadow);
-        if (hasData(wave)) {
-            QPainter p(&vRuller_);
-            p.setFont(rulerFont());
-            p.setPen(kWhite);
-            const int F = QFontMetrics(p.font()).height();
-            const long double range = verticalRange(*wave);
-            const bool bits8 = wave->FFormat.BitsPerSample == 8;
-            const int64_t top = bits8 ? RoundHalfEven(range) + 128 : RoundHalfEven(range);
-            const int64_t bottom = bits8 ? 127 - RoundHalfEven(range) : -RoundHalfEven(range) - 1;
-            const QString centre = bits8 ? QStringLiteral("128") : QStringLiteral("0");
-            const int O = wave->FView.VerticalOffset;
-            const long double H = height;
-            const int right = width - 2;
-            auto at = [&](int y, const QString& text) {
-                p.drawText(QRect(0, y, right, F), Qt::AlignRight | Qt::AlignTop, text);
-            };
-            auto centred = [&](long double y, const QString& text) { at(int(RoundHalfEven(y - F / 2.0L)), text); };
-            const bool stereo = wave->FFormat.Channels == 2;
-            const long double lane = stereo ? H / 4 : H / 2;
-            const int64_t shift = RoundHalfEven(range / lane * O);
-            at(0, QString::number(top + shift));
-            at(height - F, QString::number(bottom + shift));
-            if (!stereo) {
-                centred(H / 2 + O, centre);
-            } else {
-                centred(H / 4 + O, QStringLiteral("左 ") + centre);
-                at(int(RoundHalfEven(H / 2 + O)) - F, QString::number(bottom));
-                at(int(RoundHalfEven(H / 2 + O)), QString::number(top));
-                centred(3 * H / 4 + O, QStringLiteral("右 ") + centre);
-            }
-        }
+        QPainter p(&vRuller_);
+        p.setFont(rulerFont());
+        p.setPen(kWhite);
+        for (const RulerText& t : VRullerTexts(wave, width, height, QFontMetrics(p.font()).height()))
+            p.drawText(t.Rect, Qt::AlignRight | Qt::AlignTop, t.Text);
     }
     painter.drawImage(0, 0, vRuller_);
 }

@@ -18,9 +18,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -65,6 +67,11 @@ public:
     static bool UsesSummary(const TWaveObject* wave, const WaveSummary* summary, int width);
     // The ruler texts (without a document or data: none).
     static bool HRullerTexts(const TWaveObject* wave, int32_t viewFormat, QString texts[3]);
+    struct RulerText {
+        QRect Rect; // right-aligned in it
+        QString Text;
+    };
+    static std::vector<RulerText> VRullerTexts(const TWaveObject* wave, int width, int height, int fontHeight);
 
 private:
     QImage wave_, hRuller_, vRuller_, position_;

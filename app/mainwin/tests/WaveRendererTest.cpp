@@ -231,4 +231,23 @@ TEST_F(Renderer, WideColumnsDrawTheirExtremesFromACurrentSummaryOnly) {
     EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &summary, 1000)) << "200 frames a column are read directly";
 }
 
+TEST_F(Renderer, TheValueRulerFollowsTheVerticalZoomAndOffset) {
+    auto mono = document(std::vector<uint8_t>(100, 128), MakeWaveFormat(8000, 1, 8), true);
+    auto texts = [](const TWaveObject* doc, int height) {
+        QStringList out;
+        for (const auto& t : WaveRenderer::VRullerTexts(doc, 50, height, 10))
+            out << QStringLiteral("%1@%2").arg(t.Text).arg(t.Rect.top());
+        return out;
+    };
+    EXPECT_EQ(texts(mono.get(), 100), QStringList({"255@0", "0@90", "128@45"}));
+    mono->FView.VerticalRange = 63.5; // zoomed in: halves the range shown (63.5 rounds to 64)
+    EXPECT_EQ(texts(mono.get(), 100), QStringList({"192@0", "63@90", "128@45"}));
+    mono->FView.VerticalOffset = 10; // dragged down 10 pixels: the values at the edges rise by 10 pixels' worth
+    EXPECT_EQ(texts(mono.get(), 100), QStringList({"205@0", "76@90", "128@55"}));
+    auto stereo = document(pcm16(std::vector<int16_t>(100, 0)), MakeWaveFormat(8000, 2, 16), true);
+    EXPECT_EQ(texts(stereo.get(), 200),
+              QStringList({"32767@0", "-32768@190", "左 0@45", "-32768@90", "32767@100", "右 0@145"}));
+    EXPECT_TRUE(WaveRenderer::VRullerTexts(nullptr, 50, 100, 10).empty());
+}
+
 } // namespace
