@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ public:
 
     std::function<void(QPainter&)> OnPaint;
     MouseHandler OnMouseDown, OnMouseMove, OnMouseUp, OnDblClick;
+    std::function<void(QWheelEvent*)> OnWheel; // without one the event goes on to the parent
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -32,6 +34,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { call(OnMouseMove, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { call(OnMouseUp, e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { call(OnDblClick, e); }
+    void wheelEvent(QWheelEvent* e) override {
+        if (OnWheel)
+            OnWheel(e);
+        else
+            e->ignore();
+    }
 
 private:
     static void call(const MouseHandler& handler, QMouseEvent* e) {

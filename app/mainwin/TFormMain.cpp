@@ -342,6 +342,18 @@ QWidget* TFormMain::buildWaveArea() {
     PaintBoxWaveShape->OnMouseMove = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseMove(e); };
     PaintBoxWaveShape->OnMouseUp = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseUp(e); };
     PaintBoxWaveShape->OnDblClick = [this](QMouseEvent* e) { PaintBoxWaveShapeDblClick(e); };
+    PaintBoxHRuller->OnMouseDown = [this](QMouseEvent* e) { PaintBoxHRullerMouseDown(e); };
+    PaintBoxHRuller->OnMouseMove = [this](QMouseEvent* e) { PaintBoxHRullerMouseMove(e); };
+    PaintBoxHRuller->OnMouseUp = [this](QMouseEvent* e) { PaintBoxHRullerMouseUp(e); };
+    PaintBoxVRuller->OnMouseDown = [this](QMouseEvent* e) { PaintBoxVRullerMouseDown(e); };
+    PaintBoxVRuller->OnMouseMove = [this](QMouseEvent* e) { PaintBoxVRullerMouseMove(e); };
+    PaintBoxVRuller->OnMouseUp = [this](QMouseEvent* e) { PaintBoxVRullerMouseUp(e); };
+    PaintBoxVRuller->OnDblClick = [this](QMouseEvent*) { MItemViewVerticalResetClick(); };
+    PaintBoxPosition->OnMouseDown = [this](QMouseEvent* e) { PaintBoxPositionMouseDown(e); };
+    PaintBoxPosition->OnMouseMove = [this](QMouseEvent* e) { PaintBoxPositionMouseMove(e); };
+    PaintBoxPosition->OnMouseUp = [this](QMouseEvent* e) { PaintBoxPositionMouseUp(e); };
+    for (PaintBox* box : {PaintBoxWaveShape, PaintBoxHRuller, PaintBoxVRuller, PaintBoxPosition})
+        box->OnWheel = [this](QWheelEvent* e) { wheelEvent(e); };
     return area;
 }
 

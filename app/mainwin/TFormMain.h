@@ -119,6 +119,18 @@ public:
     void PaintBoxWaveShapeMouseMove(QMouseEvent* e);
     void PaintBoxWaveShapeMouseUp(QMouseEvent* e);
     void PaintBoxWaveShapeDblClick(QMouseEvent* e);
+    // Rulers and overview bar (drags that leave the box do not scroll on by themselves).
+    void PaintBoxHRullerMouseDown(QMouseEvent* e);
+    void PaintBoxHRullerMouseMove(QMouseEvent* e);
+    void PaintBoxHRullerMouseUp(QMouseEvent* e);
+    void PaintBoxVRullerMouseDown(QMouseEvent* e);
+    void PaintBoxVRullerMouseMove(QMouseEvent* e);
+    void PaintBoxVRullerMouseUp(QMouseEvent* e);
+    void PaintBoxPositionMouseDown(QMouseEvent* e);
+    void PaintBoxPositionMouseMove(QMouseEvent* e);
+    void PaintBoxPositionMouseUp(QMouseEvent* e);
+    // The wheel anywhere over the window: centre the view on the pointer, then zoom in (away) or out.
+    void FormMouseWheel(QPoint global, int delta);
 
     // WaveManagerWindow
     void AddWaveTab(int WaveIndex, const QString& Caption) override;
@@ -132,6 +144,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -170,6 +183,9 @@ private:
     WaveRenderer renderer_;
     bool failureQueued_ = false;
     bool ignoreNextMouseDown_ = false;
+    // Drags of the rulers and the overview bar, from the press to the release.
+    bool horzDragging_ = false, vertDragging_ = false, zoomDragging_ = false;
+    int dragX_ = 0, dragY_ = 0;
     int busy_ = 0;
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read

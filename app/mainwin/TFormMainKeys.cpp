@@ -234,3 +234,132 @@ void TFormMain::MItemEditPasteToNewClick() {
 }
 
 } // namespace velmor
+
+namespace velmor {
+
+// ---- rulers, overview bar and wheel
+
+void TFormMain::PaintBoxHRullerMouseDown(QMouseEvent* e) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave() || e->button() != Qt::LeftButton) return;
+    TWaveViewRecord view;
+    active.GetView(view);
+    if (int64_t(view.ViewLength) == active.GetDataLength()) return; // all in view: nothing to drag
+    horzDragging_ = true;
+    dragX_ = int(e->position().x());
+    PaintBoxHRuller->setCursor(Qt::ClosedHandCursor);
+}
+
+void TFormMain::PaintBoxHRullerMouseMove(QMouseEvent* e) {
+    if (!horzDragging_ || manager_->NoActiveWave()) return;
+    WaveObjectView active = manager_->ActiveView();
+    TWaveViewRecord view;
+    TWaveFormatRecord format;
+    active.GetView(view);
+    active.GetFormat(format);
+    if (!format.BlockAlign) return;
+    const int x = int(e->position().x()), old = dragX_, width = PaintBoxHRuller->width();
+    if (x > 0 && x < width) dragX_ = x;
+    int64_t frames = RoundHalfEven(static_cast<long double>(view.ViewLength / format.BlockAlign) * (old - x) /
+                                   std::max(PaintBoxWaveShape->width(), 1));
+    const int beyond = x < 0 ? -x : x > width ? x - width : 0;
+    if (beyond) frames *= std::max<int64_t>(1, RoundHalfEven(beyond / 50.0L));
+    shiftView(frames * format.BlockAlign);
+}
+
+void TFormMain::PaintBoxHRullerMouseUp(QMouseEvent*) {
+    horzDragging_ = false;
+    PaintBoxHRuller->unsetCursor();
+}
+
+void TFormMain::PaintBoxVRullerMouseDown(QMouseEvent* e) {
+    if (manager_->NoActiveWave() || e->button() != Qt::LeftButton) return;
+    vertDragging_ = true;
+    dragY_ = int(e->position().y());
+    PaintBoxVRuller->setCursor(Qt::ClosedHandCursor);
+}
+
+void TFormMain::PaintBoxVRullerMouseMove(QMouseEvent* e) {
+    if (!vertDragging_) return;
+    const int y = int(e->position().y());
+    verticalPan(y - dragY_);
+    dragY_ = y;
+}
+
+void TFormMain::PaintBoxVRullerMouseUp(QMouseEvent*) {
+    vertDragging_ = false;
+    PaintBoxVRuller->unsetCursor();
+}
+
+void TFormMain::PaintBoxPositionMouseDown(QMouseEvent* e) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    if (e->button() == Qt::RightButton) {
+        zoomDragging_ = true;
+        PaintBoxPositionMouseMove(e);
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    TWaveViewRecord view;
+    active.GetView(view);
+    if (int64_t(view.ViewLength) == active.GetDataLength()) return;
+    horzDragging_ = true;
+    dragX_ = int(e->position().x());
+}
+
+void TFormMain::PaintBoxPositionMouseMove(QMouseEvent* e) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave() || (!zoomDragging_ && !horzDragging_)) return;
+    TWaveViewRecord view;
+    TWaveFormatRecord format;
+    active.GetView(view);
+    active.GetFormat(format);
+    const int x = int(e->position().x()), width = std::max(PaintBoxPosition->width(), 1);
+    const int64_t length = active.GetDataLength();
+    if (zoomDragging_) {
+        const int64_t p = RoundHalfEven(static_cast<long double>(length) / width * x);
+        if (x > view.PositionLeft + (view.PositionRight - view.PositionLeft) / 2)
+            view.ViewEnd = uint32_t(std::clamp<int64_t>(p, 0, length));
+        else
+            view.ViewStart = uint32_t(std::clamp<int64_t>(p, 0, length));
+        view.ViewLength = view.ViewEnd >= view.ViewStart ? view.ViewEnd - view.ViewStart : 0;
+        manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
+        manager_->SetRedrawWave(true);
+        Repaint(rpAll);
+        RefreshTimeFields();
+        return;
+    }
+    if (!format.BlockAlign) return;
+    const int64_t shift =
+        RoundHalfEven(static_cast<long double>(dragX_ - x) / width * length) / format.BlockAlign * format.BlockAlign;
+    dragX_ = x;
+    shiftView(-shift);
+}
+
+void TFormMain::PaintBoxPositionMouseUp(QMouseEvent*) {
+    zoomDragging_ = false;
+    horzDragging_ = false;
+}
+
+void TFormMain::FormMouseWheel(QPoint global, int delta) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveViewRecord view;
+    active.GetView(view);
+    const int width = std::max(PaintBoxWaveShape->width(), 1);
+    const int x = PaintBoxWaveShape->mapFromGlobal(global).x();
+    const int64_t back = int64_t(view.ViewLength / 2) - int64_t(static_cast<long double>(x) / width * view.ViewLength);
+    const int64_t start = int64_t(view.ViewStart) - back, end = int64_t(view.ViewEnd) - back;
+    view.ViewStart = uint32_t(std::max<int64_t>(start, 0));
+    view.ViewEnd = uint32_t(std::max<int64_t>(end, 0));
+    view.ViewLength = view.ViewEnd - view.ViewStart;
+    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
+    viewCommand(delta > 0 ? &WaveObjectView::ZoomIn : &WaveObjectView::ZoomOut);
+}
+
+void TFormMain::wheelEvent(QWheelEvent* e) {
+    FormMouseWheel(e->globalPosition().toPoint(), e->angleDelta().y());
+    e->accept();
+}
+
+} // namespace velmor

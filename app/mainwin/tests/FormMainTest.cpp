@@ -537,4 +537,42 @@ TEST_F(FormMain, ClipboardSlotsPagesAndFlushes) {
     EXPECT_FALSE(command("MItemEditFlushURMData")->isEnabled());
 }
 
+TEST_F(FormMain, RulerAndOverviewDragsAndTheWheelMoveAndScaleTheView) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 8, .frames = 80000}));
+    auto* ruler = window().findChild<QWidget*>("PaintBoxHRuller");
+    auto* bar = window().findChild<QWidget*>("PaintBoxPosition");
+    auto* wave = window().findChild<QWidget*>("PaintBoxWaveShape");
+    auto drag = [](QWidget* box, Qt::MouseButton button, int from, int to) {
+        QTest::mousePress(box, button, {}, QPoint(from, 3));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to, 3), box->mapToGlobal(QPointF(to, 3)), Qt::NoButton, button, {});
+        QCoreApplication::sendEvent(box, &move);
+        QTest::mouseRelease(box, button, {}, QPoint(to, 3));
+    };
+    drag(ruler, Qt::LeftButton, 200, 100);
+    EXPECT_EQ(doc().FView.ViewStart, 0u) << "with everything in view a ruler drag does nothing";
+    // The right button on the overview bar moves the nearer edge of the view to the pointer.
+    QTest::mousePress(bar, Qt::RightButton, {}, QPoint(bar->width() / 4, 3));
+    QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(bar->width() / 4, 3));
+    const uint32_t quarter = uint32_t(std::llround(80000.0 / bar->width() * (bar->width() / 4)));
+    EXPECT_EQ(doc().FView.ViewEnd, quarter);
+    EXPECT_EQ(doc().FView.ViewStart, 0u);
+    // Dragging the ruler to the left brings later audio into view, a ruler width's worth per width.
+    drag(ruler, Qt::LeftButton, 300, 200);
+    const int64_t frames = std::llround(double(quarter) * 100 / wave->width());
+    EXPECT_EQ(doc().FView.ViewStart, uint32_t(frames));
+    EXPECT_EQ(doc().FView.ViewLength, quarter);
+    // Dragging the marker on the overview bar moves the view with it.
+    const uint32_t before = doc().FView.ViewStart;
+    drag(bar, Qt::LeftButton, 20, 30);
+    EXPECT_EQ(doc().FView.ViewStart, before + uint32_t(std::llround(10.0 / bar->width() * 80000)));
+    // The wheel away from the user zooms in around the pointer.
+    const uint32_t length = doc().FView.ViewLength;
+    QWheelEvent wheel(QPointF(wave->width() / 2, 10), wave->mapToGlobal(QPointF(wave->width() / 2, 10)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(wave, &wheel);
+    EXPECT_LT(doc().FView.ViewLength, length);
+}
+
 } // namespace
