@@ -55,7 +55,8 @@ const MenuName kMenus[] = {
     {"SubMenuViewScale", "比例(&S)", "MenuView"},
 };
 const char* const kPopups[] = {
-    "PPMFile", "PPMWavShape", "PopupMenuHRuller", "PopupMenuVRuller", "PopupMenuEffectButtons", "PPMDisplay"};
+    "PPMFile",    "PPMWavShape",        "PopupMenuHRuller", "PopupMenuVRuller", "PopupMenuEffectButtons",
+    "PPMDisplay", "PopupMenuViewFormat"};
 const char* const kToolBars[] = {"ToolBarFile", "ToolBarEdit", "ToolBarPosition", "ToolBarMedia",
                                  "ToolBarView", "ToolBarHelp", "ToolBarTools"};
 const char* const kTimeFields[] = {"STTSelBegin",  "STTSelEnd",  "STTSelLength",
@@ -203,8 +204,14 @@ QWidget* TFormMain::buildWorkingInfo() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 0, 4, 0);
     auto* current = new QVBoxLayout;
-    current->addWidget(label("STTCurrentTime", panel));
-    current->addWidget(label("STTCurrentTimeName", panel));
+    for (const char* name : {"STTCurrentTime", "STTCurrentTimeName"}) {
+        QLabel* text = label(name, panel);
+        text->installEventFilter(this);
+        text->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(text, &QWidget::customContextMenuRequested, this,
+                [this, text](const QPoint& at) { menu("PopupMenuViewFormat")->popup(text->mapToGlobal(at)); });
+        current->addWidget(text);
+    }
     row->addLayout(current);
     auto* grid = new QGridLayout;
     const char* const heads[] = {"选区", "视图"};
@@ -223,6 +230,10 @@ QWidget* TFormMain::buildWorkingInfo() {
             edit->setObjectName(kTimeEdits[i]);
             edit->hide();
             grid->addWidget(field, r + 1, c + 1);
+            grid->addWidget(edit, r + 1, c + 1);
+            field->installEventFilter(this);
+            edit->installEventFilter(this);
+            timeEdits_.insert(kTimeFields[i], edit);
         }
     }
     row->addLayout(grid);
@@ -432,6 +443,19 @@ void TFormMain::buildCommands() {
     for (const char* name : {"PPMItemShowEffectName", "PPMItemHideEffectName"})
         actions_.value(name)->setCheckable(true);
     actions_.value("PPMItemShowEffectName")->setChecked(true);
+    // The view formats: tags 0..3 give formats 1..4; the current one is checked when the menu opens.
+    const char* const formats[] = {"&1. 字节长度", "&2. 时:分:秒:1/30秒", "&3. 分:秒:千分秒", "&4. 样本长度"};
+    QMenu* viewFormats = menu("PopupMenuViewFormat");
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction* item = viewFormats->addAction(QString::fromUtf8(formats[tag]));
+        item->setObjectName(QStringLiteral("PPMItemViewFormat%1").arg(tag + 1));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, tag] { SetViewFormat(tag + 1); });
+    }
+    connect(viewFormats, &QMenu::aboutToShow, this, [this, viewFormats] {
+        for (QAction* item : viewFormats->actions())
+            item->setChecked(item->objectName().endsWith(QString::number(manager_->FViewFormat)));
+    });
     connect(actions_.value("PPMItemShowEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(true); });
     connect(actions_.value("PPMItemHideEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(false); });
 }

@@ -112,6 +112,12 @@ public:
     // The eight cursor and selection keys, by the object name of their item.
     void moveByKey(const char* command);
     void PPMDisplayItemClick(QAction* item);
+    // The time format of every time text (1..4): the document manager's, then the texts are refreshed.
+    void SetViewFormat(int32_t viewFormat);
+    // Time fields: a click shows the field's edit; Enter, Escape (cancel) or leaving it closes it once.
+    void TimeFieldClick(const QString& field);
+    void TimeEditClose(bool cancelled);
+    bool EditingTimeField() const { return editingTimeField_; }
     void PPMEffectNameClick(bool show);
 
     // Pointer on the wave box.
@@ -144,6 +150,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -195,6 +202,9 @@ private:
     QHash<QString, QMenu*> menus_;
     QHash<QString, QToolBar*> toolBars_;
     QHash<QString, QLabel*> timeFields_;
+    QHash<QString, QLineEdit*> timeEdits_; // by the name of the field
+    QString editedField_;
+    bool editingTimeField_ = false, timeEditClosing_ = false;
     QList<QLabel*> panels_;
     QTabBar* PgCtrlFileList = nullptr;
     QTabWidget* PgCtrlEffectButtons = nullptr;

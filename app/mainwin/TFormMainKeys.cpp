@@ -1,13 +1,19 @@
-// The cursor and selection keys, panning and the view scales, the clipboard slots and the clip and history flushes.
+// The cursor and selection keys, panning and the view scales, the clipboard slots and the clip and history flushes,
+// the drags of the rulers and the overview bar, the wheel, the time format and the time fields.
 #include "TFormMain.h"
 
+#include "Length2Time.h"
 #include "PaintBox.h"
 #include "Prompts.h"
 #include "Rounding.h"
 #include "TClipboardArrayManager.h"
 #include "TInternalClipboard.h"
+#include "TOptions.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace velmor {
@@ -360,6 +366,108 @@ void TFormMain::FormMouseWheel(QPoint global, int delta) {
 void TFormMain::wheelEvent(QWheelEvent* e) {
     FormMouseWheel(e->globalPosition().toPoint(), e->angleDelta().y());
     e->accept();
+}
+
+} // namespace velmor
+
+namespace velmor {
+
+// ---- time format and time fields
+
+void TFormMain::SetViewFormat(int32_t viewFormat) {
+    if (viewFormat < 1 || viewFormat > 4) return;
+    manager_->SetViewFormat(viewFormat);
+    options_.ViewFormat = viewFormat;
+    RefreshTimeFields();
+    RefreshStatusBar();
+    RefreshCommandStates();
+    RefreshCueView();
+    Repaint(rpHRuler);
+}
+
+namespace {
+// The commands whose keys typing into a time field needs.
+const char* const kTypingShortcuts[] = {"MItemEditDelete",       "MItemViewToBegin",      "MItemViewToEnd",
+                                        "MItemViewPanLeft",      "MItemViewPanRight",     "MItemViewPanUp",
+                                        "MItemViewPanDown",      "MItemEditPositionLeft", "MItemEditPositionRight",
+                                        "MItemEditPositionHome", "MItemEditPositionEnd",  "MItemEditSelectLeft",
+                                        "MItemEditSelectRight",  "MItemEditSelectHome",   "MItemEditSelectEnd"};
+} // namespace
+
+void TFormMain::TimeFieldClick(const QString& field) {
+    if (manager_->NoActiveWave() || editingTimeField_) return;
+    QLineEdit* edit = timeEdits_.value(field);
+    if (!edit) return;
+    edit->setText(timeFields_.value(field)->text());
+    edit->show();
+    edit->setFocus();
+    edit->selectAll();
+    for (const char* name : kTypingShortcuts) actions_.value(name)->setShortcut(QKeySequence());
+    editedField_ = field;
+    editingTimeField_ = true;
+    timeEditClosing_ = false;
+}
+
+void TFormMain::TimeEditClose(bool cancelled) {
+    if (!editingTimeField_ || timeEditClosing_) return;
+    timeEditClosing_ = true;
+    WaveObjectView active = manager_->ActiveView();
+    uint32_t value = 0;
+    TWaveFormatRecord format{};
+    if (!active.NoActiveWave()) active.GetFormat(format);
+    const QString text = timeEdits_.value(editedField_)->text();
+    if (!cancelled && !active.NoActiveWave() && Time2Length(text.toStdString(), format, manager_->FViewFormat, value)) {
+        TWaveRegionRecord region;
+        TWaveViewRecord view;
+        active.GetRegion(region);
+        active.GetView(view);
+        const int64_t v = value;
+        if (editedField_ == QLatin1String("STTSelBegin")) region.SelStart = value;
+        if (editedField_ == QLatin1String("STTSelEnd")) region.SelEnd = value;
+        if (editedField_ == QLatin1String("STTSelLength"))
+            region.SelEnd = uint32_t(std::min<int64_t>(int64_t(region.SelStart) + v, UINT32_MAX));
+        if (editedField_ == QLatin1String("STTViewBegin")) view.ViewStart = value;
+        if (editedField_ == QLatin1String("STTViewEnd")) view.ViewEnd = value;
+        if (editedField_ == QLatin1String("STTViewLength"))
+            view.ViewEnd = uint32_t(std::min<int64_t>(int64_t(view.ViewStart) + v, UINT32_MAX));
+        region.SelLength = region.SelEnd >= region.SelStart ? region.SelEnd - region.SelStart : 0;
+        view.ViewLength = view.ViewEnd >= view.ViewStart ? view.ViewEnd - view.ViewStart : 0;
+        manager_->ChangeView([&](WaveObjectView& w) { return w.SetRegion(region) && w.SetView(view); });
+        manager_->SetRedrawWave(true);
+        Repaint(rpAll);
+        RefreshTimeFields();
+    }
+    for (QLineEdit* edit : timeEdits_) edit->hide();
+    for (const char* name : kTypingShortcuts)
+        if (const CommandRow* row = findCommand(QLatin1String(name)))
+            actions_.value(name)->setShortcut(QKeySequence(row->Shortcut));
+    editingTimeField_ = false;
+    RefreshCommandStates();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
+    const QString name = watched->objectName();
+    if (e->type() == QEvent::MouseButtonPress && timeFields_.contains(name)) {
+        TimeFieldClick(name);
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick &&
+        (name == QLatin1String("STTCurrentTime") || name == QLatin1String("STTCurrentTimeName"))) {
+        if (!manager_->NoActiveWave()) SetViewFormat(manager_->FViewFormat % 4 + 1);
+        return true;
+    }
+    if (qobject_cast<QLineEdit*>(watched) && editingTimeField_) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                TimeEditClose(key == Qt::Key_Escape);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            TimeEditClose(false);
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 } // namespace velmor

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,6 +35,7 @@ protected:
     void select(int64_t start, int64_t end) {
         window().Manager().ChangeView([&](WaveObjectView& v) { return v.SetSelection(start, end); });
         window().RefreshCommandStates();
+        window().RefreshTimeFields();
     }
     std::vector<uint8_t> data() { return std::vector<uint8_t>(doc().FData, doc().FData + doc().FDataLength); }
 
@@ -573,6 +575,55 @@ TEST_F(FormMain, RulerAndOverviewDragsAndTheWheelMoveAndScaleTheView) {
                       QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(wave, &wheel);
     EXPECT_LT(doc().FView.ViewLength, length);
+}
+
+TEST_F(FormMain, TypingIntoATimeFieldSetsTheSelectionOrViewAndEscapeLeavesThem) {
+    window().resize(900, 600);
+    window().show();
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 8000}));
+    select(400, 800);
+    auto* field = window().findChild<QLabel*>("STTSelLength");
+    auto* edit = window().findChild<QLineEdit*>("EditSelLength");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(window().EditingTimeField());
+    EXPECT_TRUE(edit->isVisibleTo(&window()));
+    EXPECT_EQ(edit->text(), "400");
+    EXPECT_TRUE(command("MItemEditDelete")->shortcut().isEmpty()) << "typing needs the Delete key";
+    EXPECT_TRUE(command("MItemEditPositionLeft")->shortcut().isEmpty());
+    edit->setText("1002"); // not whole frames: aligned
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(window().EditingTimeField());
+    EXPECT_FALSE(edit->isVisibleTo(&window()));
+    EXPECT_EQ(doc().FRegion.SelStart, 400u);
+    EXPECT_EQ(doc().FRegion.SelEnd, 1400u);
+    EXPECT_EQ(text("STTSelEnd"), "1400");
+    EXPECT_EQ(command("MItemEditDelete")->shortcut().toString(QKeySequence::PortableText), "Del");
+    EXPECT_EQ(command("MItemEditSelectEnd")->shortcut().toString(QKeySequence::PortableText), "Shift+End");
+
+    QTest::mouseClick(window().findChild<QLabel*>("STTViewBegin"), Qt::LeftButton);
+    auto* viewEdit = window().findChild<QLineEdit*>("EditViewBegin");
+    viewEdit->setText("4000");
+    QTest::keyClick(viewEdit, Qt::Key_Escape);
+    EXPECT_EQ(doc().FView.ViewStart, 0u) << "cancelled";
+    QTest::mouseClick(window().findChild<QLabel*>("STTViewBegin"), Qt::LeftButton);
+    viewEdit->setText("12:00");
+    QTest::keyClick(viewEdit, Qt::Key_Return);
+    EXPECT_EQ(doc().FView.ViewStart, 0u) << "text that does not parse changes nothing";
+}
+
+TEST_F(FormMain, TheTimeFormatCyclesOnADoubleClickAndFollowsItsMenu) {
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 8000}));
+    select(0, 16000);
+    QTest::mouseDClick(window().findChild<QLabel*>("STTCurrentTime"), Qt::LeftButton);
+    EXPECT_EQ(window().Manager().FViewFormat, 2);
+    EXPECT_EQ(text("STTCurrentTimeName"), "时:分:秒:1/30秒");
+    window().findChild<QAction*>("PPMItemViewFormat4")->trigger();
+    EXPECT_EQ(window().Manager().FViewFormat, 4);
+    EXPECT_EQ(text("STTCurrentTimeName"), "采样样本");
+    EXPECT_EQ(text("STTSelEnd"), "8000");
+    QTest::mouseDClick(window().findChild<QLabel*>("STTCurrentTimeName"), Qt::LeftButton);
+    EXPECT_EQ(window().Manager().FViewFormat, 1);
+    EXPECT_EQ(window().StatusPanelText(1), "16000 字节");
 }
 
 } // namespace
