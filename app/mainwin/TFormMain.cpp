@@ -55,8 +55,8 @@ const MenuName kMenus[] = {
     {"SubMenuViewScale", "比例(&S)", "MenuView"},
 };
 const char* const kPopups[] = {
-    "PPMFile",    "PPMWavShape",        "PopupMenuHRuller", "PopupMenuVRuller", "PopupMenuEffectButtons",
-    "PPMDisplay", "PopupMenuViewFormat"};
+    "PPMFile",    "PPMWavShape",         "PopupMenuHRuller", "PopupMenuVRuller", "PopupMenuEffectButtons",
+    "PPMDisplay", "PopupMenuViewFormat", "PPMFrequency",     "PPMBitRate",       "PPMChannels"};
 const char* const kToolBars[] = {"ToolBarFile", "ToolBarEdit", "ToolBarPosition", "ToolBarMedia",
                                  "ToolBarView", "ToolBarHelp", "ToolBarTools"};
 const char* const kTimeFields[] = {"STTSelBegin",  "STTSelEnd",  "STTSelLength",
@@ -381,9 +381,14 @@ void TFormMain::buildStatusBar() {
         panels_.append(panel);
     }
     panels_[7]->setText(QStringLiteral("Velmor"));
-    panels_[6]->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(panels_[6], &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menu("PPMDisplay")->popup(panels_[6]->mapToGlobal(at)); });
+    // Panels 2, 3, 4 and 6 open their menus on a click or a context-menu request.
+    for (int i : {2, 3, 4, 6}) {
+        panels_[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+        panels_[i]->setCursor(Qt::PointingHandCursor);
+        panels_[i]->installEventFilter(this);
+        connect(panels_[i], &QWidget::customContextMenuRequested, this,
+                [this, i](const QPoint&) { StatusPanelClick(i); });
+    }
 }
 
 QString TFormMain::StatusPanelText(int index) const {
@@ -451,6 +456,28 @@ void TFormMain::buildCommands() {
         item->setObjectName(QStringLiteral("PPMItemViewFormat%1").arg(tag + 1));
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, tag] { SetViewFormat(tag + 1); });
+    }
+    // The format menus of the status bar: the tag picks the value; the data is relabelled, not converted.
+    const int rates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
+    for (int tag = 1; tag <= 8; ++tag) {
+        QAction* item =
+            menu("PPMFrequency")->addAction(tag <= 7 ? QString::number(rates[tag - 1]) : QStringLiteral("自定义..."));
+        item->setObjectName(QStringLiteral("PPMFreqItem%1").arg(tag));
+        item->setCheckable(tag <= 7);
+        item->setEnabled(tag <= 7); // the custom rate goes through the file information dialog, not built yet
+        connect(item, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('F', tag); });
+    }
+    const char* const bits[] = {"8 位", "16 位"};
+    const char* const channels[] = {"单声道", "立体声"};
+    for (int tag = 1; tag <= 2; ++tag) {
+        QAction* b = menu("PPMBitRate")->addAction(QString::fromUtf8(bits[tag - 1]));
+        b->setObjectName(QStringLiteral("PPMBitRateItem%1").arg(tag));
+        b->setCheckable(true);
+        connect(b, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('B', tag); });
+        QAction* c = menu("PPMChannels")->addAction(QString::fromUtf8(channels[tag - 1]));
+        c->setObjectName(QStringLiteral("PPMChannelsItem%1").arg(tag));
+        c->setCheckable(true);
+        connect(c, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('C', tag); });
     }
     connect(viewFormats, &QMenu::aboutToShow, this, [this, viewFormats] {
         for (QAction* item : viewFormats->actions())

@@ -118,6 +118,11 @@ public:
     void TimeFieldClick(const QString& field);
     void TimeEditClose(bool cancelled);
     bool EditingTimeField() const { return editingTimeField_; }
+    // Status panels 2, 3, 4 and 6: their menus, with the current value checked (not while playing).
+    void StatusPanelClick(int panel);
+    // Relabels the active document: which is 'F' (rate, tags 1..7), 'B' (bits, 1..2) or 'C' (channels, 1..2); an
+    // undo step of the format comes first when undo is on.
+    void PPMFormatItemClick(char which, int tag);
     void PPMEffectNameClick(bool show);
 
     // Pointer on the wave box.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace velmor {
@@ -447,6 +448,11 @@ void TFormMain::TimeEditClose(bool cancelled) {
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     const QString name = watched->objectName();
+    if (e->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("StatusPanel")) &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        StatusPanelClick(name.mid(11).toInt());
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonPress && timeFields_.contains(name)) {
         TimeFieldClick(name);
         return true;
@@ -468,6 +474,76 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+} // namespace velmor
+
+namespace velmor {
+
+// ---- status bar format menus
+
+void TFormMain::StatusPanelClick(int panel) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave() || active.IsPlaying()) return;
+    TWaveFormatRecord format;
+    active.GetFormat(format);
+    const char* name = panel == 2   ? "PPMFrequency"
+                       : panel == 3 ? "PPMBitRate"
+                       : panel == 4 ? "PPMChannels"
+                                    : "PPMDisplay";
+    QMenu* popup = menu(name);
+    if (panel == 2) {
+        bool matched = false;
+        for (QAction* item : popup->actions()) {
+            const bool current = item->text() == QString::number(format.SamplesPerSec);
+            item->setChecked(current);
+            matched = matched || current;
+        }
+        if (!matched) {
+            popup->actions().last()->setCheckable(true);
+            popup->actions().last()->setChecked(true);
+        }
+    } else if (panel == 3 || panel == 4) {
+        const uint32_t value = panel == 3 ? format.BitsPerSample : format.Channels;
+        const QList<QAction*> items = popup->actions();
+        items[0]->setChecked(value == (panel == 3 ? 8u : 1u));
+        items[1]->setChecked(value == (panel == 3 ? 16u : 2u));
+    }
+    popup->popup(panels_[panel]->mapToGlobal(QPoint(0, 0)));
+}
+
+void TFormMain::PPMFormatItemClick(char which, int tag) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    TWaveFormatRecord old;
+    active.GetFormat(old);
+    static const uint32_t rates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
+    TWaveFormatRecord format = old;
+    const char* caption = "";
+    if (which == 'F' && tag >= 1 && tag <= 7) {
+        format = MakeWaveFormat(rates[tag - 1], old.Channels, old.BitsPerSample);
+        caption = "修改频率";
+    } else if (which == 'B' && (tag == 1 || tag == 2)) {
+        format = MakeWaveFormat(old.SamplesPerSec, old.Channels, tag == 1 ? 8 : 16);
+        caption = "修改位数";
+    } else if (which == 'C' && (tag == 1 || tag == 2)) {
+        format = MakeWaveFormat(old.SamplesPerSec, uint32_t(tag), old.BitsPerSample);
+        caption = "修改通道数";
+    } else {
+        return;
+    }
+    const int n = manager_->GetActiveWave();
+    if (manager_->FEnableUndo && manager_->UndoRedoManager()) {
+        TUndoRedoManager& undo = *manager_->UndoRedoManager();
+        if (!undo.BeginUndoEntry(n, umFormat, caption, &old, kUndoFormatSize, kUndoFormatSize) ||
+            !undo.BeginRedoEntry(n, umFormat, &format, kUndoFormatSize, kUndoFormatSize))
+            undo.CancelEntry(n);
+    }
+    if (!manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format); })) return;
+    viewCommand(&WaveObjectView::DisplayAll);
+    RefreshTitle();
+    RefreshStatusBar();
+    RefreshCommandStates();
 }
 
 } // namespace velmor

@@ -626,4 +626,28 @@ TEST_F(FormMain, TheTimeFormatCyclesOnADoubleClickAndFollowsItsMenu) {
     EXPECT_EQ(window().StatusPanelText(1), "16000 字节");
 }
 
+TEST_F(FormMain, TheStatusBarMenusRelabelTheDataWithAnUndoStep) {
+    f.open(f.wave("a.wav", {.rate = 44100, .channels = 2, .bits = 16, .frames = 4410}));
+    const std::vector<uint8_t> bytes = data();
+    window().StatusPanelClick(2);
+    EXPECT_TRUE(window().findChild<QAction*>("PPMFreqItem7")->isChecked()) << "44100 Hz is the current rate";
+    window().findChild<QMenu*>("PPMFrequency")->hide();
+    window().findChild<QAction*>("PPMFreqItem6")->trigger();
+    EXPECT_EQ(doc().FFormat.SamplesPerSec, 38000u) << "38,000 Hz, not 48,000";
+    EXPECT_EQ(data(), bytes) << "relabelled, not converted";
+    EXPECT_EQ(window().StatusPanelText(2), "38000 赫兹");
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[修改频率]");
+    window().findChild<QAction*>("PPMChannelsItem1")->trigger();
+    EXPECT_EQ(window().StatusPanelText(4), "单声道");
+    EXPECT_EQ(doc().FView.ViewLength, doc().FDataLength) << "all in view";
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[修改通道数]");
+    window().findChild<QAction*>("PPMBitRateItem1")->trigger();
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[修改位数]");
+    for (int i = 0; i < 3; ++i) command("MItemEditUndo")->trigger();
+    EXPECT_EQ(doc().FFormat.SamplesPerSec, 44100u);
+    EXPECT_EQ(doc().FFormat.Channels, 2u);
+    EXPECT_EQ(doc().FFormat.BitsPerSample, 16u);
+    EXPECT_EQ(data(), bytes);
+}
+
 } // namespace
