@@ -26,7 +26,7 @@ const CommandRow kRows[] = {
     {"MItemFileClose", "关闭(&C)", C(Qt::Key_F4), "document-close", "MenuFile", "ToolButtonFileClose", "ToolBarFile", "PPMFile/PPMItemClose", G::File, true},
     {"MItemFileCloseAllExceptCurrent", "关闭其它(&H)", 0, "", "MenuFile", "", "", "PPMFile/PPMItemCloseAllExceptCurrent", G::File, true},
     {"MItemFileCloseAll", "全部关闭(&L)", 0, "", "MenuFile", "ToolButtonFileCloseAll", "ToolBarFile", "PPMFile/PPMItemCloseAll", G::File, true},
-    {"MItemFileReload", "重新打开(&E)", 0, "view-refresh", "MenuFile", "", "", "", G::File, false},
+    {"MItemFileReload", "重新打开(&E)", 0, "view-refresh", "MenuFile", "", "", "", G::File, true},
     {"MItemFileSep1", "-", 0, "", "MenuFile", "", "", "", G::Always, true},
     {"MItemFileInfo", "文件信息(&I)...", C(Qt::Key_I), "document-properties", "MenuFile", "", "", "", G::File, false},
     {"MItemFilePrintSetup", "打印设置(&T)...", 0, "", "MenuFile", "", "", "", G::Always, false},

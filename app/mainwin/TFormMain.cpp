@@ -500,6 +500,7 @@ void TFormMain::connectHandlers() {
     handle("MItemFileCloseAll", &TFormMain::MItemFileCloseAllClick);
     handle("MItemFileCloseAllExceptCurrent", &TFormMain::MItemFileCloseAllExceptCurrentClick);
     handle("MItemFileExit", &TFormMain::MItemFileExitClick);
+    handle("MItemFileReload", &TFormMain::MItemFileReloadClick);
     handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
     handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
     handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);

@@ -91,6 +91,7 @@ public:
     void MItemFileCloseAllClick();
     void MItemFileCloseAllExceptCurrentClick();
     void MItemFileExitClick();
+    void MItemFileReloadClick();
     void MItemEditUndoClick();
     void MItemEditRedoClick();
     void MItemEditRepeatFilterClick();

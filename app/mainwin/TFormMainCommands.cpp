@@ -122,6 +122,26 @@ void TFormMain::MItemFileCloseAllExceptCurrentClick() {
 
 void TFormMain::MItemFileExitClick() { close(); }
 
+void TFormMain::MItemFileReloadClick() {
+    WaveObjectView active = manager_->ActiveView();
+    std::string name;
+    active.GetFileName(name);
+    if (active.NoActiveWave() || active.IsUntitled() || !QFileInfo::exists(QString::fromStdString(name))) return;
+    if (!active.IsSaved() &&
+        prompts_.ask({QStringLiteral("警告"), QStringLiteral("是否放弃已做的修改，使文件返回到目前的保存状态？"),
+                      PromptIcon::Warning, PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
+        return;
+    manager_->ChangeView([](WaveObjectView& v) { return v.SetSaved(true); });
+    if (TCueListManager* cues = manager_->CueListManager(); cues && cues->GetCount() > 0)
+        cues->DeleteRange(0, cues->GetCount() - 1);
+    if (!manager_->CloseFile()) {
+        prompts_.message(kErrorCaption, QStringLiteral("未能关闭文件"), PromptIcon::Error);
+        return;
+    }
+    manager_->OpenFile(name, QString());
+    RefreshAll();
+}
+
 // ---- Edit
 
 void TFormMain::MItemEditUndoClick() {

@@ -197,8 +197,7 @@ void TFormMain::RefreshEditCaptions() {
         noRedo();
         redo->setEnabled(false);
     }
-    // Reloading has no handler yet.
-    set("MItemFileReload", false);
+    set("MItemFileReload", !view.IsUntitled() && !view.IsSaved());
 }
 
 void TFormMain::RefreshMediaStates() {

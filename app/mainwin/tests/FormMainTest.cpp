@@ -650,4 +650,24 @@ TEST_F(FormMain, TheStatusBarMenusRelabelTheDataWithAnUndoStep) {
     EXPECT_EQ(data(), bytes);
 }
 
+TEST_F(FormMain, ReloadGoesBackToTheSavedFileOnlyWhenTheUserAgrees) {
+    f.open(f.wave("st.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 500}));
+    const std::vector<uint8_t> saved = data();
+    EXPECT_FALSE(command("MItemFileReload")->isEnabled()) << "nothing to go back from";
+    select(0, 400);
+    f.effect("左右交换")->trigger();
+    const std::vector<uint8_t> edited = data();
+    ASSERT_TRUE(command("MItemFileReload")->isEnabled());
+    f.prompts.answer(PromptAnswer::No);
+    command("MItemFileReload")->trigger();
+    EXPECT_EQ(data(), edited);
+    EXPECT_EQ(f.prompts.texts().last(), "是否放弃已做的修改，使文件返回到目前的保存状态？");
+    f.prompts.answer(PromptAnswer::Yes);
+    command("MItemFileReload")->trigger();
+    EXPECT_EQ(data(), saved);
+    EXPECT_EQ(window().StatusPanelText(5), "");
+    EXPECT_EQ(window().findChild<QTabBar*>("PgCtrlFileList")->count(), 1);
+    EXPECT_FALSE(command("MItemEditUndo")->isEnabled()) << "a fresh history";
+}
+
 } // namespace
