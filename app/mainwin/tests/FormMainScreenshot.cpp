@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     FormMainFixture f;
     TFormMain& window = *f.window;
+    window.resize(1260, 760);
     window.show();
     shoot(window, out + "/mainwin-empty.png");
     f.open(f.wave("tone.wav", {.rate = 22050, .channels = 2, .bits = 16, .frames = 22050 * 3, .signal = "sine"}));
