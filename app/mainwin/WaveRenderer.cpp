@@ -212,6 +212,12 @@ void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, in
     painter.drawImage(0, offset, wave_);
     if (offset > 0) painter.fillRect(0, 0, width, offset, kSilver);
     if (offset < 0) painter.fillRect(0, height + offset, width, -offset, kSilver);
+    if (hasData(wave) && playPosition_ >= int64_t(wave->FView.ViewStart) &&
+        playPosition_ < int64_t(wave->FView.ViewEnd)) {
+        const long double x =
+            static_cast<long double>(playPosition_ - wave->FView.ViewStart) * width / wave->FView.ViewLength;
+        painter.fillRect(int(RoundHalfEven(x)), 0, 1, height, kPlayCursor);
+    }
 }
 
 bool WaveRenderer::HRullerTexts(const TWaveObject* wave, int32_t viewFormat, QString texts[3]) {

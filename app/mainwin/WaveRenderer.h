@@ -37,6 +37,7 @@ inline const QColor kYellow{255, 255, 0};
 inline const QColor kBlack{0, 0, 0};
 inline const QColor kWhite{255, 255, 255};
 inline const QColor kButtonShadow{128, 128, 128};
+inline const QColor kPlayCursor{255, 0, 0};
 } // namespace wavecolors
 
 class WaveSummary;
@@ -53,6 +54,11 @@ public:
     void PaintVRuller(const TWaveObject* wave, QPainter& painter, int width, int height);
     // Also writes the marker's edges into the view record's PositionLeft and PositionRight.
     void PaintPosition(TWaveObject* wave, QPainter& painter, int width, int height);
+
+    // The play cursor: a line drawn over the placed wave at this byte position of the document (-1: none). The
+    // cached image is left alone, so moving the cursor costs a copy of it and one line.
+    void SetPlayPosition(int64_t position) { playPosition_ = position; }
+    int64_t PlayPosition() const { return playPosition_; }
 
     // The wave image of the last drawing (for printing).
     const QImage& GetWaveBitmap() const { return wave_; }
@@ -77,6 +83,7 @@ private:
     QImage wave_, hRuller_, vRuller_, position_;
     QString waveKey_, hKey_, vKey_, pKey_;
     QString failure_;
+    int64_t playPosition_ = -1;
 };
 
 } // namespace velmor

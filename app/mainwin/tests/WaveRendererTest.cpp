@@ -250,4 +250,23 @@ TEST_F(Renderer, TheValueRulerFollowsTheVerticalZoomAndOffset) {
     EXPECT_TRUE(WaveRenderer::VRullerTexts(nullptr, 50, 100, 10).empty());
 }
 
+TEST_F(Renderer, ThePlayCursorIsAnOverlayThatLeavesTheCachedWaveAlone) {
+    auto doc = document(std::vector<uint8_t>(1000, 128), MakeWaveFormat(8000, 1, 8), true);
+    WaveRenderer renderer;
+    QImage box(100, 40, QImage::Format_RGB32);
+    QPainter painter(&box);
+    bool redraw = true;
+    renderer.PaintWaveShape(doc.get(), painter, 100, 40, redraw);
+    const QImage cached = renderer.GetWaveBitmap();
+    renderer.SetPlayPosition(500);
+    renderer.PaintWaveShape(doc.get(), painter, 100, 40, redraw);
+    EXPECT_EQ(box.pixelColor(50, 5), kPlayCursor);
+    EXPECT_EQ(box.pixelColor(49, 5), kSilver);
+    EXPECT_EQ(renderer.GetWaveBitmap(), cached);
+    EXPECT_EQ(renderer.GetWaveBitmap().cacheKey(), cached.cacheKey()) << "not redrawn";
+    renderer.SetPlayPosition(5000); // outside the view
+    renderer.PaintWaveShape(doc.get(), painter, 100, 40, redraw);
+    EXPECT_EQ(box.pixelColor(50, 5), kSilver);
+}
+
 } // namespace
