@@ -1,12 +1,22 @@
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QMainWindow>
 
 #include "PlayWiring.h"
 #include "QtPrompts.h"
+#include "TFormMain.h"
 #include "TOptions.h"
-#include "TPowerMeter.h"
 #include "TShellFolderInfo.h"
+#include "TWavePreview.h"
+
+#include <filesystem>
+
+namespace {
+
+// PlugIn lies beside the running program.
+std::string plugInFolder() {
+    return (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "PlugIn").string();
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -14,30 +24,28 @@ int main(int argc, char* argv[]) {
     TOptions options(TOptionsEnvironment::ForProgram(velmor::ShellFolderInfo().Personal));
     options.Load();
     Options = &options;
-    QMainWindow window;
-    window.setObjectName("FormMain");
-    window.setWindowTitle("Velmor");
-    window.resize(800, 500);
-
-    // The playback level meter at the right edge, bound to the settings, and the play engine that feeds it; the
-    // main window's play commands come to them later.
-    auto* area = new QWidget(&window);
-    auto* row = new QHBoxLayout(area);
-    row->addStretch(1);
-    auto* meter = new velmor::TPowerMeter(area);
-    meter->setObjectName("PowerMeterPlay");
-    meter->setFixedWidth(62);
-    meter->SetMaxValue(32768);
-    meter->BindOptions(options.LevelMeterRange, options.LevelMeterKeepPeak, options.LevelMeterKeepValley,
-                       options.LevelMeterDSValue, options.LevelMeterMethod);
-    row->addWidget(meter);
-    window.setCentralWidget(area);
-    velmor::QtPrompts prompts(&window);
-    velmor::PlaybackEngine playEngine(prompts);
-    velmor::WirePlayback(playEngine, meter, nullptr, nullptr);
-
-    window.show();
-    const int result = QApplication::exec();
+    int result = 0;
+    {
+        velmor::QtPrompts prompts;
+        // The play engine outlives every document that plays through it.
+        velmor::PlaybackEngine playEngine(prompts);
+        velmor::TFormMain window(prompts, options);
+        prompts.setOwner(&window);
+        window.Initialize(plugInFolder());
+        window.Manager().Preview().SetPlayEngine(&playEngine);
+        velmor::WirePlayback(playEngine, window.PowerMeterPlay, nullptr, [&window](int64_t position) {
+            window.Renderer().SetPlayPosition(position);
+            window.Repaint(velmor::rpWave);
+        });
+        window.show();
+        // Files named on the command line open at once.
+        for (const QString& file : QApplication::arguments().mid(1)) {
+            window.Manager().OpenFile(file.toStdString(), QString());
+            window.RefreshAll();
+        }
+        result = QApplication::exec();
+        window.Shutdown();
+    }
     Options = nullptr;
     return result;
 }

@@ -344,6 +344,7 @@ bool TWaveObject::takeData(const TWaveFormatRecord& format, const WaveData& data
     FBufferSize = data.BufferSize;
     FDataFileName = data.InMemory ? std::string() : data.DataFileName;
     if (!sameWindow) FWindowOffset = data.InMemory ? -1 : 0;
+    ++FDataVersion;
     return true;
 }
 

@@ -134,6 +134,9 @@ public:
     int64_t FWindowOffset = -1;
     bool FUntitled = true;
     bool FSaved = true;
+    // Counts changes of the data for the drawing's summaries: raised by takeData and by whoever writes into the
+    // data in place (the editing commands, undo and redo, a plug-in run).
+    uint64_t FDataVersion = 0;
     TWaveRegionRecord FRegion{};
     TWaveViewRecord FView{};
     std::atomic<bool> FPlaying{false};

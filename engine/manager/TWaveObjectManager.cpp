@@ -285,6 +285,8 @@ void TWaveObjectManager::AfterPlugInProcess(int32_t, THostPluginInterfaceRecord*
     if (FRunWave && FWindow) FWindow->SetInputEnabled(true);
     if (Rec) FLastProcessResult = Rec->Result;
     if (Rec && Rec->DataKind == pkWaveObject) {
+        // Whatever the result, the plug-in may have written into the data (an aborted run is undone in place).
+        if (TWaveObject* wave = Wave(FRunWave)) ++wave->FDataVersion;
         if (Rec->Result == prOK) {
             if (TWaveObject* wave = Wave(FRunWave)) {
                 wave->FSaved = false;
@@ -337,19 +339,21 @@ bool TWaveObjectManager::DropUnfinishedStep(int WaveIndex) {
 
 // ---- editing and history of the active document
 
-template <typename Command> bool TWaveObjectManager::Edit(Command&& command) {
+template <typename Command> bool TWaveObjectManager::Edit(Command&& command, bool writes) {
     TWaveObject* wave = ActiveWave();
     if (!wave) return false;
     std::unique_ptr<EditClip> clip;
     if (CurrentClipboard) clip = std::make_unique<EditClipOf<TInternalClipboard>>(*CurrentClipboard);
     TWaveEditor editor(*wave, *FUndoRedoManager, FPrompts, clip.get(), FEnableUndo);
     const bool done = command(editor);
+    // Every command but Copy may have written into the data in place, even one that failed half way.
+    if (writes) ++wave->FDataVersion;
     ApplyViewChange(editor.Change());
     return done;
 }
 
 bool TWaveObjectManager::Copy() {
-    return Edit([](TWaveEditor& e) { return e.Copy(); });
+    return Edit([](TWaveEditor& e) { return e.Copy(); }, false);
 }
 
 bool TWaveObjectManager::Cut() {
@@ -387,6 +391,26 @@ bool TWaveObjectManager::Redo() {
 bool TWaveObjectManager::CanUndo() const { return !NoActiveWave() && FUndoRedoManager->CanUndo(FActiveWave); }
 
 bool TWaveObjectManager::CanRedo() const { return !NoActiveWave() && FUndoRedoManager->CanRedo(FActiveWave); }
+
+bool TWaveObjectManager::GetUndoCaption(QString& Caption) const {
+    Caption.clear();
+    int32_t mode = 0;
+    std::string text;
+    if (!CanUndo() || !FUndoRedoManager->GetUndoCaption(FActiveWave, mode, text)) return false;
+    Caption = QString::fromStdString(text);
+    return true;
+}
+
+bool TWaveObjectManager::GetRedoCaption(QString& Caption) const {
+    Caption.clear();
+    int32_t mode = 0;
+    std::string text;
+    if (!CanRedo() || !FUndoRedoManager->GetRedoCaption(FActiveWave, mode, text)) return false;
+    Caption = QString::fromStdString(text);
+    return true;
+}
+
+bool TWaveObjectManager::PurgeUndoRedo() { return !NoActiveWave() && FUndoRedoManager->Purge(FActiveWave); }
 
 // The selection goes through a clip of its own, set up like the clipboard's, into a new document.
 bool TWaveObjectManager::CopyToNew() {

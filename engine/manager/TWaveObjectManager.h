@@ -118,6 +118,11 @@ public:
     bool Redo();
     bool CanUndo() const;
     bool CanRedo() const;
+    // The caption of the step Undo or Redo would take back or do again; false (and empty) when there is none.
+    bool GetUndoCaption(QString& Caption) const;
+    bool GetRedoCaption(QString& Caption) const;
+    // Forgets the active document's undo and redo steps.
+    bool PurgeUndoRedo();
 
     // For the host services: the preview document, and the note that a plug-in began an undo step of a document.
     TWavePreview& Preview() const { return *FPreview; }
@@ -146,7 +151,7 @@ private:
     void FillInterfaceRecord(int32_t Operation);
     void UndoAbortedRun(int WaveIndex);
     bool DropUnfinishedStep(int WaveIndex);
-    template <typename Command> bool Edit(Command&& command);
+    template <typename Command> bool Edit(Command&& command, bool writes = true);
 
     // Open, step by step.
     int FindOpenDocument(const std::string& FileName) const;

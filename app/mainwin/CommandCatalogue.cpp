@@ -1,0 +1,146 @@
+#include "CommandCatalogue.h"
+
+#include <QKeyCombination>
+
+#include <array>
+
+namespace velmor {
+
+namespace {
+
+constexpr int K(Qt::Key key) { return QKeyCombination(key).toCombined(); }
+constexpr int C(Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key).toCombined(); }
+constexpr int S(Qt::Key key) { return QKeyCombination(Qt::ShiftModifier, key).toCombined(); }
+constexpr int SC(Qt::Key key) { return QKeyCombination(Qt::ShiftModifier | Qt::ControlModifier, key).toCombined(); }
+constexpr int N(Qt::Key key) { return QKeyCombination(Qt::KeypadModifier, key).toCombined(); }
+
+using G = CommandGroup;
+
+// clang-format off
+const CommandRow kRows[] = {
+    // File
+    {"MItemFileNew", "新建(&N)...", C(Qt::Key_N), "document-new", "MenuFile", "ToolButtonFileNew", "ToolBarFile", "PPMFile/PPMItemNew", G::Always, true},
+    {"MItemFileOpen", "打开(&O)...", C(Qt::Key_O), "document-open", "MenuFile", "ToolButtonFileOpen", "ToolBarFile", "PPMFile/PPMItemOpen", G::Always, true},
+    {"MItemFileSave", "保存(&S)", C(Qt::Key_S), "document-save", "MenuFile", "ToolButtonFileSave", "ToolBarFile", "PPMFile/PPMItemSave", G::File, true},
+    {"MItemFileSaveAs", "另存为(&A)...", K(Qt::Key_F12), "document-save-as", "MenuFile", "ToolButtonFileSaveAs", "ToolBarFile", "PPMFile/PPMItemSaveAs", G::File, true},
+    {"MItemFileClose", "关闭(&C)", C(Qt::Key_F4), "document-close", "MenuFile", "ToolButtonFileClose", "ToolBarFile", "PPMFile/PPMItemClose", G::File, true},
+    {"MItemFileCloseAllExceptCurrent", "关闭其它(&H)", 0, "", "MenuFile", "", "", "PPMFile/PPMItemCloseAllExceptCurrent", G::File, true},
+    {"MItemFileCloseAll", "全部关闭(&L)", 0, "", "MenuFile", "ToolButtonFileCloseAll", "ToolBarFile", "PPMFile/PPMItemCloseAll", G::File, true},
+    {"MItemFileReload", "重新打开(&E)", 0, "view-refresh", "MenuFile", "", "", "", G::File, true},
+    {"MItemFileSep1", "-", 0, "", "MenuFile", "", "", "", G::Always, true},
+    {"MItemFileInfo", "文件信息(&I)...", C(Qt::Key_I), "document-properties", "MenuFile", "", "", "", G::File, false},
+    {"MItemFilePrintSetup", "打印设置(&T)...", 0, "", "MenuFile", "", "", "", G::Always, false},
+    {"MItemFilePrint", "打印(&P)...", 0, "document-print", "MenuFile", "", "", "", G::File, false},
+    {"MItemFileSep2", "-", 0, "", "MenuFile", "", "", "", G::Always, true},
+    {"MItemFileRecentList", "最近文件(&R)", 0, "", "MenuFile", "", "", "", G::Always, false},
+    {"MItemFileExit", "退出(&X)", 0, "application-exit", "MenuFile", "", "", "", G::Always, true},
+    // Edit
+    {"MItemEditUndo", "撤消(&U)", C(Qt::Key_Z), "edit-undo", "MenuEdit", "ToolButtonEditUndo", "ToolBarEdit", "PPMWavShape/PPMItemUndo", G::Edit, true},
+    {"MItemEditRedo", "恢复撤消(&R)", C(Qt::Key_R), "edit-redo", "MenuEdit", "ToolButtonEditRedo", "ToolBarEdit", "PPMWavShape/PPMItemRedo", G::Edit, true},
+    {"MItemEditRepeatFilter", "重复(&T)[]", K(Qt::Key_F2), "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditEnableURM", "关闭撤销/恢复", 0, "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditFlushURMData", "清空撤销数据(&E)", 0, "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditSep1", "-", 0, "", "MenuEdit", "", "", "", G::Always, true},
+    {"MItemEditCut", "剪切(&T)", C(Qt::Key_X), "edit-cut", "MenuEdit", "ToolButtonEditCut", "ToolBarEdit", "PPMWavShape/PPMItemCut", G::Edit, true},
+    {"MItemEditCopy", "复制(&C)", C(Qt::Key_C), "edit-copy", "MenuEdit", "ToolButtonEditCopy", "ToolBarEdit", "PPMWavShape/PPMItemCopy", G::Edit, true},
+    {"MItemEditPaste", "粘贴(&P)", C(Qt::Key_V), "edit-paste", "MenuEdit", "ToolButtonEditPaste", "ToolBarEdit", "PPMWavShape/PPMItemPaste", G::Edit, true},
+    {"MItemEditPasteMix", "混合粘贴(&M)", C(Qt::Key_M), "", "MenuEdit", "ToolButtonEditPasteMix", "ToolBarEdit", "PPMWavShape/PPMItemPasteMix", G::Edit, true},
+    {"MItemEditDelete", "删除(&D)", K(Qt::Key_Delete), "edit-delete", "MenuEdit", "ToolButtonEditDelete", "ToolBarEdit", "PPMWavShape/PPMItemDelete", G::Edit, true},
+    {"MItemEditTrimLeft", "删左(&L)", SC(Qt::Key_L), "", "MenuEdit", "", "", "PPMWavShape/PPMItemTrimLeft", G::Edit, true},
+    {"MItemEditTrimRight", "删右(&R)", SC(Qt::Key_R), "", "MenuEdit", "", "", "PPMWavShape/PPMItemTrimRight", G::Edit, true},
+    {"MItemEditPasteToNew", "粘贴为新文件(&N)", SC(Qt::Key_V), "", "MenuEdit", "ToolButtonEditPasteToNew", "ToolBarEdit", "PPMWavShape/PPMItemPasteToNew", G::Edit, true},
+    {"MItemEditCopyToNew", "复制为新文件(&W)", SC(Qt::Key_C), "", "MenuEdit", "", "", "PPMWavShape/PPMItemCopyToNew", G::Edit, true},
+    {"MItemEditSep2", "-", 0, "", "MenuEdit", "", "", "", G::Always, true},
+    {"MItemEditSelectAll", "全选", C(Qt::Key_A), "edit-select-all", "MenuEdit", "ToolButtonEditSelectAll", "ToolBarPosition", "PPMWavShape/PPMItemSelectAll", G::Edit, true},
+    {"MItemEditSelectView", "选择浏览窗", SC(Qt::Key_A), "", "MenuEdit", "ToolButtonEditSelectView", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditSelectInvert", "反选", S(Qt::Key_I), "", "MenuEdit", "ToolButtonEditSelectInvert", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditPositionLeft", "左移", K(Qt::Key_Left), "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditPositionRight", "右移", K(Qt::Key_Right), "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditPositionHome", "到开头", K(Qt::Key_Home), "go-first", "MenuEdit", "ToolButtonEditPositionHome", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditPositionEnd", "到结尾", K(Qt::Key_End), "go-last", "MenuEdit", "ToolButtonEditPositionEnd", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditSelectLeft", "向左选定", S(Qt::Key_Left), "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditSelectRight", "向右选定", S(Qt::Key_Right), "", "MenuEdit", "", "", "", G::Edit, true},
+    {"MItemEditSelectHome", "选到开头", S(Qt::Key_Home), "", "MenuEdit", "ToolButtonEditSelectHome", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditSelectEnd", "选到结尾", S(Qt::Key_End), "", "MenuEdit", "ToolButtonEditSelectEnd", "ToolBarPosition", "", G::Edit, true},
+    {"MItemEditSep3", "-", 0, "", "MenuEdit", "", "", "", G::Always, true},
+    {"MItemEditClipboard1", "剪贴板&1", C(Qt::Key_1), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard2", "剪贴板&2", C(Qt::Key_2), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard3", "剪贴板&3", C(Qt::Key_3), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard4", "剪贴板&4", C(Qt::Key_4), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard5", "剪贴板&5", C(Qt::Key_5), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard6", "剪贴板&6", C(Qt::Key_6), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard7", "剪贴板&7", C(Qt::Key_7), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard8", "剪贴板&8", C(Qt::Key_8), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard9", "剪贴板&9", C(Qt::Key_9), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemEditClipboard10", "剪贴板1&0", C(Qt::Key_0), "", "SubMenuEditClipboard", "", "", "", G::Always, true},
+    {"MItemClipFormat", "剪贴板1:(无数据)", 0, "", "MenuEdit", "", "", "", G::Always, true},
+    {"MItemEditFlushClipboard", "清空剪贴板(&F)", 0, "", "MenuEdit", "", "", "", G::Always, true},
+    // View
+    {"MItemViewZoomIn", "放大(&I)", N(Qt::Key_Plus), "zoom-in", "MenuView", "ToolButtonViewZoomIn", "ToolBarView", "PopupMenuHRuller/PPMHRullerZoomIn", G::View, true},
+    {"MItemViewZoomOut", "缩小(&O)", N(Qt::Key_Minus), "zoom-out", "MenuView", "ToolButtonViewZoomOut", "ToolBarView", "PopupMenuHRuller/PPMHRullerZoomOut", G::View, true},
+    {"MItemViewDisplayAll", "全部显示(&A)", K(Qt::Key_Insert), "zoom-original", "MenuView", "ToolButtonViewDisplayAll", "ToolBarView", "PopupMenuHRuller/PPMHRullerDisplayAll", G::View, true},
+    {"MItemViewFitScreen", "选区满屏(&F)", N(Qt::Key_Asterisk), "zoom-fit-best", "MenuView", "ToolButtonViewFitScreen", "ToolBarView", "PopupMenuHRuller/PPMHRullerFitScreen", G::View, true},
+    {"MItemVerticalZoomIn", "垂直放大", K(Qt::Key_PageUp), "", "MenuView", "ToolButtonViewVerticalZoomIn", "ToolBarView", "PopupMenuVRuller/PPMVRullerZoomIn", G::View, true},
+    {"MItemVerticalZoomOut", "垂直缩小", K(Qt::Key_PageDown), "", "MenuView", "ToolButtonViewVerticalZoomOut", "ToolBarView", "PopupMenuVRuller/PPMVRullerZoomOut", G::View, true},
+    {"MItemViewVerticalZoomAll", "垂直全部显示", 0, "", "MenuView", "", "", "PopupMenuVRuller/PPMVRullerZoomAll", G::View, true},
+    {"MItemViewVerticalReset", "垂直复位", 0, "", "MenuView", "", "", "PopupMenuVRuller/PPMVRullerReset", G::View, true},
+    {"MItemViewToBegin", "到开头(&B)", C(Qt::Key_Home), "go-first", "MenuView", "ToolButtonViewToBegin", "ToolBarView", "PopupMenuHRuller/PPMHRullerToBegin", G::View, true},
+    {"MItemViewToEnd", "到结尾(&E)", C(Qt::Key_End), "go-last", "MenuView", "ToolButtonViewToEnd", "ToolBarView", "PopupMenuHRuller/PPMHRullerToEnd", G::View, true},
+    {"MItemViewPanLeft", "左移视图", C(Qt::Key_Left), "", "MenuView", "", "", "PopupMenuHRuller/PPMHRullerPanLeft", G::View, true},
+    {"MItemViewPanRight", "右移视图", C(Qt::Key_Right), "", "MenuView", "", "", "PopupMenuHRuller/PPMHRullerPanRight", G::View, true},
+    {"MItemViewPanUp", "上移视图", C(Qt::Key_Up), "", "MenuView", "", "", "PopupMenuVRuller/PPMVRullerPanUp", G::View, true},
+    {"MItemViewPanDown", "下移视图", C(Qt::Key_Down), "", "MenuView", "", "", "PopupMenuVRuller/PPMVRullerPanDown", G::View, true},
+    {"MItemViewScale1", "10:1", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    {"MItemViewScale2", "5:1", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    {"MItemViewScale3", "1:1", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    {"MItemViewScale4", "1:10", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    {"MItemViewScale5", "1:100", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    {"MItemViewScale6", "1:1000", 0, "", "SubMenuViewScale", "", "", "", G::View, true},
+    // Media
+    {"MItemMediaPlay", "播放(&P)", C(Qt::Key_P), "media-playback-start", "MenuMedia", "ToolButtonMediaPlay", "ToolBarMedia", "", G::Media, false},
+    {"MItemMediaPause", "暂停播放(&U)", C(Qt::Key_U), "media-playback-pause", "MenuMedia", "ToolButtonMediaPause", "ToolBarMedia", "", G::Media, false},
+    {"MItemMediaStop", "停止播放(&S)", C(Qt::Key_T), "media-playback-stop", "MenuMedia", "ToolButtonMediaStop", "ToolBarMedia", "", G::Media, false},
+    {"MItemMediaRecord", "录音(&R)...", 0, "media-record", "MenuMedia", "ToolButtonMediaRecord", "ToolBarMedia", "", G::Always, false},
+    {"MItemMediaSelectEnd", "选择到播放位置(&C)", K(Qt::Key_QuoteLeft), "", "MenuMedia", "", "", "", G::Media, false},
+    {"MItemMediaAddPositionToCue", "播放位置作为标记(&M)", K(Qt::Key_F4), "", "MenuMedia", "", "", "", G::Media, false},
+    // Tools, options, help
+    {"MItemOptionsMixer", "系统混音器(&M)", K(Qt::Key_F11), "audio-volume-high", "MenuTools", "ToolButtonToolsMixer", "ToolBarTools", "", G::Always, false},
+    {"MItemToolsConfigure", "配置菜单内容(&C)...", 0, "", "MenuTools", "", "", "", G::Always, false},
+    {"MItemOptionsSettings", "设置(&S)...", 0, "preferences-system", "MenuOptions", "", "", "", G::Always, false},
+    {"MItemOptionsDeviceInfo", "音频设备选择(&I)...", 0, "", "MenuOptions", "", "", "", G::Always, false},
+    {"MItemOptionsInstall", "软件安装(&F)...", 0, "", "MenuOptions", "", "", "", G::Always, false},
+    {"MItemOptionsClearRecentList", "清空最近文件列表", 0, "", "MenuOptions", "", "", "", G::Always, false},
+    {"MItemHelpContent", "帮助内容(&C)", K(Qt::Key_F1), "help-contents", "MenuHelp", "ToolButtonHelpContent", "ToolBarHelp", "", G::Always, false},
+    {"MItemHelpSysInfo", "系统信息(&I)...", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpACMInfo", "ACM信息(&X)...", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpHomepage", "访问主页(&H)", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpMailToAuthor", "写信给作者(&M)", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpAddToMailList", "订阅最新消息(&L)...", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpCheckUpdate", "检查新版本(&U)...", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpViewFriendlyLink", "友情链接", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpViewFAQ", "常见问题", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpViewLicense", "许可协议", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpViewReadme", "自述文件", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpViewTutorial", "入门教程", 0, "", "MenuHelp", "", "", "", G::Always, false},
+    {"MItemHelpSep1", "-", 0, "", "MenuHelp", "", "", "", G::Always, true},
+    {"MItemHelpAbout", "关于(&A)...", 0, "help-about", "MenuHelp", "ToolButtonHelpAbout", "ToolBarHelp", "", G::Always, false},
+    // Plug-in pages
+    {"PPMItemShowEffectName", "显示效果名", 0, "", "", "", "", "PopupMenuEffectButtons/PPMItemShowEffectName", G::Always, true},
+    {"PPMItemHideEffectName", "不显示效果名", 0, "", "", "", "", "PopupMenuEffectButtons/PPMItemHideEffectName", G::Always, true},
+    // Status bar
+    {"PPMItemShowDiskFree", "显示硬盘剩余空间(&S)", 0, "", "", "", "", "PPMDisplay/PPMItemShowDiskFree", G::Always, true},
+    {"PPMItemShowFileSize", "显示当前文件大小(&F)", 0, "", "", "", "", "PPMDisplay/PPMItemShowFileSize", G::Always, true},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const CommandRow> commandCatalogue() { return kRows; }
+
+const CommandRow* findCommand(const QString& name) {
+    for (const CommandRow& row : kRows)
+        if (name == QLatin1String(row.Name)) return &row;
+    return nullptr;
+}
+
+} // namespace velmor

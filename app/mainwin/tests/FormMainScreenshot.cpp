@@ -1,0 +1,59 @@
+// Shoots the main window under a display: empty, with a stereo WAV open and a selection, and after an effect from
+// the plug-in menu ran on it. Run by scripts/screenshot-mainwin under Xvfb, not by ctest. Prints the names of the
+// plug-in menu items so a reader sees what the menu offered.
+#include "FormMainFixture.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop loop;
+        QTimer::singleShot(60, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void shoot(QWidget& window, const QString& file) {
+    settle();
+    if (!window.grab().save(file))
+        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    FormMainFixture f;
+    TFormMain& window = *f.window;
+    window.resize(1260, 760);
+    window.show();
+    shoot(window, out + "/mainwin-empty.png");
+    f.open(f.wave("tone.wav", {.rate = 22050, .channels = 2, .bits = 16, .frames = 22050 * 3, .signal = "sine"}));
+    window.Manager().ChangeView([](WaveObjectView& v) { return v.SetSelection(22050 * 4, 22050 * 8); });
+    window.RefreshAll();
+    shoot(window, out + "/mainwin-open.png");
+    for (QAction* item : window.findChildren<QAction*>())
+        if (item->objectName().startsWith("PlugInMenuItem"))
+            std::printf("%s %s%s\n", qPrintable(item->objectName()), qPrintable(item->text()),
+                        item->isEnabled() ? "" : " (disabled)");
+    if (QAction* swap = f.effect(QStringLiteral("左右交换")))
+        swap->trigger();
+    else
+        std::fprintf(stderr, "no channel swap item\n");
+    shoot(window, out + "/mainwin-effect.png");
+    return 0;
+}
