@@ -55,6 +55,7 @@ TTrackBarSpinEdit* spinEdit(QWidget* parent, const char* name, int min, int max,
     e->setMax(max);
     e->setPosition(position);
     e->setDefaultPosition(position);
+    e->setFixedSize(90, 24);
     return e;
 }
 
@@ -87,18 +88,24 @@ void TDlgConvert::build() {
     EditFrequency = new QLineEdit(QStringLiteral("44100"), rate);
     EditFrequency->setObjectName(QStringLiteral("EditFrequency"));
     rl->addWidget(EditFrequency, 0, 0);
-    rl->addWidget(new QLabel(QStringLiteral("&Hz"), rate), 0, 1);
+    auto* hz = new QLabel(QStringLiteral("&Hz"), rate);
+    hz->setBuddy(EditFrequency);
+    rl->addWidget(hz, 0, 1);
     LstBoxFrequency = new QListWidget(rate);
     LstBoxFrequency->setObjectName(QStringLiteral("LstBoxFrequency"));
     LstBoxFrequency->addItems({"48000", "44100", "32075", "32000", "22050", "16000", "11025", "8000", "6000"});
     rl->addWidget(LstBoxFrequency, 1, 0, 1, 2);
-    rl->addWidget(new QLabel(QStringLiteral("转换方式(&A):"), rate), 0, 2);
+    auto* methodLabel = new QLabel(QStringLiteral("转换方式(&A):"), rate);
+    rl->addWidget(methodLabel, 0, 2);
     ComboBoxAlgorithmn = new QComboBox(rate);
+    methodLabel->setBuddy(ComboBoxAlgorithmn);
     ComboBoxAlgorithmn->setObjectName(QStringLiteral("ComboBoxAlgorithmn"));
     rl->addWidget(ComboBoxAlgorithmn, 0, 3);
-    rl->addWidget(new QLabel(QStringLiteral("转换质量(&Q):"), rate), 1, 2);
+    auto* qualityLabel = new QLabel(QStringLiteral("转换质量(&Q):"), rate);
+    rl->addWidget(qualityLabel, 1, 2, Qt::AlignTop);
     TrackBarSpinEditQuality = spinEdit(rate, "TrackBarSpinEditQuality", 0, 99, 10);
-    rl->addWidget(TrackBarSpinEditQuality, 1, 3);
+    qualityLabel->setBuddy(TrackBarSpinEditQuality);
+    rl->addWidget(TrackBarSpinEditQuality, 1, 3, Qt::AlignTop);
     auto* hint = new QLabel(QStringLiteral("转换质量数值越高，转换后的质量就越好，但转换速度就越慢。"), rate);
     hint->setWordWrap(true);
     rl->addWidget(hint, 2, 2, 1, 2);
@@ -129,6 +136,8 @@ void TDlgConvert::build() {
         labels[1] = new QLabel(QStringLiteral("%(-200% - 200%)"), g);
         labels[2] = new QLabel(QStringLiteral("混合右(&R):"), g);
         labels[3] = new QLabel(QStringLiteral("%(-200% - 200%)"), g);
+        labels[0]->setBuddy(left);
+        labels[2]->setBuddy(right);
         gl->addWidget(labels[0], 1, 0);
         gl->addWidget(left, 1, 1);
         gl->addWidget(labels[1], 1, 2);
