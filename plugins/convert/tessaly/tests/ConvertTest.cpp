@@ -252,6 +252,7 @@ TEST_F(Convert, EachCheckShowsItsMessageAndChangesNothing) {
         {"EditFrequency", "44a00", "不是有效频率"},
         {"EditFrequency", "1999", "频率必须在2000赫兹和96000赫兹之间"},
         {"EditFrequency", "96001", "频率必须在2000赫兹和96000赫兹之间"},
+        {"TrackBarSpinEditQuality", "100", "请输入有效的质量值"},
         {"TrackBarSpinEditNewRightMixLeft", "x", "请输入正确的混合数值"},
         {"TrackBarSpinEditNewRightMixRight", "201", "混合数值必须在-200到200之间。"},
     };
@@ -259,7 +260,9 @@ TEST_F(Convert, EachCheckShowsItsMessageAndChangesNothing) {
         SCOPED_TRACE(c.message);
         host.boxes.clear();
         host.whenModal([&](QWidget* d) {
-            box(d, "EditFrequency")->setText("44100"); // the last-used rate may be the last case's bad one
+            // The last-used values may hold the last case's bad one.
+            box(d, "EditFrequency")->setText("44100");
+            box(d, "TrackBarSpinEditQuality")->setText("10");
             box(d, c.box)->setText(c.text);
             host.whenModal([](QWidget* message) { EffectTestHost::click(message, "OK"); });
             EffectTestHost::click(d, "BtnOK");
@@ -304,6 +307,40 @@ TEST_F(Convert, TheDialogShowsTheSourceAndFitsItsControls) {
         EffectTestHost::click(d, "BtnCancel");
     });
     EXPECT_EQ(host.run(kConvert), prCancelled);
+}
+
+TEST_F(Convert, DitherAndTheChannelGroupsFollowSourceAndTarget) {
+    struct Case {
+        uint32_t channels, bits;
+        bool mono, eight;
+        bool dither;      // offered, and then checked
+        bool left, right; // groups enabled
+        const char* rightTitle;
+    };
+    const Case cases[] = {
+        {2, 16, false, false, false, true, true, "新的右声道"}, {2, 16, false, true, true, true, true, "新的右声道"},
+        {2, 16, true, true, true, true, false, "无右声道"},     {1, 16, true, false, false, false, false, "无右声道"},
+        {1, 8, false, true, false, true, true, "新的右声道"},   {1, 8, true, false, false, false, false, "无右声道"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << (c.mono ? " to mono" : " to stereo")
+                                        << (c.eight ? ", 8 bits" : ", 16 bits"));
+        host.open(noiseBytes(400, 2), MakeWaveFormat(22050, c.channels, c.bits), true);
+        host.whenModal([&](QWidget* d) {
+            button(d, c.mono ? "RdoBtnMono" : "RdoBtnStereo")->click();
+            button(d, c.eight ? "RdoBtn8Bit" : "RdoBtn16Bit")->click();
+            auto* dither = button<QCheckBox>(d, "ChkBoxEnableDither");
+            EXPECT_EQ(dither->isEnabled(), c.dither);
+            EXPECT_EQ(dither->isChecked(), c.dither);
+            EXPECT_EQ(d->findChild<QGroupBox*>("RadioGroupDitherLevel")->isEnabled(), c.dither);
+            EXPECT_EQ(d->findChild<QGroupBox*>("GrpBoxNewLeft")->isEnabled(), c.left);
+            EXPECT_EQ(d->findChild<QGroupBox*>("GrpBoxNewRight")->isEnabled(), c.right);
+            EXPECT_EQ(d->findChild<QGroupBox*>("GrpBoxNewRight")->title(), c.rightTitle);
+            EffectTestHost::click(d, "BtnCancel");
+        });
+        EXPECT_EQ(host.run(kConvert), prCancelled);
+        host.close();
+    }
 }
 
 TEST_F(Convert, AFirstStereoToMonoIsTheMeanNotSilence) {
