@@ -2,6 +2,7 @@
 // under "格式" built by the program's plug-in UI, its help page, and the last-used values and presets in
 // VelmorConvert.ini with their fallbacks.
 #include "EffectTestHost.h"
+#include "HostAbout.h"
 #include "IniFile.h"
 #include "PlModule.h"
 #include "PlugInUIBuilder.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -85,6 +87,31 @@ TEST_F(TessalyLibrary, DescribesItselfAndRunsFromItsMenuItem) {
     item->trigger();
     EXPECT_EQ(host.manager.LastProcessResult(), prOK);
     EXPECT_EQ(host.data(), pcm16({200, -200}));
+}
+
+TEST_F(TessalyLibrary, AboutTellsTheVersionAndAnotherInterfaceVersionDoesNothing) {
+    QStringList shown;
+    SetShowAboutHandler([&](const QString& n, const QString& v, const QString&, const QString&) { shown << n << v; });
+    host.manager.PlugInManager()->AboutClick(host.slotOf(1));
+    SetShowAboutHandler(nullptr);
+    EXPECT_EQ(shown, QStringList({"PlugIn Convert for Velmor", "Version: 1.0.0.0"}));
+
+    const std::vector<uint8_t> original = pcm16({1, 2, 3, 4});
+    host.open(original, MakeWaveFormat(8000, 2, 16), true);
+    TWaveObjectInfoAndData description{};
+    ASSERT_TRUE(host.document().Describe(description));
+    THostPluginInterfaceRecord rec{};
+    rec.Version = 2;
+    rec.DataKind = pkWaveObject;
+    rec.Data = &description;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    TPlugInSlot slot;
+    ASSERT_TRUE(host.manager.PlugInManager()->GetSlot(host.slotOf(1), slot));
+    int32_t result = 0;
+    slot.Entry(pmExecute, &rec, kInterfaceRecordSize, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(QApplication::topLevelWidgets(), before);
+    EXPECT_TRUE(host.data() == original);
 }
 
 TEST_F(TessalyLibrary, HelpOpensItsPage) {
