@@ -157,3 +157,23 @@ TEST_F(PipelineFaults, ADocumentInAFileIsCopiedWindowByWindow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PipelineFaults, EveryQualityAndShortChannelsConvertToTheExactLength) {
+    for (const int32_t quality : {0, 1, 2, 10, 99}) {
+        for (const uint32_t frames : {1u, 10u, 999u, 3001u}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << ", " << frames << " frames");
+            host = FaultHost{};
+            open(true, frames);
+            ConvertSettings s = settings;
+            s.Quality = quality;
+            ASSERT_EQ(run(s), 0);
+            EXPECT_EQ(host.doc.DataLength, uint64_t(frames) * 160 / 147); // 8-bit mono: a byte a frame
+            EXPECT_FALSE(workFilesLeft());
+            std::free(host.doc.Data);
+        }
+    }
+}
+
+} // namespace
