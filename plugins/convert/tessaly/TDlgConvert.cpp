@@ -72,7 +72,8 @@ TDlgConvert::TDlgConvert(QWidget* parent) : QDialog(parent), prompts_(std::make_
     setWindowTitle(QStringLiteral("转换格式"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     QFont f = font();
-    f.setFamily(QStringLiteral("宋体"));
+    // Not a literal: Qt's font cache keeps the family name after this library is unloaded.
+    f.setFamily(QString::fromUtf8("宋体"));
     f.setPixelSize(12);
     setFont(f);
     build();

@@ -128,6 +128,7 @@ TEST_F(PipelineFaults, EveryRefusedMemoryRequestFailsCleanly) {
     ASSERT_GE(requests, 6);
     EXPECT_EQ(host.live, 1); // the new data, which the host now owns
     EXPECT_FALSE(workFilesLeft());
+    std::free(host.doc.Data);
     for (int k = 1; k <= requests; ++k) {
         SCOPED_TRACE(k);
         host = FaultHost{};
