@@ -137,6 +137,8 @@ TEST_F(PipelineFaults, EveryRefusedMemoryRequestFailsCleanly) {
         bool shown = false;
         EXPECT_EQ(run(settings, &shown), 1);
         expectUnchanged();
+        // The first request is the split step's window, which tells the user; the resampler fails silently.
+        EXPECT_TRUE(shown || k > 1);
     }
 }
 
