@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <random>
 
 namespace velmor::test {
@@ -87,9 +86,7 @@ std::vector<uint8_t> EffectTestHost::data() const {
 void EffectTestHost::whenModal(std::function<void(QWidget*)> answer) {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    // The pending timer holds the poll; the poll itself only a weak reference, so that nothing outlives the answer.
-    std::weak_ptr<std::function<void()>> self = poll;
-    *poll = [this, answer, tries, self] {
+    *poll = [this, answer, tries, poll] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             if (const QString text = boxText(modal); !text.isNull()) boxes << text;
@@ -100,9 +97,9 @@ void EffectTestHost::whenModal(std::function<void(QWidget*)> answer) {
             ADD_FAILURE() << "no modal window showed";
             return;
         }
-        QTimer::singleShot(10, [next = self.lock()] { (*next)(); });
+        QTimer::singleShot(10, *poll);
     };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
+    QTimer::singleShot(0, *poll);
 }
 
 void EffectTestHost::click(QWidget* window, const QString& nameOrText) {
