@@ -24,6 +24,9 @@
 
 namespace velmor::filters {
 
+// The host link is shared by every effect library.
+using sdk::FilterHostLink;
+
 enum class WalkOutcome { Done, Stopped, Failed };
 
 // Whether an effect may walk the document as described: PCM of 8 or 16 bits in one or two channels, a selection of

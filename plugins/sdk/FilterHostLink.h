@@ -1,5 +1,5 @@
 #pragma once
-// What an effect asks of the host while it runs, as the effects of this library all do it: the document's windows,
+// What an effect asks of the host while it runs, as every effect library does it: the document's windows,
 // the progress window with pause and cancel, and the effect's undo and redo items. One link serves one effect run; it
 // keeps the document description, the callbacks and the little state the run needs (the window in the buffer,
 // whether the user declined undo).
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmor::filters {
+namespace velmor::sdk {
 
 class FilterHostLink {
 public:
@@ -65,4 +65,4 @@ private:
     TWaveRegionRecord region_{};
 };
 
-} // namespace velmor::filters
+} // namespace velmor::sdk

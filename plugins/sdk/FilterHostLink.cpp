@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-namespace velmor::filters {
+namespace velmor::sdk {
 
 namespace {
 
@@ -129,4 +129,4 @@ bool FilterHostLink::writeSide(bool undo, int32_t mode, uint32_t start, uint32_t
     return call(undo ? hsCopyWaveToUndo : hsCopyWaveToRedo, &range, sizeof range) == 0;
 }
 
-} // namespace velmor::filters
+} // namespace velmor::sdk

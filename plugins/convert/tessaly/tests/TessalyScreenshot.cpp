@@ -1,0 +1,66 @@
+// Runs the conversion library through the real program under a display and saves a screenshot of its dialog on a
+// stereo and on a mono document, and of a refused value's box, to check by eye that the Chinese texts fit. Run by
+// scripts/screenshot-convert under Xvfb, not by ctest.
+#include "EffectTestHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+using namespace velmor;
+using namespace velmor::test;
+
+// Xvfb has no window manager and so no title bars: the caption is drawn as a strip above the window.
+QPixmap withCaption(QPixmap screen, const QWidget* window) {
+    QPainter p(&screen);
+    const QRect frame = window->geometry();
+    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
+    p.fillRect(bar, QColor(60, 90, 150));
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    return screen;
+}
+
+void shoot(const QString& file, QWidget* window, const std::function<void()>& then) {
+    QTimer::singleShot(700, [file, window, then] {
+        withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
+        std::printf("%s\n", qPrintable(file));
+        then();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    EffectTestHost host("Tessaly.so");
+    for (const int channels : {2, 1}) {
+        host.open(noiseBytes(size_t(8000) * channels * 2, 1), MakeWaveFormat(44100, channels, 16), true);
+        const QString file = out + (channels == 2 ? "/convert-stereo-to-mono-8bit.png" : "/convert-mono.png");
+        host.whenModal([file, channels](QWidget* d) {
+            if (channels == 2) {
+                d->findChild<QAbstractButton*>("RdoBtnMono")->click();
+                d->findChild<QAbstractButton*>("RdoBtn8Bit")->click();
+            }
+            shoot(file, d, [d] { d->close(); });
+        });
+        host.run(1);
+        host.close();
+    }
+    host.open(noiseBytes(8000, 1), MakeWaveFormat(44100, 2, 16), true);
+    host.whenModal([&host, out](QWidget* d) {
+        d->findChild<QLineEdit*>("EditFrequency")->setText("1000");
+        host.whenModal([out](QWidget* box) { shoot(out + "/convert-bad-rate.png", box, [box] { box->close(); }); });
+        d->findChild<QAbstractButton*>("BtnOK")->click();
+    });
+    host.run(1);
+    return 0;
+}
