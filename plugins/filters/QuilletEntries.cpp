@@ -5,6 +5,7 @@
 #include "ProgramPaths.h"
 #include "TDlgEmphasis.h"
 #include "TDlgFade.h"
+#include "TDlgInvertReverse.h"
 #include "TDlgPassFilter.h"
 #include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
@@ -62,7 +63,7 @@ const std::array<FilterEntry, 24> kEntries{{
     {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
     {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
     {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", notYet},
-    {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", notYet},
+    {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", runDialog<TDlgInvert>},
     {"StereoLRExchange", "立体声", "左右交换", "将左右声道对调", "关于左右交换...", "左右交换", "STEREOL<->R",
      runTool<TDlgStereoLRExchange>},
     {"StereoLOverlayR", "立体声", "左替换右", "用左声道替换右声道", "关于左替换右...", "左替换右", "STEREOL->R",
@@ -74,7 +75,7 @@ const std::array<FilterEntry, 24> kEntries{{
      notYet},
     {"StereoRMinusL", "立体声", "右减左...", "计算右声道与左声道的差值", "关于右减左...", "右减左", "StereoR-L",
      notYet},
-    {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", notYet},
+    {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", runDialog<TDlgReverse>},
     {"Panning", "立体声", "平移...", "立体声音源位移", "关于平移...", "平移", "PANNING", notYet},
     {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS", notYet},
     {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS", notYet},
