@@ -47,6 +47,8 @@ const Shot kShots[] = {
     {5, 2, "hard.png"},
     {22, 1, "emphasis-on-mono.png"},
     {11, 1, "stereo-tool-on-mono.png"},
+    {10, 2, "invert.png"},
+    {17, 1, "reverse-on-mono.png"},
 };
 
 } // namespace
