@@ -3,6 +3,7 @@
 #include "PlugInEntry.h"
 #include "PluginExports.h"
 #include "ProgramPaths.h"
+#include "TDlgDCBias.h"
 #include "TDlgEmphasis.h"
 #include "TDlgFade.h"
 #include "TDlgInvertReverse.h"
@@ -77,7 +78,8 @@ const std::array<FilterEntry, 24> kEntries{{
      notYet},
     {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", runDialog<TDlgReverse>},
     {"Panning", "立体声", "平移...", "立体声音源位移", "关于平移...", "平移", "PANNING", notYet},
-    {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS", notYet},
+    {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS",
+     runDialog<TDlgDCBias>},
     {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS", notYet},
     {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION", notYet},
     {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", runDialog<TDlgEmphasis>},
