@@ -150,6 +150,8 @@ QStringList TDlgDCBias::values() const {
 }
 
 void TDlgDCBias::restore(const QStringList& v) {
+    // Nothing stored yet: the controls stay as made, boxes ticked.
+    if (v.value(0).isEmpty() && v.value(1).isEmpty()) return;
     for (int ch = 0; ch < 2; ++ch) {
         if (v.value(2 * ch + 1) == QStringLiteral("1")) {
             sides_[ch].autoAdjust->setChecked(true);
@@ -194,6 +196,8 @@ bool TDlgDCBias::readSegmentLength() {
         segmentFrames_ = 0;
         return true;
     }
+    // What was typed, before the box puts its position back in place of a text it could not read.
+    if (EditSegmentLength->lastTextInvalid()) return false;
     bool ok = false;
     const int t = EditSegmentLength->Text().trimmed().toInt(&ok);
     if (!ok) return false;

@@ -49,6 +49,7 @@ const Shot kShots[] = {
     {11, 1, "stereo-tool-on-mono.png"},
     {10, 2, "invert.png"},
     {17, 1, "reverse-on-mono.png"},
+    {19, 2, "dc-bias.png"},
 };
 
 } // namespace
