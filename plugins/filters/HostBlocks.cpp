@@ -28,4 +28,14 @@ void HostBlocks::freeMem(void* memory, uint32_t size) {
     host_(context_, hsFreeMem, &memory, &given, &result);
 }
 
+bool HostBlocks::notifyRegionAndFormat(TWaveObjectInfoAndData& document) {
+    if (!host_) return false;
+    TNotifyWaveRegionAndFormatRecord rec{waveIndex_, 0, &document.Region, &document.View, &document.Format};
+    void* data = &rec;
+    int32_t size = sizeof rec;
+    int32_t result = 0;
+    host_(context_, hsNotifyWaveRegionAndFormat, &data, &size, &result);
+    return result == 0;
+}
+
 } // namespace velmor::filters

@@ -1,6 +1,7 @@
 #pragma once
 // The host services an effect needs beyond its link: windows of the document read into or written from a buffer of
-// the effect's choice, and memory from the host (hsGetMem / hsFreeMem). Without a host callback every call fails.
+// the effect's choice, memory from the host (hsGetMem / hsFreeMem), and a new selection told to the host. Without a
+// host callback every call fails.
 //
 // Rules: read and write answer false when the host refused; getMem answers nullptr when the host refused or gave no
 // block, and a WorkBuffer gives its block back with hsFreeMem when it goes, on every path.
@@ -20,6 +21,8 @@ public:
     bool write(uint32_t position, void* buffer) { return block(hsWriteBlock, position, buffer); }
     void* getMem(uint32_t size);
     void freeMem(void* memory, uint32_t size);
+    // The document's region, view and format to the host (hsNotifyWaveRegionAndFormat).
+    bool notifyRegionAndFormat(TWaveObjectInfoAndData& document);
 
 private:
     bool block(int32_t service, uint32_t position, void* buffer);

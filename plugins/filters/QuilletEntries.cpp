@@ -8,6 +8,7 @@
 #include "TDlgFade.h"
 #include "TDlgInvertReverse.h"
 #include "TDlgPassFilter.h"
+#include "TDlgStatics.h"
 #include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
 
@@ -60,7 +61,7 @@ const std::array<FilterEntry, 24> kEntries{{
      runDialog<TDlgFadeOut>},
     {"Smooth", "频率调节", "平滑...", "削减尖锐高频分量", "关于平滑...", "平滑", "Smooth", runDialog<TDlgSmooth>},
     {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", runDialog<TDlgHard>},
-    {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", notYet},
+    {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", runDialog<TDlgStatics>},
     {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
     {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
     {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", notYet},
