@@ -50,6 +50,8 @@ const Shot kShots[] = {
     {10, 2, "invert.png"},
     {17, 1, "reverse-on-mono.png"},
     {19, 2, "dc-bias.png"},
+    {6, 1, "statistics-mono.png"},
+    {6, 2, "statistics-stereo.png"},
 };
 
 } // namespace

@@ -75,13 +75,12 @@ TEST(StatisticsScan, ExactMeanAndWindowsWithoutACompleteOneLeftEmpty) {
 
 TEST(StatisticsReport, PadsToTwentyColumnsOfTheChineseCodePage) {
     const std::vector<ReportRow> rows = {{"最小样本值", "-128", "5"}, {"可能溢出的样本数目", "2", "0"}};
-    EXPECT_EQ(statisticsReport("a.wav", false, "单声道", "右声道", rows, "50"),
-              "文件名：a.wav\r\n"
-              "                    单声道\r\n"
-              "最小样本值          -128\r\n"
-              "可能溢出的样本数目  2\r\n"
-              "\r\n"
-              "RMS窗口宽度         50ms\r\n");
+    EXPECT_EQ(statisticsReport("a.wav", false, "单声道", "右声道", rows, "50"), "文件名：a.wav\r\n"
+                                                                                "                    单声道\r\n"
+                                                                                "最小样本值          -128\r\n"
+                                                                                "可能溢出的样本数目  2\r\n"
+                                                                                "\r\n"
+                                                                                "RMS窗口宽度         50ms\r\n");
     EXPECT_EQ(statisticsReport("b", true, "左声道", "右声道", rows, "5"),
               "文件名：b\r\n"
               "                    左声道                   右声道\r\n"
