@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabWidget>
 
 namespace velmor::filters {
@@ -43,7 +44,6 @@ TDlgStatics::TDlgStatics(QWidget* parent) : TDialogPublicFilter(parent) {
     setWindowTitle(QStringLiteral("数据特性"));
     setWindowFlags(Qt::Dialog);
     setSizeGripEnabled(true);
-    resize(467, 397);
 
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("BtnClose"));
@@ -54,7 +54,9 @@ TDlgStatics::TDlgStatics(QWidget* parent) : TDialogPublicFilter(parent) {
     help->setGeometry(377, 58, 75, 25);
     connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
 
+    topRight_ = {close, help};
     auto* pages = new QTabWidget(this);
+    pages_ = pages;
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setGeometry(4, 4, 366, 352);
     auto* page = new QWidget;
@@ -99,9 +101,10 @@ TDlgStatics::TDlgStatics(QWidget* parent) : TDialogPublicFilter(parent) {
     bevel->setObjectName(QStringLiteral("Bevel1"));
     bevel->setFrameShape(QFrame::HLine);
     bevel->setGeometry(0, 283, 362, 2);
+    bevel_ = bevel;
     auto* windowLabel = new QLabel(QStringLiteral("RMS窗口宽度"), page);
     windowLabel->setObjectName(QStringLiteral("LBRMSWindow"));
-    windowLabel->move(6, 301);
+    windowLabel->move(2, 301); // the caption is wider at this font than the box leaves room for
     EditRMSWindow = new TTrackBarSpinEdit(page);
     EditRMSWindow->setObjectName(QStringLiteral("EditRMSWindow"));
     EditRMSWindow->setValueType(vtInt);
@@ -124,6 +127,20 @@ TDlgStatics::TDlgStatics(QWidget* parent) : TDialogPublicFilter(parent) {
     copy->setObjectName(QStringLiteral("ButtonCopyToClipboard"));
     copy->setGeometry(253, 296, 101, 25);
     connect(copy, &QPushButton::clicked, this, [this] { ButtonCopyToClipboardClick(); });
+    strip_ = {windowLabel, EditRMSWindow, ms, calculate, copy};
+    resize(467, 397);
+}
+
+void TDlgStatics::resizeEvent(QResizeEvent* event) {
+    TDialogPublicFilter::resizeEvent(event);
+    const int dx = width() - 467, dy = height() - 397;
+    topRight_[0]->move(377 + dx, 22);
+    topRight_[1]->move(377 + dx, 58);
+    pages_->resize(366 + dx, 352 + dy);
+    bevel_->setGeometry(0, 283 + dy, 362 + dx, 2);
+    const std::array<QPoint, 5> at{QPoint(2, 301), QPoint(76, 296), QPoint(164, 301), QPoint(182, 296),
+                                   QPoint(253 + dx, 296)};
+    for (size_t i = 0; i < strip_.size(); ++i) strip_[i]->move(at[i].x(), at[i].y() + dy);
 }
 
 int32_t TDlgStatics::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,

@@ -41,6 +41,8 @@ public:
 
 protected:
     void prepare() override;
+    // Close and help keep to the top right, the page grows with the window and its bottom strip follows its bottom.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Calculate();
@@ -48,6 +50,10 @@ private:
     void BtnCalculateRMSClick();
     void ButtonCopyToClipboardClick();
 
+    QWidget* pages_;
+    QWidget* bevel_;
+    std::array<QWidget*, 5> strip_{}; // label, box, "ms", calculate, copy
+    std::array<QPushButton*, 2> topRight_{};
     QLabel* LBLeftChannel;
     QLabel* LBRightChannel;
     std::array<QLabel*, 8> captions_{};

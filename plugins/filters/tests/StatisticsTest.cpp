@@ -6,6 +6,7 @@
 #include "TestFolder.h"
 #include "TestProcess.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -65,6 +66,12 @@ TEST_F(Statistics, EdgeValuesAndTheSameValuesFromATemporaryFile) {
         EXPECT_EQ(text(d, "EditMinRMSLeft"), "");
         EXPECT_FALSE(button(d, "BtnMaxRMSLeft")->isEnabled());
         EXPECT_TRUE(button(d, "BtnClippedSamplesLeft")->isEnabled());
+        // Resizable: close stays top right, the copy button bottom right.
+        const QPoint close = button(d, "BtnClose")->pos(), copy = button(d, "ButtonCopyToClipboard")->pos();
+        d->resize(d->width() + 100, d->height() + 50);
+        QApplication::processEvents();
+        EXPECT_EQ(button(d, "BtnClose")->pos(), close + QPoint(100, 0));
+        EXPECT_EQ(button(d, "ButtonCopyToClipboard")->pos(), copy + QPoint(100, 50));
         d->close();
     });
     EXPECT_EQ(host.run(kStatics), prCancelled);
