@@ -21,15 +21,14 @@ using namespace velmor::filters;
 using velmor::filters::test::ContractHost;
 
 void whenModal(std::function<void(QWidget*)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
+    // Rescheduled with its state by value: nothing refers to itself, so nothing is left behind.
+    QTimer::singleShot(0, [answer = std::move(answer)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible())
             answer(modal);
         else
-            QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+            QTimer::singleShot(5, [answer] { whenModal(answer); });
+    });
 }
 
 int getMemCalls(const ContractHost& host) {
