@@ -83,28 +83,23 @@ std::vector<uint8_t> EffectTestHost::data() const {
     return out;
 }
 
-namespace {
-
-// Polls for the modal window by rescheduling itself with its state by value: no object refers to itself, so
-// nothing is left behind once the answer ran.
-void pollModal(EffectTestHost* host, std::function<void(QWidget*)> answer, int tries) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible()) {
-        if (const QString text = EffectTestHost::boxText(modal); !text.isNull()) host->boxes << text;
-        answer(modal);
-        return;
-    }
-    if (tries > 500) {
-        ADD_FAILURE() << "no modal window showed";
-        return;
-    }
-    QTimer::singleShot(10, [host, answer = std::move(answer), tries] { pollModal(host, answer, tries + 1); });
-}
-
-} // namespace
-
 void EffectTestHost::whenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [this, answer = std::move(answer)] { pollModal(this, answer, 1); });
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [this, answer, tries, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            if (const QString text = boxText(modal); !text.isNull()) boxes << text;
+            answer(modal);
+            return;
+        }
+        if (++*tries > 500) {
+            ADD_FAILURE() << "no modal window showed";
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 void EffectTestHost::click(QWidget* window, const QString& nameOrText) {

@@ -89,14 +89,15 @@ public:
 
 // The next modal window is handed to answer once it shows.
 void whenShown(std::function<void(QWidget*)> answer) {
-    // Rescheduled with its state by value: nothing refers to itself, so nothing is left behind.
-    QTimer::singleShot(0, [answer = std::move(answer)] {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, poll] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible())
             answer(modal);
         else
-            QTimer::singleShot(5, [answer] { whenShown(answer); });
-    });
+            QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
 }
 
 class DialogBase : public ::testing::Test {
