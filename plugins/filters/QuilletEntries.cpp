@@ -3,9 +3,12 @@
 #include "PlugInEntry.h"
 #include "PluginExports.h"
 #include "ProgramPaths.h"
+#include "TDlgDCBias.h"
 #include "TDlgEmphasis.h"
 #include "TDlgFade.h"
+#include "TDlgInvertReverse.h"
 #include "TDlgPassFilter.h"
+#include "TDlgStatics.h"
 #include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
 
@@ -58,11 +61,11 @@ const std::array<FilterEntry, 24> kEntries{{
      runDialog<TDlgFadeOut>},
     {"Smooth", "频率调节", "平滑...", "削减尖锐高频分量", "关于平滑...", "平滑", "Smooth", runDialog<TDlgSmooth>},
     {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", runDialog<TDlgHard>},
-    {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", notYet},
+    {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", runDialog<TDlgStatics>},
     {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
     {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
     {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", notYet},
-    {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", notYet},
+    {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", runDialog<TDlgInvert>},
     {"StereoLRExchange", "立体声", "左右交换", "将左右声道对调", "关于左右交换...", "左右交换", "STEREOL<->R",
      runTool<TDlgStereoLRExchange>},
     {"StereoLOverlayR", "立体声", "左替换右", "用左声道替换右声道", "关于左替换右...", "左替换右", "STEREOL->R",
@@ -74,9 +77,10 @@ const std::array<FilterEntry, 24> kEntries{{
      notYet},
     {"StereoRMinusL", "立体声", "右减左...", "计算右声道与左声道的差值", "关于右减左...", "右减左", "StereoR-L",
      notYet},
-    {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", notYet},
+    {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", runDialog<TDlgReverse>},
     {"Panning", "立体声", "平移...", "立体声音源位移", "关于平移...", "平移", "PANNING", notYet},
-    {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS", notYet},
+    {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS",
+     runDialog<TDlgDCBias>},
     {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS", notYet},
     {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION", notYet},
     {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", runDialog<TDlgEmphasis>},

@@ -1,7 +1,8 @@
 #pragma once
 // The host side of the contract in memory, for the effects' base without the program: one document whose data is a
-// byte vector, reached whole (memory mode) or through a window buffer of a chosen size (file mode); every service
-// call and progress command logged; the undo question, window failures and the user's pause and cancel scripted.
+// byte vector, reached whole (memory mode) or through window buffers of a chosen size (file mode); memory handed out by
+// hsGetMem (refusable, counted until freed); every service call and progress command logged; the undo question, window
+// failures and the user's pause and cancel scripted.
 
 #include "VelmorPlugInCommon.h"
 
@@ -60,9 +61,11 @@ public:
     std::vector<int> script; // states answered by the next polls, before the usual rule
     int pumps = 0;
     std::vector<uint8_t> undoBytes, redoBytes;
+    bool refuseMemory = false; // hsGetMem answers 1
+    int memoryHeld = 0;        // blocks given by hsGetMem and not yet freed
 
     static void hostProc(void* context, int32_t service, void** data, int32_t* size, int32_t* result) {
-        static_cast<ContractHost*>(context)->serve(service, data ? *data : nullptr, *size, *result);
+        static_cast<ContractHost*>(context)->serve(service, data, data ? *data : nullptr, *size, *result);
     }
     static void progressProc(int32_t command, void* data, int32_t, int32_t* result) {
         current->onProgress(command, data, *result);
@@ -70,7 +73,7 @@ public:
     static inline ContractHost* current = nullptr;
 
 private:
-    void serve(int32_t service, void* rec, int32_t size, int32_t& result) {
+    void serve(int32_t service, void** slot, void* rec, int32_t size, int32_t& result) {
         result = 0;
         Service logged{service, size, 0};
         switch (service) {
@@ -82,15 +85,32 @@ private:
                 result = 1;
                 break;
             }
+            auto* buffer = static_cast<uint8_t*>(block->Buffer);
             for (uint32_t i = 0; i < doc.BufferSize; ++i) {
                 const size_t at = size_t(block->Position) + i;
                 if (service == hsReadBlock)
-                    buffer_[i] = at < data_.size() ? data_[at] : uint8_t(doc.Format.BitsPerSample == 8 ? 128 : 0);
+                    buffer[i] = at < data_.size() ? data_[at] : uint8_t(doc.Format.BitsPerSample == 8 ? 128 : 0);
                 else if (at < data_.size())
-                    data_[at] = buffer_[i];
+                    data_[at] = buffer[i];
             }
             break;
         }
+        case hsGetMem: {
+            void** block = slot;
+            *block = nullptr;
+            if (refuseMemory) {
+                result = 1;
+            } else {
+                *block = std::malloc(size_t(size));
+                ++memoryHeld;
+            }
+            logged.length = uint32_t(size);
+            break;
+        }
+        case hsFreeMem:
+            std::free(rec);
+            --memoryHeld;
+            break;
         case hsQueryUndoSize: {
             auto* query = static_cast<TUndoSizeQueryRecord*>(rec);
             logged.dataSize = int32_t(query->UndoSize);

@@ -47,6 +47,11 @@ const Shot kShots[] = {
     {5, 2, "hard.png"},
     {22, 1, "emphasis-on-mono.png"},
     {11, 1, "stereo-tool-on-mono.png"},
+    {10, 2, "invert.png"},
+    {17, 1, "reverse-on-mono.png"},
+    {19, 2, "dc-bias.png"},
+    {6, 1, "statistics-mono.png"},
+    {6, 2, "statistics-stereo.png"},
 };
 
 } // namespace

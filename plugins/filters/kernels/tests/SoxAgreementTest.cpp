@@ -1,7 +1,9 @@
 // The volume and fade kernels against sox's own vol and linear fade effects on the same raw input, made by sox at
 // test time. sox rounds where the kernels truncate, so results may differ by up to 2 steps of the sample size, no
-// more. Dither is off (-D) in every sox run so that sox's results are exact.
+// more. Invert equals sox's vol -1 on every sample value but the most negative one, which sox clips to the most
+// positive and invert keeps. Dither is off (-D) in every sox run so that sox's results are exact.
 #include "FadeKernel.h"
+#include "InvertKernel.h"
 #include "LevelTexts.h"
 #include "VolumeKernel.h"
 
@@ -102,6 +104,34 @@ TEST(SoxAgreement, VolumeAndLinearFadesMatchSoxWithinTwoSteps) {
                 changed += ours[i] != before[i];
             }
             EXPECT_GT(changed, ours.size() / 2) << "the effect must change most samples";
+        }
+    }
+}
+
+TEST(SoxAgreement, InvertIsSoxVolMinusOneButForTheMostNegativeValue) {
+    TestFolder folder("sox-invert");
+    for (FrameShape shape : {FrameShape{1, 16}, FrameShape{2, 8}}) {
+        SCOPED_TRACE(shape.bits);
+        // Every value of the sample size, in both channels of a stereo frame.
+        std::vector<uint8_t> input;
+        for (int v = 0; v < (shape.eightBit() ? 256 : 65536); ++v)
+            for (uint32_t ch = 0; ch < shape.channels; ++ch) {
+                input.push_back(uint8_t(v & 0xFF));
+                if (!shape.eightBit()) input.push_back(uint8_t(v >> 8));
+            }
+        writeBytes(folder / "in.raw", input);
+        const std::vector<int> expected = values(soxEffect(folder, shape, {"vol", "-1"}), shape);
+        std::vector<uint8_t> data = input;
+        InvertKernel kernel(shape, ChannelChoice::Both);
+        kerneltest::walk(kernel, data, shape.blockAlign());
+        const std::vector<int> ours = values(data, shape), before = values(input, shape);
+        ASSERT_EQ(ours.size(), expected.size());
+        const int mostNegative = shape.eightBit() ? 0 : -32768;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (before[i] == mostNegative)
+                EXPECT_EQ(ours[i], mostNegative);
+            else
+                ASSERT_EQ(ours[i], expected[i]) << "sample " << i << " was " << before[i];
         }
     }
 }

@@ -1,0 +1,53 @@
+#pragma once
+// The host services an effect needs beyond its link: windows of the document read into or written from a buffer of
+// the effect's choice, memory from the host (hsGetMem / hsFreeMem), and a new selection told to the host. Without a
+// host callback every call fails.
+//
+// Rules: read and write answer false when the host refused; getMem answers nullptr when the host refused or gave no
+// block, and a WorkBuffer gives its block back with hsFreeMem when it goes, on every path.
+
+#include "VelmorPlugInCommon.h"
+
+#include <cstdint>
+
+namespace velmor::filters {
+
+class HostBlocks {
+public:
+    HostBlocks(THostServiceProc host, void* context, int32_t waveIndex)
+        : host_(host), context_(context), waveIndex_(waveIndex) {}
+
+    bool read(uint32_t position, void* buffer) { return block(hsReadBlock, position, buffer); }
+    bool write(uint32_t position, void* buffer) { return block(hsWriteBlock, position, buffer); }
+    void* getMem(uint32_t size);
+    void freeMem(void* memory, uint32_t size);
+    // The document's region, view and format to the host (hsNotifyWaveRegionAndFormat).
+    bool notifyRegionAndFormat(TWaveObjectInfoAndData& document);
+
+private:
+    bool block(int32_t service, uint32_t position, void* buffer);
+
+    THostServiceProc host_;
+    void* context_;
+    int32_t waveIndex_;
+};
+
+// A block of host memory held for as long as the object lives.
+class WorkBuffer {
+public:
+    WorkBuffer(HostBlocks& host, uint32_t size) : host_(host), size_(size), data_(host.getMem(size)) {}
+    ~WorkBuffer() {
+        if (data_) host_.freeMem(data_, size_);
+    }
+    WorkBuffer(const WorkBuffer&) = delete;
+    WorkBuffer& operator=(const WorkBuffer&) = delete;
+
+    uint8_t* data() const { return static_cast<uint8_t*>(data_); }
+
+private:
+    HostBlocks& host_;
+    uint32_t size_;
+    void* data_;
+};
+
+} // namespace velmor::filters
