@@ -1,13 +1,13 @@
 // Reverse's work buffer against a host in memory: asked only for a temporary-file document, given back on every
 // path once the dialog has closed, and a refusal shown as "内存不足!" with prFailed and no dialog.
 #include "ContractHost.h"
+#include "ModalAnswer.h"
 #include "TDlgInvertReverse.h"
 #include "TestFolder.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,7 @@ namespace {
 using namespace velmor;
 using namespace velmor::filters;
 using velmor::filters::test::ContractHost;
-
-void whenModal(std::function<void(QWidget*)> answer) {
-    // Rescheduled with its state by value: nothing refers to itself, so nothing is left behind.
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible())
-            answer(modal);
-        else
-            QTimer::singleShot(5, [answer] { whenModal(answer); });
-    });
-}
+using velmor::test::whenModal;
 
 int getMemCalls(const ContractHost& host) {
     int n = 0;
