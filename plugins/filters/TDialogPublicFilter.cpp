@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace velmor::filters {
@@ -99,6 +100,34 @@ void TDialogPublicFilter::ButtonCancelClick() {
 }
 
 void TDialogPublicFilter::ButtonHelpClick() { platform::shellOpenFile(helpPage(FProgramPath, identity_.helpContext)); }
+
+void TDialogPublicFilter::makePresetManager(const QRect& at, PresetHandler add, PresetHandler choose) {
+    PresetManagerPro = new TPresetManagerPro(*prompts_, this);
+    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
+    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
+    PresetManagerPro->setGeometry(at);
+    PresetManagerPro->setButtonAddOnClick(std::move(add));
+    PresetManagerPro->setListBoxOnClick(std::move(choose));
+}
+
+QPushButton* TDialogPublicFilter::makeButtons(const std::array<QString, 3>& names, const std::array<QRect, 3>& places,
+                                              std::function<void()> onOk) {
+    static const std::array<QString, 3> captions{QStringLiteral("确定"), QStringLiteral("取消"),
+                                                 QStringLiteral("帮助")};
+    std::array<QPushButton*, 3> buttons{};
+    for (size_t i = 0; i < 3; ++i) {
+        buttons[i] = new QPushButton(captions[i], this);
+        buttons[i]->setObjectName(names[i]);
+        buttons[i]->setGeometry(places[i]);
+    }
+    buttons[0]->setDefault(true);
+    setTabOrder(buttons[0], buttons[1]);
+    setTabOrder(buttons[1], buttons[2]);
+    connect(buttons[0], &QPushButton::clicked, this, std::move(onOk));
+    connect(buttons[1], &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+    connect(buttons[2], &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+    return buttons[0];
+}
 
 void TDialogPublicFilter::bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right,
                                            QGroupBox* leftGroup, QGroupBox* rightGroup) {

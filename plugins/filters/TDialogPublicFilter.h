@@ -17,13 +17,17 @@
 #include "FrameShape.h"
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QGroupBox;
+class QPushButton;
 class QRadioButton;
 
 namespace velmor {
@@ -71,9 +75,16 @@ protected:
     // Whether showing the dialog resets the progress window.
     void setResetsProgressOnShow(bool resets) { resetsProgressOnShow_ = resets; }
 
-    // The presets box, made and placed by the effect (with the prompts below).
+    // The presets box, made by makePresetManager (or by the effect with the prompts below).
     TPresetManagerPro* PresetManagerPro = nullptr;
     Prompts& prompts() const;
+    using PresetHandler = std::function<void(TPresetManagerPro&)>;
+    // The presets box "预设(&P)" at its place; add gives the dialog's values, choose applies a clicked preset.
+    void makePresetManager(const QRect& at, PresetHandler add, PresetHandler choose);
+    // OK, Cancel and Help by their object names at their places, in this tab order: OK is the default button and
+    // runs onOk, Cancel and Help run the base's handlers. Returns OK.
+    QPushButton* makeButtons(const std::array<QString, 3>& names, const std::array<QRect, 3>& places,
+                             std::function<void()> onOk);
 
     // The three channel buttons and the two parameter groups; the base keeps their states as the rules say.
     void bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right, QGroupBox* leftGroup,

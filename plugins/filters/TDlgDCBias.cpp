@@ -111,32 +111,19 @@ TDlgDCBias::TDlgDCBias(QWidget* parent) : TDialogPublicFilter(parent) {
     bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, sides_[0].group, sides_[1].group);
     setMonoDisablesRightGroup(true);
 
-    PresetManagerPro = new TPresetManagerPro(prompts(), this);
-    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
-    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
-    PresetManagerPro->setGeometry(272, 8, 157, 137);
-    PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro& p) {
-        for (const QString& v : values()) p.AddNewPresetValue(v);
-    });
-    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro& p) {
-        QStringList chosen;
-        for (int i = 1; i <= 6; ++i) chosen << p.GetSelectedValue(i);
-        restore(chosen);
-    });
-
-    auto button = [this](const QString& name, const QString& caption, int left) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(left, 328, 75, 25);
-        return b;
-    };
-    QPushButton* ok = button(QStringLiteral("ButtonOk"), QStringLiteral("确定"), 184);
-    QPushButton* cancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("取消"), 268);
-    QPushButton* help = button(QStringLiteral("ButtonHelp"), QStringLiteral("帮助"), 352);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+    makePresetManager(
+        QRect(272, 8, 157, 137),
+        [this](TPresetManagerPro& p) {
+            for (const QString& v : values()) p.AddNewPresetValue(v);
+        },
+        [this](TPresetManagerPro& p) {
+            QStringList chosen;
+            for (int i = 1; i <= 6; ++i) chosen << p.GetSelectedValue(i);
+            restore(chosen);
+        });
+    makeButtons({QStringLiteral("ButtonOk"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
+                {QRect(184, 328, 75, 25), QRect(268, 328, 75, 25), QRect(352, 328, 75, 25)},
+                [this] { ButtonOkClick(); });
 }
 
 QString TDlgDCBias::percentText(int32_t value) const {

@@ -73,30 +73,16 @@ TDlgEmphasis::TDlgEmphasis(QWidget* parent) : TDialogPublicFilter(parent) {
     bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, GroupBoxLeft, GroupBoxRight);
     setMonoDisablesRightGroup(true);
 
-    PresetManagerPro = new TPresetManagerPro(prompts(), this);
-    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
-    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
-    PresetManagerPro->setGeometry(240, 8, 157, 105);
-    PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro& p) {
-        p.AddNewPresetValue(QString::number(TrackBarLeftLevel->value()));
-        p.AddNewPresetValue(QString::number(TrackBarRightLevel->value()));
-    });
-    PresetManagerPro->setListBoxOnClick(
+    makePresetManager(
+        QRect(240, 8, 157, 105),
+        [this](TPresetManagerPro& p) {
+            p.AddNewPresetValue(QString::number(TrackBarLeftLevel->value()));
+            p.AddNewPresetValue(QString::number(TrackBarRightLevel->value()));
+        },
         [this](TPresetManagerPro& p) { restore(p.GetSelectedValue(1), p.GetSelectedValue(2)); });
-
-    auto button = [this](const QString& name, const QString& caption, int left) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(left, 216, 75, 25);
-        return b;
-    };
-    QPushButton* ok = button(QStringLiteral("ButtonOk"), QStringLiteral("确定"), 152);
-    QPushButton* cancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("取消"), 236);
-    QPushButton* help = button(QStringLiteral("ButtonHelp"), QStringLiteral("帮助"), 320);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+    makeButtons({QStringLiteral("ButtonOk"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
+                {QRect(152, 216, 75, 25), QRect(236, 216, 75, 25), QRect(320, 216, 75, 25)},
+                [this] { ButtonOkClick(); });
 }
 
 void TDlgEmphasis::prepare() {

@@ -30,19 +30,8 @@ TDlgChannelOnly::TDlgChannelOnly(const QString& caption, int helpContext, QWidge
     RdoBtnBothChannel->setChecked(true);
     bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, nullptr, nullptr);
 
-    auto button = [this](const QString& name, const QString& text, int top) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setGeometry(202, top, 69, 23);
-        return b;
-    };
-    QPushButton* ok = button(QStringLiteral("BtnOK"), QStringLiteral("确定"), 5);
-    QPushButton* cancel = button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), 33);
-    QPushButton* help = button(QStringLiteral("BtnHelp"), QStringLiteral("帮助"), 65);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+    makeButtons({QStringLiteral("BtnOK"), QStringLiteral("BtnCancel"), QStringLiteral("BtnHelp")},
+                {QRect(202, 5, 69, 23), QRect(202, 33, 69, 23), QRect(202, 65, 69, 23)}, [this] { BtnOKClick(); });
 }
 
 void TDlgChannelOnly::prepare() {

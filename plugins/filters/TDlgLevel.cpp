@@ -70,30 +70,16 @@ TDlgLevel::TDlgLevel(const LevelDialogForm& form, EffectIdentity identity, QWidg
     both->setChecked(true);
     bindChannelGroup(both, left, right, channels_[0].group, channels_[1].group);
 
-    PresetManagerPro = new TPresetManagerPro(prompts(), this);
-    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
-    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
-    PresetManagerPro->setGeometry(form.presets);
-    PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { PresetManagerProButtonAddOnClick(); });
-    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { PresetManagerProListBoxOnClick(); });
-
-    auto button = [this](const QString& name, const QString& caption, QPoint at) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(QRect(at, QSize(69, 23)));
-        return b;
-    };
-    QPushButton* ok = button(QStringLiteral("ButtonOK"), QStringLiteral("确定"), form.buttons[0]);
-    QPushButton* cancel = button(QStringLiteral("ButtonCancel"), QStringLiteral("取消"), form.buttons[1]);
-    QPushButton* help = button(QStringLiteral("ButtonHelp"), QStringLiteral("帮助"), form.buttons[2]);
-    ok->setDefault(true);
+    makePresetManager(
+        form.presets, [this](TPresetManagerPro&) { PresetManagerProButtonAddOnClick(); },
+        [this](TPresetManagerPro&) { PresetManagerProListBoxOnClick(); });
+    const QSize size(69, 23);
+    QPushButton* ok =
+        makeButtons({QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
+                    {QRect(form.buttons[0], size), QRect(form.buttons[1], size), QRect(form.buttons[2], size)},
+                    [this] { ButtonOKClick(); });
     // The form's tab order starts at OK: the focus must not land on a unit button, whose entry converts.
     ok->setFocus();
-    setTabOrder(ok, cancel);
-    setTabOrder(cancel, help);
-    connect(ok, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
 }
 
 TDlgLevel::Channel TDlgLevel::makeChannel(const LevelDialogForm& form, const QString& side, int index) {

@@ -76,32 +76,15 @@ TDlgPassFilter::TDlgPassFilter(Kind kind, QWidget* parent) : TDialogPublicFilter
     both->setChecked(true);
     bindChannelGroup(both, left, right, nullptr, nullptr);
 
-    PresetManagerPro = new TPresetManagerPro(prompts(), this);
-    PresetManagerPro->setObjectName(QStringLiteral("PresetManagerPro"));
-    PresetManagerPro->setTitle(QStringLiteral("预设(&P)"));
-    PresetManagerPro->setGeometry(184, 4, 173, 169);
-    PresetManagerPro->setButtonAddOnClick(
-        [this](TPresetManagerPro& p) { p.AddNewPresetValue(EditRepeatTimes->Text()); });
-    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro& p) {
-        if (const auto n = wholeNumber(p.GetSelectedValue(1))) EditRepeatTimes->setPosition(*n);
-    });
-
-    auto button = [this](const QString& name, const QString& caption, int left) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setGeometry(left, 181, 69, 23);
-        return b;
-    };
-    QPushButton* ok = button(QStringLiteral("BtnOK"), QStringLiteral("确定"), 134);
-    QPushButton* cancel = button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), 210);
-    QPushButton* help = button(QStringLiteral("BtnHelp"), QStringLiteral("帮助"), 286);
-    ok->setDefault(true);
+    makePresetManager(
+        QRect(184, 4, 173, 169), [this](TPresetManagerPro& p) { p.AddNewPresetValue(EditRepeatTimes->Text()); },
+        [this](TPresetManagerPro& p) {
+            if (const auto n = wholeNumber(p.GetSelectedValue(1))) EditRepeatTimes->setPosition(*n);
+        });
+    QPushButton* ok = makeButtons({QStringLiteral("BtnOK"), QStringLiteral("BtnCancel"), QStringLiteral("BtnHelp")},
+                                  {QRect(134, 181, 69, 23), QRect(210, 181, 69, 23), QRect(286, 181, 69, 23)},
+                                  [this] { BtnOKClick(); });
     ok->setFocus();
-    setTabOrder(ok, cancel);
-    setTabOrder(cancel, help);
-    connect(ok, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
 }
 
 void TDlgPassFilter::ApplyDefaults() {
