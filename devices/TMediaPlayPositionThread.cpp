@@ -74,7 +74,10 @@ bool TMediaPlayPositionThread::Poll(bool positionRead, uint64_t played) {
         lastPosition_ = int64_t(played);
         position_ = selStart_ + int64_t(played);
         Length2Time(uint64_t(position_), format_, pb_->ViewFormat.load(), time_);
-        SampleAt(position_);
+        sampled_ = SampleAt(position_);
+    } else if (!sampled_) {
+        // The buffer holding this position may have reached the device since the last poll.
+        sampled_ = SampleAt(position_);
     }
     if (!Playing()) return false;
     const bool instant = !pb_->Instant || pb_->Instant->load();

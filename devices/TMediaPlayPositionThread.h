@@ -47,6 +47,7 @@ private:
     int64_t selStart_ = 0;
     int32_t average_ = 2;
     int64_t lastPosition_ = -1;
+    bool sampled_ = false; // whether the samples of position_ were found in a buffer
     int64_t position_ = 0;
     std::string time_;
     int32_t sampleLeft_ = 0, sampleRight_ = 0;
