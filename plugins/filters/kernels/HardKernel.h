@@ -1,48 +1,14 @@
 #pragma once
-// The hard effect's arithmetic: one pass of a first-order high-frequency boost on the 16-bit scale,
+// The hard effect's arithmetic: one pass of a first-order high-frequency boost,
 // y = x + (x - (p + x) div 2) div 2 limited to -32767..32767, with p the channel's previous (limited) output and
-// div toward zero. The state starts at 0 and lives as long as the kernel: make one kernel per pass and
-// give it the frames in order; a sample that is not processed does not advance its state. For 8-bit data the state
-// is the output before narrowing.
+// div toward zero.
 
-#include "FrameShape.h"
-
-#include <array>
-#include <cstdint>
+#include "RecursiveKernel.h"
 
 namespace velmor::filters {
 
 inline int32_t hardStep(int32_t previous, int32_t x) { return limitSample(x + (x - (previous + x) / 2) / 2); }
 
-class HardKernel {
-public:
-    HardKernel(const FrameShape& shape, ChannelChoice choice);
-
-    void operator()(uint8_t* frame, uint32_t offset) { run(frame, 1, offset); }
-    void run(uint8_t* frames, uint32_t count, uint32_t offset);
-
-private:
-    FrameShape shape_;
-    std::array<bool, 2> processed_;
-    std::array<int32_t, 2> previous_{};
-};
-
-inline void HardKernel::run(uint8_t* frames, uint32_t count, uint32_t /*offset*/) {
-    for (uint32_t ch = 0; ch < shape_.channels; ++ch) {
-        if (!processed_[ch]) continue;
-        int32_t previous = previous_[ch];
-        if (shape_.eightBit())
-            forChannelSamples(frames, count, shape_, ch, [&previous](uint8_t* s, uint32_t) {
-                previous = hardStep(previous, widenByte(s[0]));
-                s[0] = narrowToByte(previous);
-            });
-        else
-            forChannelSamples(frames, count, shape_, ch, [&previous](uint8_t* s, uint32_t) {
-                previous = hardStep(previous, readSample16(s));
-                writeSample16(s, previous);
-            });
-        previous_[ch] = previous;
-    }
-}
+using HardKernel = RecursiveKernel<hardStep>;
 
 } // namespace velmor::filters
