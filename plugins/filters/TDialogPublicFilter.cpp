@@ -129,6 +129,29 @@ QPushButton* TDialogPublicFilter::makeButtons(const std::array<QString, 3>& name
     return buttons[0];
 }
 
+TDialogPublicFilter::ChannelButtons TDialogPublicFilter::makeChannelGroup(const QString& groupName,
+                                                                          const QString& title, const QRect& at,
+                                                                          const QString& prefix, QPoint firstButton,
+                                                                          int buttonWidth, QGroupBox* leftGroup,
+                                                                          QGroupBox* rightGroup) {
+    auto* group = new QGroupBox(title, this);
+    group->setObjectName(groupName);
+    group->setGeometry(at);
+    const std::array<QString, 3> names{QStringLiteral("BothChannel"), QStringLiteral("LeftChannel"),
+                                       QStringLiteral("RightChannel")};
+    const std::array<QString, 3> captions{QStringLiteral("双声道(&B)"), QStringLiteral("左声道(&L)"),
+                                          QStringLiteral("右声道(&R)")};
+    std::array<QRadioButton*, 3> buttons{};
+    for (size_t i = 0; i < 3; ++i) {
+        buttons[i] = new QRadioButton(captions[i], group);
+        buttons[i]->setObjectName(prefix + names[i]);
+        buttons[i]->setGeometry(firstButton.x(), firstButton.y() + 22 * int(i), buttonWidth, 20);
+    }
+    buttons[0]->setChecked(true);
+    bindChannelGroup(buttons[0], buttons[1], buttons[2], leftGroup, rightGroup);
+    return {buttons[0], buttons[1], buttons[2]};
+}
+
 void TDialogPublicFilter::bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right,
                                            QGroupBox* leftGroup, QGroupBox* rightGroup) {
     both_ = both;

@@ -86,6 +86,17 @@ protected:
     QPushButton* makeButtons(const std::array<QString, 3>& names, const std::array<QRect, 3>& places,
                              std::function<void()> onOk);
 
+    struct ChannelButtons {
+        QRadioButton* both;
+        QRadioButton* left;
+        QRadioButton* right;
+    };
+    // The channel group: a group box named groupName holding the three buttons named prefix + "BothChannel",
+    // "LeftChannel" and "RightChannel", the first at firstButton and each 22 pixels lower, "both" checked, bound to
+    // the two parameter groups (either may be nil).
+    ChannelButtons makeChannelGroup(const QString& groupName, const QString& title, const QRect& at,
+                                    const QString& prefix, QPoint firstButton, int buttonWidth, QGroupBox* leftGroup,
+                                    QGroupBox* rightGroup);
     // The three channel buttons and the two parameter groups; the base keeps their states as the rules say.
     void bindChannelGroup(QRadioButton* both, QRadioButton* left, QRadioButton* right, QGroupBox* leftGroup,
                           QGroupBox* rightGroup);

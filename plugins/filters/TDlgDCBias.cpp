@@ -95,20 +95,12 @@ TDlgDCBias::TDlgDCBias(QWidget* parent) : TDialogPublicFilter(parent) {
         if (on && isVisible()) EditSegmentLength->setFocus();
     });
 
-    auto* channels = new QGroupBox(QStringLiteral("选择操作声道"), this);
-    channels->setObjectName(QStringLiteral("GrpBoxSelectChannel"));
-    channels->setGeometry(272, 152, 157, 89);
-    auto radio = [channels](const QString& name, const QString& caption, int top) {
-        auto* b = new QRadioButton(caption, channels);
-        b->setObjectName(name);
-        b->setGeometry(16, top, 130, 20);
-        return b;
-    };
-    RdoBtnBothChannel = radio(QStringLiteral("RdoBtnBothChannel"), QStringLiteral("双声道(&B)"), 20);
-    RdoBtnLeftChannel = radio(QStringLiteral("RdoBtnLeftChannel"), QStringLiteral("左声道(&L)"), 42);
-    RdoBtnRightChannel = radio(QStringLiteral("RdoBtnRightChannel"), QStringLiteral("右声道(&R)"), 64);
-    RdoBtnBothChannel->setChecked(true);
-    bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, sides_[0].group, sides_[1].group);
+    const ChannelButtons channels = makeChannelGroup(
+        QStringLiteral("GrpBoxSelectChannel"), QStringLiteral("选择操作声道"), QRect(272, 152, 157, 89),
+        QStringLiteral("RdoBtn"), QPoint(16, 20), 130, sides_[0].group, sides_[1].group);
+    RdoBtnBothChannel = channels.both;
+    RdoBtnLeftChannel = channels.left;
+    RdoBtnRightChannel = channels.right;
     setMonoDisablesRightGroup(true);
 
     makePresetManager(

@@ -57,20 +57,12 @@ TDlgEmphasis::TDlgEmphasis(QWidget* parent) : TDialogPublicFilter(parent) {
          QStringLiteral("TrackBarRightLevel"), QStringLiteral("StaticTextRightLevel"), 48, GroupBoxRight,
          TrackBarRightLevel, StaticTextRightLevel);
 
-    auto* channels = new QGroupBox(QStringLiteral("选择操作声道(&C)"), this);
-    channels->setObjectName(QStringLiteral("GrpBoxSelectChannel"));
-    channels->setGeometry(240, 120, 157, 89);
-    auto radio = [channels](const QString& name, const QString& caption, int top) {
-        auto* b = new QRadioButton(caption, channels);
-        b->setObjectName(name);
-        b->setGeometry(16, top, 130, 20);
-        return b;
-    };
-    RdoBtnBothChannel = radio(QStringLiteral("RdoBtnBothChannel"), QStringLiteral("双声道(&B)"), 20);
-    RdoBtnLeftChannel = radio(QStringLiteral("RdoBtnLeftChannel"), QStringLiteral("左声道(&L)"), 42);
-    RdoBtnRightChannel = radio(QStringLiteral("RdoBtnRightChannel"), QStringLiteral("右声道(&R)"), 64);
-    RdoBtnBothChannel->setChecked(true);
-    bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, GroupBoxLeft, GroupBoxRight);
+    const ChannelButtons channels = makeChannelGroup(
+        QStringLiteral("GrpBoxSelectChannel"), QStringLiteral("选择操作声道(&C)"), QRect(240, 120, 157, 89),
+        QStringLiteral("RdoBtn"), QPoint(16, 20), 130, GroupBoxLeft, GroupBoxRight);
+    RdoBtnBothChannel = channels.both;
+    RdoBtnLeftChannel = channels.left;
+    RdoBtnRightChannel = channels.right;
     setMonoDisablesRightGroup(true);
 
     makePresetManager(

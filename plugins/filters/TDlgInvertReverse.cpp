@@ -15,20 +15,12 @@ TDlgChannelOnly::TDlgChannelOnly(const QString& caption, int helpContext, QWidge
     setWindowTitle(caption);
     setFixedSize(277, 93);
 
-    auto* channels = new QGroupBox(QStringLiteral("选择操作声道(&C)"), this);
-    channels->setObjectName(QStringLiteral("GrpBoxSelectChannel"));
-    channels->setGeometry(4, 4, 189, 85);
-    auto radio = [channels](const QString& name, const QString& text, int top) {
-        auto* b = new QRadioButton(text, channels);
-        b->setObjectName(name);
-        b->setGeometry(9, top, 170, 20);
-        return b;
-    };
-    RdoBtnBothChannel = radio(QStringLiteral("RdoBtnBothChannel"), QStringLiteral("双声道(&B)"), 15);
-    RdoBtnLeftChannel = radio(QStringLiteral("RdoBtnLeftChannel"), QStringLiteral("左声道(&L)"), 37);
-    RdoBtnRightChannel = radio(QStringLiteral("RdoBtnRightChannel"), QStringLiteral("右声道(&R)"), 59);
-    RdoBtnBothChannel->setChecked(true);
-    bindChannelGroup(RdoBtnBothChannel, RdoBtnLeftChannel, RdoBtnRightChannel, nullptr, nullptr);
+    const ChannelButtons channels =
+        makeChannelGroup(QStringLiteral("GrpBoxSelectChannel"), QStringLiteral("选择操作声道(&C)"),
+                         QRect(4, 4, 189, 85), QStringLiteral("RdoBtn"), QPoint(9, 15), 170, nullptr, nullptr);
+    RdoBtnBothChannel = channels.both;
+    RdoBtnLeftChannel = channels.left;
+    RdoBtnRightChannel = channels.right;
 
     makeButtons({QStringLiteral("BtnOK"), QStringLiteral("BtnCancel"), QStringLiteral("BtnHelp")},
                 {QRect(202, 5, 69, 23), QRect(202, 33, 69, 23), QRect(202, 65, 69, 23)}, [this] { BtnOKClick(); });

@@ -55,20 +55,8 @@ TDlgLevel::TDlgLevel(const LevelDialogForm& form, EffectIdentity identity, QWidg
     channels_[1].group->setGeometry(form.rightGroup);
     channels_[1].group->setTitle(form.rightGroupCaption);
 
-    auto* channelGroup = new QGroupBox(QStringLiteral("选择操作声道"), this);
-    channelGroup->setObjectName(form.channelGroupName);
-    channelGroup->setGeometry(form.channelGroup);
-    auto radio = [channelGroup](const QString& name, const QString& caption, int top) {
-        auto* b = new QRadioButton(caption, channelGroup);
-        b->setObjectName(name);
-        b->setGeometry(16, top, 150, 20);
-        return b;
-    };
-    QRadioButton* both = radio(QStringLiteral("RadioButtonBothChannel"), QStringLiteral("双声道(&B)"), 20);
-    QRadioButton* left = radio(QStringLiteral("RadioButtonLeftChannel"), QStringLiteral("左声道(&L)"), 42);
-    QRadioButton* right = radio(QStringLiteral("RadioButtonRightChannel"), QStringLiteral("右声道(&R)"), 64);
-    both->setChecked(true);
-    bindChannelGroup(both, left, right, channels_[0].group, channels_[1].group);
+    makeChannelGroup(form.channelGroupName, QStringLiteral("选择操作声道"), form.channelGroup,
+                     QStringLiteral("RadioButton"), QPoint(16, 20), 150, channels_[0].group, channels_[1].group);
 
     makePresetManager(
         form.presets, [this](TPresetManagerPro&) { PresetManagerProButtonAddOnClick(); },

@@ -61,20 +61,8 @@ TDlgPassFilter::TDlgPassFilter(Kind kind, QWidget* parent) : TDialogPublicFilter
     EditRepeatTimes->setGeometry(96, 36, 65, 25);
     label->setBuddy(EditRepeatTimes);
 
-    auto* channels = new QGroupBox(QStringLiteral("选择操作声道(&C)"), this);
-    channels->setObjectName(QStringLiteral("GrpBoxSelectChannel"));
-    channels->setGeometry(4, 88, 173, 85);
-    auto radio = [channels](const QString& name, const QString& caption, int top) {
-        auto* b = new QRadioButton(caption, channels);
-        b->setObjectName(name);
-        b->setGeometry(16, top, 140, 20);
-        return b;
-    };
-    QRadioButton* both = radio(QStringLiteral("RdoBtnBothChannel"), QStringLiteral("双声道(&B)"), 17);
-    QRadioButton* left = radio(QStringLiteral("RdoBtnLeftChannel"), QStringLiteral("左声道(&L)"), 39);
-    QRadioButton* right = radio(QStringLiteral("RdoBtnRightChannel"), QStringLiteral("右声道(&R)"), 61);
-    both->setChecked(true);
-    bindChannelGroup(both, left, right, nullptr, nullptr);
+    makeChannelGroup(QStringLiteral("GrpBoxSelectChannel"), QStringLiteral("选择操作声道(&C)"), QRect(4, 88, 173, 85),
+                     QStringLiteral("RdoBtn"), QPoint(16, 17), 140, nullptr, nullptr);
 
     makePresetManager(
         QRect(184, 4, 173, 169), [this](TPresetManagerPro& p) { p.AddNewPresetValue(EditRepeatTimes->Text()); },
