@@ -3,6 +3,7 @@
 // Xvfb, not by ctest.
 #include "BrowseForFolder.h"
 #include "QtPrompts.h"
+#include "ScreenshotCaption.h"
 #include "TDialogYesNoWithNoMore.h"
 #include "TPresetManagerPro.h"
 #include "TTrackBarSpinEdit.h"
@@ -23,16 +24,7 @@
 
 namespace {
 
-// Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
-QPixmap withCaption(QPixmap screen, const QWidget* dialog) {
-    QPainter p(&screen);
-    const QRect frame = dialog->geometry();
-    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
-    p.fillRect(bar, QColor(60, 90, 150));
-    p.setPen(Qt::white);
-    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
-    return screen;
-}
+using velmor::test::withCaption;
 
 // Once the modal dialog has painted: save the whole screen, then close the dialog.
 void shootThenClose(const QString& file) {

@@ -3,6 +3,7 @@
 // Xvfb, not by ctest.
 #include "EffectTestHost.h"
 #include "PlugInUIBuilder.h"
+#include "ScreenshotCaption.h"
 #include "TDataModules.h"
 
 #include <QApplication>
@@ -20,17 +21,6 @@ namespace {
 
 using namespace velmor;
 using namespace velmor::test;
-
-// Xvfb has no window manager and so no title bars: the caption is drawn as a strip above the window.
-QPixmap withCaption(QPixmap screen, const QWidget* window) {
-    QPainter p(&screen);
-    const QRect frame = window->geometry();
-    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
-    p.fillRect(bar, QColor(60, 90, 150));
-    p.setPen(Qt::white);
-    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
-    return screen;
-}
 
 struct Shot {
     int ordinal;

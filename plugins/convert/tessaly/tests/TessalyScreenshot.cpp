@@ -2,6 +2,7 @@
 // stereo and on a mono document, and of a refused value's box, to check by eye that the Chinese texts fit. Run by
 // scripts/screenshot-convert under Xvfb, not by ctest.
 #include "EffectTestHost.h"
+#include "ScreenshotCaption.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,17 +17,6 @@ namespace {
 
 using namespace velmor;
 using namespace velmor::test;
-
-// Xvfb has no window manager and so no title bars: the caption is drawn as a strip above the window.
-QPixmap withCaption(QPixmap screen, const QWidget* window) {
-    QPainter p(&screen);
-    const QRect frame = window->geometry();
-    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
-    p.fillRect(bar, QColor(60, 90, 150));
-    p.setPen(Qt::white);
-    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
-    return screen;
-}
 
 void shoot(const QString& file, QWidget* window, const std::function<void()>& then) {
     QTimer::singleShot(700, [file, window, then] {
