@@ -10,6 +10,7 @@
 // prompts service; a drawing failure is reported once, after the paint event that met it.
 
 #include "CommandCatalogue.h"
+#include "ShortcutSuspender.h"
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
@@ -214,6 +215,7 @@ private:
     QHash<QString, QLineEdit*> timeEdits_; // by the name of the field
     QString editedField_;
     bool editingTimeField_ = false, timeEditClosing_ = false;
+    ShortcutSuspender timeFieldShortcuts_; // the keys typing into a time field needs
     QList<QLabel*> panels_;
     QTabBar* PgCtrlFileList = nullptr;
     QTabWidget* PgCtrlEffectButtons = nullptr;

@@ -403,7 +403,10 @@ void TFormMain::TimeFieldClick(const QString& field) {
     edit->show();
     edit->setFocus();
     edit->selectAll();
-    for (const char* name : kTypingShortcuts) actions_.value(name)->setShortcut(QKeySequence());
+    QList<QAction*> typing;
+    for (const char* name : kTypingShortcuts) typing.append(actions_.value(name));
+    timeFieldShortcuts_.setActions(typing);
+    timeFieldShortcuts_.suspend();
     editedField_ = field;
     editingTimeField_ = true;
     timeEditClosing_ = false;
@@ -439,9 +442,7 @@ void TFormMain::TimeEditClose(bool cancelled) {
         RefreshTimeFields();
     }
     for (QLineEdit* edit : timeEdits_) edit->hide();
-    for (const char* name : kTypingShortcuts)
-        if (const CommandRow* row = findCommand(QLatin1String(name)))
-            actions_.value(name)->setShortcut(QKeySequence(row->Shortcut));
+    timeFieldShortcuts_.restore();
     editingTimeField_ = false;
     RefreshCommandStates();
 }
