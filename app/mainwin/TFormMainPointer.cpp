@@ -376,10 +376,15 @@ void TFormMain::FormMouseWheel(QPoint global, int delta) {
     WaveObjectView active = manager_->ActiveView();
     if (active.NoActiveWave()) return;
     TWaveViewRecord v;
+    TWaveFormatRecord format;
     active.GetView(v);
+    active.GetFormat(format);
+    // Centred on a position outside the data, the view is held inside it with its length kept, not cut short.
     const int x = PaintBoxWaveShape->mapFromGlobal(global).x();
     const view::Range centred = view::wheelCentre(rangeOf(v), x, PaintBoxWaveShape->width());
-    storeView(centred.start, centred.end, rpAll);
+    const view::Range held =
+        view::shiftView(rangeOf(v), centred.start - v.ViewStart, active.GetDataLength(), format.BlockAlign);
+    storeView(held.start, held.end, rpAll);
     viewCommand(delta > 0 ? &WaveObjectView::ZoomIn : &WaveObjectView::ZoomOut);
 }
 
