@@ -76,6 +76,7 @@ TDlgSettings::TDlgSettings(TOptions& options, Prompts& prompts, SettingsMachine 
     : QDialog(parent), options_(options), prompts_(prompts), machine_(std::move(machine)) {
     setObjectName("DlgSettings");
     setWindowTitle("选项");
+    setMinimumWidth(640);
     auto* layout = new QVBoxLayout(this);
     PageControl = named(new QTabWidget(this), "PageControl1");
     PageControl->addTab(pageUsage(), "使用表现");
