@@ -92,16 +92,28 @@ TEST_F(SilenceKiller, TheWorkedExampleReportsAndDeletesExactlyInMemoryAndFile) {
         EXPECT_FALSE(host.manager.CanUndo());
         EXPECT_EQ(host.document().FRegion.SelLength, 0u);
 
+        host.progress.clear();
         ASSERT_EQ(remove(), prOK);
         results[inMemory] = host.data();
+        // One stretch: the deletion's progress stands at 0.
+        const auto& log = host.progress.log();
+        const auto shown = std::find_if(log.begin(), log.end(), [](const ScriptedProgress::Command& c) {
+            return c.kind == ScriptedProgress::Command::Show && c.text == "正在删除静音区域...";
+        });
+        ASSERT_NE(shown, log.end());
+        ASSERT_NE(shown + 1, log.end());
+        EXPECT_EQ(*(shown + 1), (ScriptedProgress::Command{ScriptedProgress::Command::Position, 0, {}}));
         EXPECT_TRUE(results[inMemory] == tone + std::vector<uint8_t>(2304, 0) + tone);
         EXPECT_EQ(host.document().FRegion.SelStart, 0u);
         EXPECT_EQ(host.document().FRegion.SelLength, 34304u);
         EXPECT_LE(host.document().FView.ViewEnd, 34304u);
         ASSERT_TRUE(host.manager.Undo());
         EXPECT_TRUE(host.data() == original);
+        EXPECT_EQ(host.document().FRegion.SelLength, 48000u) << "the selection the run worked on: all";
+        EXPECT_EQ(host.document().FView.ViewEnd, 48000u);
         ASSERT_TRUE(host.manager.Redo());
         EXPECT_TRUE(host.data() == results[inMemory]);
+        EXPECT_EQ(host.document().FRegion.SelLength, 34304u);
         host.close();
     }
     EXPECT_TRUE(results[0] == results[1]);

@@ -190,6 +190,25 @@ TEST_F(SilenceTone, NoiseTakesOnlyItsValuesAndRepeatsEveryTwoSecondsInTheDataFil
     host.close();
 }
 
+TEST_F(SilenceTone, TheHostsWindowShowsTheNewFileAndNoLengthPassesTheHostsLimit) {
+    // Undo declined: nothing but the effect itself tells the host what its window buffer now holds.
+    host.declineUndo(true);
+    host.open(noiseBytes(64000, 4), MakeWaveFormat(8000, 2, 16), false);
+    ASSERT_EQ(silence({.seconds = "1"}), prOK);
+    TWaveObject& d = host.document();
+    const std::vector<uint8_t> file = host.data();
+    ASSERT_EQ(d.FWindowOffset, 0);
+    const size_t shown = std::min<size_t>(size_t(d.FBufferSize), file.size());
+    EXPECT_TRUE(std::equal(d.FData, d.FData + shown, file.begin()));
+    host.close();
+
+    // An hour at 192000 Hz stereo would need 2.76e9 bytes.
+    ASSERT_TRUE(host.manager.NewFile(MakeWaveFormat(192000, 2, 16)));
+    EXPECT_EQ(silence({.seconds = "3600", .expectedBox = "插入时间必须在0秒至3600秒之间"}), prCancelled);
+    EXPECT_EQ(host.document().FDataLength, 0);
+    host.close();
+}
+
 TEST_F(SilenceTone, ForceSilenceOverwritesTheChosenChannelOnly) {
     const std::vector<uint8_t> original = noiseBytes(40000, 6);
     for (const bool inMemory : {true, false})
@@ -208,6 +227,10 @@ TEST_F(SilenceTone, ForceSilenceOverwritesTheChosenChannelOnly) {
             }
             ASSERT_TRUE(host.manager.Undo());
             EXPECT_TRUE(host.data() == original);
+            EXPECT_EQ(host.document().FRegion.SelStart, 400u);
+            EXPECT_EQ(host.document().FRegion.SelLength, 20000u);
+            ASSERT_TRUE(host.manager.Redo());
+            EXPECT_TRUE(host.data() == data);
             host.close();
         }
 }
@@ -346,6 +369,7 @@ TEST_F(SilenceTone, SimpleToneChecksItsValues) {
         {{.right = true, .rightFrequency = "x"}, "右通道频率设置错误"},
         {{.duration = "0"}, "持续时间设置错误"},
         {{.duration = "-1"}, "持续时间设置错误"},
+        {{.duration = "101"}, "持续时间设置错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
