@@ -88,7 +88,7 @@ TDlgSilenceKiller::TDlgSilenceKiller(QWidget* parent) : TDialogPublicFilter(pare
 
     auto* options = new QGroupBox(QStringLiteral("其他选项"), this);
     options->setObjectName(QStringLiteral("GroupBoxOptions"));
-    options->setGeometry(316, 214, 241, 94);
+    options->setGeometry(316, 214, 241, 82);
     CheckBoxUsePercentNotDB = new QCheckBox(QStringLiteral("使用百分比而不是分贝(&P)"), options);
     CheckBoxUsePercentNotDB->setObjectName(QStringLiteral("CheckBoxUsePercentNotDB"));
     CheckBoxUsePercentNotDB->setGeometry(8, 18, 220, 18);
@@ -99,10 +99,10 @@ TDlgSilenceKiller::TDlgSilenceKiller(QWidget* parent) : TDialogPublicFilter(pare
                       QRect(8, 44, 122, 16));
     rms->setBuddy(EditRMSWindowSize);
     label(QStringLiteral("Label2"), QStringLiteral("ms"), options, QRect(204, 44, 20, 16));
-    label(QStringLiteral("Label1"), QStringLiteral("建议值在1～10毫秒之间。"), options, QRect(8, 70, 220, 16));
+    label(QStringLiteral("Label1"), QStringLiteral("建议值在1～10毫秒之间。"), options, QRect(8, 62, 220, 16));
 
     makePresetManager(
-        QRect(316, 312, 241, 74),
+        QRect(316, 300, 241, 86),
         [this](TPresetManagerPro& p) {
             for (const QString& v : values()) p.AddNewPresetValue(v);
         },
