@@ -420,4 +420,57 @@ TEST_F(SilenceTone, SimpleToneOverwritesTheSelectionAndAStopIsTakenBackOrFilledW
     host.close();
 }
 
+TEST_F(SilenceTone, SimpleToneFormFollowsTheDocumentAndConvertsItsVolumes) {
+    struct Case {
+        uint32_t channels, dataBytes, selection;
+        bool durationOn, methodOn;
+        int method;
+    };
+    const Case cases[] = {{2, 400, 200, false, false, 0}, {1, 400, 0, true, true, 0}, {2, 0, 0, true, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.dataBytes << " bytes");
+        std::filesystem::remove(host.presetsFile()); // the form's own values
+        if (c.dataBytes) {
+            host.open(noiseBytes(c.dataBytes, 3), MakeWaveFormat(8000, c.channels, 16), true);
+            host.select(0, c.selection);
+        } else {
+            ASSERT_TRUE(host.manager.NewFile(MakeWaveFormat(8000, c.channels, 16)));
+        }
+        host.whenModal([&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), "简单频率发生器");
+            EXPECT_EQ(d->findChild<QWidget*>("EditDurationTime")->isEnabled(), c.durationOn);
+            auto* method = child<QComboBox>(d, "ComboBoxInsertMethod");
+            EXPECT_EQ(method->isEnabled(), c.methodOn);
+            EXPECT_EQ(method->currentIndex(), c.method);
+            EXPECT_EQ(d->findChild<QWidget*>("GroupBoxRight")->isEnabled(), c.channels == 2);
+            EXPECT_EQ(child<QComboBox>(d, "ComboBoxLeftWaveFlavor")->currentText(), "正弦波");
+            // 45 % in decibels and back, each with two decimals.
+            child<QRadioButton>(d, "RadioButtonLeftVolumeDB")->setChecked(true);
+            EXPECT_EQ(box(d, "EditLeftVolumeDB")->text(), "-6.94");
+            box(d, "EditLeftVolumeDB")->setText("-20");
+            child<QRadioButton>(d, "RadioButtonLeftVolumePercent")->setChecked(true);
+            EXPECT_EQ(box(d, "EditLeftVolumePercent")->text(), "10.00");
+            EffectTestHost::click(d, "ButtonCancel");
+        });
+        EXPECT_EQ(host.run(kSimpleTone), prCancelled);
+        host.close();
+    }
+}
+
+TEST_F(SilenceTone, SimpleToneKeepsItsLastValues) {
+    host.open(noiseBytes(400, 3), MakeWaveFormat(44100, 2, 16), true);
+    host.select(0, 0);
+    ASSERT_EQ(tone({.right = true, .rightFrequency = "440", .leftWave = 2, .duration = "2.5", .method = 2}), prOK);
+    host.whenModal([](QWidget* d) {
+        EXPECT_TRUE(child<QCheckBox>(d, "CheckBoxRight")->isChecked());
+        EXPECT_EQ(child<QComboBox>(d, "ComboBoxRightFrequency")->currentText(), "440");
+        EXPECT_EQ(child<QComboBox>(d, "ComboBoxLeftWaveFlavor")->currentIndex(), 2);
+        EXPECT_EQ(box(d, "EditDurationTime")->text(), "2.5");
+        EXPECT_EQ(child<QComboBox>(d, "ComboBoxInsertMethod")->currentIndex(), 2);
+        EffectTestHost::click(d, "ButtonCancel");
+    });
+    EXPECT_EQ(host.run(kSimpleTone), prCancelled);
+    host.close();
+}
+
 } // namespace
