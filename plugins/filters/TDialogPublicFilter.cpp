@@ -48,6 +48,10 @@ int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObject
     FDocument = Document;
     FProgramPath = ProgramPath;
     link_.emplace(*Document, ProgressCallback, HostCallback, Context);
+    if (const QString text = refusal(*Document); !text.isEmpty()) {
+        showParameterError(text);
+        return FResult;
+    }
     if (Document->DataLength == 0) return FResult;
     selectAllWhenEmpty(*Document);
     if (!isSoundDescription(*Document)) return prFailed;
@@ -192,6 +196,20 @@ void TDialogPublicFilter::showParameterError(const QString& text) {
 
 int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode) {
     EffectRun run(*link_, {identity_.undoCaption.toStdString(), identity_.progressCaption.toStdString()}, undoMode);
+    makeBusy(run);
+    FResult = run.run(passes);
+    return FResult;
+}
+
+int32_t TDialogPublicFilter::runEffectOver(uint32_t start, uint32_t length,
+                                           const std::function<WalkOutcome()>& passes) {
+    EffectRun run(*link_, {identity_.undoCaption.toStdString(), identity_.progressCaption.toStdString()});
+    makeBusy(run);
+    FResult = run.run(start, length, passes);
+    return FResult;
+}
+
+void TDialogPublicFilter::makeBusy(EffectRun& run) {
     run.setBusy = [this](bool busy) {
         if (busy) {
             hide();
@@ -201,8 +219,6 @@ int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passe
             show();
         }
     };
-    FResult = run.run(passes);
-    return FResult;
 }
 
 } // namespace velmor::filters
