@@ -49,7 +49,10 @@ int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObject
     FProgramPath = ProgramPath;
     link_.emplace(*Document, ProgressCallback, HostCallback, Context);
     if (const QString text = refusal(*Document); !text.isEmpty()) {
+        // The dialog never shows: the box belongs to the host's window, not to a dialog nobody sees.
+        prompts_->setOwner(parentWidget());
         showParameterError(text);
+        prompts_->setOwner(this);
         return FResult;
     }
     if (Document->DataLength == 0) return FResult;

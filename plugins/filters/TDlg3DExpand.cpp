@@ -22,8 +22,8 @@ TDlg3DExpand::TDlg3DExpand(QWidget* parent) : TDialogPublicFilter(parent) {
     const SpinSetup percent{vtFloat, 0, 100, 0.01L, 2, 15};
     EditAreaWidth = makeSpinEdit(settings, QStringLiteral("EditAreaWidth"), percent, QRect(80, 20, 65, 25));
     EditAreaDepth = makeSpinEdit(settings, QStringLiteral("EditAreaDepth"), percent, QRect(80, 60, 65, 25));
-    makeLabel(settings, QStringLiteral("LBAreaWidth"), QStringLiteral("音场广度(&W)"), QPoint(14, 26), EditAreaWidth);
-    makeLabel(settings, QStringLiteral("LBAreaDepth"), QStringLiteral("音场深度(&S)"), QPoint(14, 66), EditAreaDepth);
+    makeLabel(settings, QStringLiteral("LBAreaWidth"), QStringLiteral("音场广度(&W)"), QPoint(8, 26), EditAreaWidth);
+    makeLabel(settings, QStringLiteral("LBAreaDepth"), QStringLiteral("音场深度(&S)"), QPoint(8, 66), EditAreaDepth);
     makeLabel(settings, QString(), QStringLiteral("%"), QPoint(155, 26));
     makeLabel(settings, QString(), QStringLiteral("%"), QPoint(155, 66));
     ChkBoxDivideMix = new QCheckBox(QStringLiteral("衰减混合(&M)"), settings);
