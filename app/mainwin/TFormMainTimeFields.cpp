@@ -127,13 +127,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     }
     // Escape and Enter belong to the edit while it is open, not to a window shortcut (Escape stops playback).
     case QEvent::ShortcutOverride:
-        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
+            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
             e->accept();
             return true;
         }
         break;
     case QEvent::KeyPress:
-        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
+            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
             TimeEditClose(static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape);
             return true;
         }
