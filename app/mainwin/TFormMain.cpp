@@ -122,6 +122,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
                                    this);
     const bool started = m.Initialize(plugInFolder, builder_);
     builder_->SetManager(m.PlugInManager());
+    BuildToolsMenu();
     RefreshAll();
     return started;
 }
@@ -486,6 +487,7 @@ void TFormMain::connectHandlers() {
     handle("MItemFileCloseAllExceptCurrent", &TFormMain::MItemFileCloseAllExceptCurrentClick);
     handle("MItemFileExit", &TFormMain::MItemFileExitClick);
     handle("MItemFileReload", &TFormMain::MItemFileReloadClick);
+    handle("MItemToolsConfigure", &TFormMain::MItemToolsConfigureClick);
     handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
     handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
     handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);

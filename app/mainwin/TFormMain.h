@@ -132,6 +132,9 @@ public:
     // undo step of the format comes first when undo is on.
     void PPMFormatItemClick(char which, int tag);
     void PPMEffectNameClick(bool show);
+    // Tools: the configure dialog, then the user's tools built anew into MenuTools.
+    void MItemToolsConfigureClick();
+    void BuildToolsMenu();
 
     // Pointer on the wave box.
     void PaintBoxWaveShapeMouseDown(QMouseEvent* e);
