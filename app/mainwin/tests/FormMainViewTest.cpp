@@ -353,6 +353,45 @@ TEST_P(FormMainView, TheSidePaneCollapsesAndComesBackWithItsWidthSaved) {
     EXPECT_GE(child("StatusPanel0")->width(), 170);
 }
 
+// The keys reach their commands through the window's shortcuts; the vertical ruler drags the wave up and down.
+TEST_P(FormMainView, KeysMoveTheCursorAndPanAndTheVerticalRulerDragsAndResets) {
+    open({.rate = 8000, .channels = 1, .bits = 16, .frames = 80000});
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto* box = child("PaintBoxWaveShape");
+    select(80000, 80000);
+    command("MItemViewScale4")->trigger(); // ten bytes a pixel from the cursor
+    const int64_t step = view::keyStep(doc().FView.ViewLength, 2, box->width());
+    ASSERT_GT(step, 0);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    EXPECT_EQ(doc().FRegion.SelStart, 80000 + step);
+    QTest::keyClick(&window(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(doc().FRegion.SelEnd, 80000 + 2 * step);
+    const uint32_t start = doc().FView.ViewStart;
+    QTest::keyClick(&window(), Qt::Key_Left, Qt::ControlModifier); // pan left: later audio
+    EXPECT_GT(doc().FView.ViewStart, start);
+    QTest::keyClick(&window(), Qt::Key_Home);
+    EXPECT_EQ(doc().FRegion.SelStart, 0u);
+    EXPECT_EQ(doc().FView.ViewStart, 0u);
+
+    auto* ruler = child("PaintBoxVRuller");
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(5, 50));
+    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(8).shape());
+    move(ruler, 5, 53, Qt::LeftButton);
+    move(ruler, 5, 57, Qt::LeftButton);
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(5, 57));
+    EXPECT_EQ(doc().FView.VerticalOffset, 7) << "the wave follows the pointer";
+    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    QTest::mouseDClick(ruler, Qt::LeftButton, {}, QPoint(5, 57));
+    EXPECT_EQ(doc().FView.VerticalOffset, 0) << "a double click resets";
+    command("MItemVerticalZoomIn")->trigger();
+    command("MItemViewPanDown")->trigger();
+    ASSERT_NE(doc().FView.VerticalRange, 32767.0);
+    command("MItemViewVerticalZoomAll")->trigger();
+    EXPECT_EQ(doc().FView.VerticalRange, 32767.0);
+    EXPECT_EQ(doc().FView.VerticalOffset, 0);
+}
+
 // An odd number of 8-bit mono bytes relabelled as 16-bit stereo leaves a partial last frame: nothing reads, selects
 // or moves past the whole frames (the sanitizer build checks every read), and the bytes stay for the way back.
 TEST_P(FormMainView, ARelabelLeavingAPartialLastFrameKeepsEveryReaderInsideTheWholeFrames) {
