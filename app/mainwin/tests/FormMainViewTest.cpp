@@ -443,4 +443,15 @@ TEST_P(FormMainView, ARelabelLeavingAPartialLastFrameKeepsEveryReaderInsideTheWh
     (void)box->grab();
 }
 
+// Start-up sets the stored width before the window shows.
+TEST(FormMainSidePane, TheStoredWidthTakesBeforeTheWindowShows) {
+    FormMainFixture f;
+    f.window->SetSidePaneWidth(240);
+    EXPECT_EQ(f.options->PageControlMultiFunctionWidth, 240);
+    f.window->resize(900, 600);
+    f.window->show();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(f.window->SidePaneWidth(), 240, 60) << "the splitter shares out what it has kept";
+}
+
 } // namespace
