@@ -206,6 +206,11 @@ TEST_P(FormMainView, TheWheelZoomsFromAnyPartOfTheWindowInWholeNotchesAndIgnores
     EXPECT_EQ(doc().FView.ViewLength, all / 2) << "sideways";
     wheel(tabs, QPoint(5, 5), QPoint(0, -120));
     EXPECT_GT(doc().FView.ViewLength, all / 2) << "towards the user: out";
+    const uint32_t out = doc().FView.ViewLength;
+    window().SetInputEnabled(false); // as during a plug-in run
+    wheel(child("PaintBoxWaveShape"), QPoint(5, 5), QPoint(0, 120));
+    window().SetInputEnabled(true);
+    EXPECT_EQ(doc().FView.ViewLength, out) << "no zoom while the window takes no input";
 }
 
 TEST_P(FormMainView, TimeFieldsCommitOnceOnEnterOrLeavingAndEscapeNeverReachesAWindowShortcut) {
