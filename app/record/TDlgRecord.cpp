@@ -266,16 +266,17 @@ void TDlgRecord::CheckBoxRegisterGlobalHotKeyClick() {
 }
 
 void TDlgRecord::ButtonMinimizeClick() {
+    // The program's windows, taken before the tray icon makes its own (which goes again when the icon hides).
     minimised_.clear();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) minimised_.append(w);
+    }
     const bool tray = JvTrayIcon->activate();
     JvTrayIcon->setBlinking(tray && session_ && session_->KeepData());
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-        minimised_.append(w);
-    }
     minimisedToTray_ = tray;
     // Without a tray nothing could bring a hidden program back: the windows are minimised instead.
-    for (QWidget* w : minimised_) {
+    for (const QPointer<QWidget>& w : minimised_) {
         if (tray)
             w->hide();
         else
@@ -285,9 +286,10 @@ void TDlgRecord::ButtonMinimizeClick() {
 
 void TDlgRecord::RestoreFromTray() {
     JvTrayIcon->deactivate();
-    const QList<QWidget*> windows = minimised_;
+    const QList<QPointer<QWidget>> windows = minimised_;
     const bool fromTray = minimisedToTray_;
-    for (QWidget* w : windows) {
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w) continue;
         if (fromTray)
             w->show();
         else

@@ -18,6 +18,7 @@
 #include "WaveBackend.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -256,7 +257,7 @@ private:
     uint64_t splitBaseSeconds_ = 0;
     bool inTimer_ = false;
     bool diskFullShown_ = false;
-    QList<QWidget*> minimised_; // windows the minimise button hid or minimised
+    QList<QPointer<QWidget>> minimised_; // windows the minimise button hid or minimised
     bool minimisedToTray_ = false;
 };
 

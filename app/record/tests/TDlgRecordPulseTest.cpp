@@ -31,7 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A one-second 1 kHz tone with a short noise burst at its start (so that it can be found), made by sox.
+// A one-second 1 kHz tone with a short noise burst at its start (so that it can be found), made by sox, after
+// 0.4 s of silence: the server may touch the very start of a stream.
+constexpr size_t kLeadSamples = 2 * 44100 * 2 / 5;
+
 std::vector<int16_t> toneFromSox(const velmor::test::TestFolder& folder) {
     const std::string raw = folder.str("tone.raw");
     const auto noise =
@@ -41,7 +44,8 @@ std::vector<int16_t> toneFromSox(const velmor::test::TestFolder& folder) {
         velmor::test::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer", "-t",
                                   "raw", raw + ".tone", "synth", "1", "sine", "1000", "vol", "0.5"});
     if (!noise.ok() || !tone.ok()) return {};
-    const std::string bytes = velmor::test::readFile(raw + ".noise") + velmor::test::readFile(raw + ".tone");
+    const std::string bytes = std::string(kLeadSamples * 2, '\0') + velmor::test::readFile(raw + ".noise") +
+                              velmor::test::readFile(raw + ".tone");
     std::vector<int16_t> out(bytes.size() / 2);
     std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
@@ -124,12 +128,14 @@ void recordTheTone(size_t& differing, std::string& why) {
     manager.Finalize();
     std::vector<int16_t> got(doc.size() / 2);
     std::memcpy(got.data(), doc.data(), got.size() * 2);
-    const auto found = std::search(got.begin(), got.end(), signal.begin(), signal.begin() + 256);
+    const auto marker = signal.begin() + std::ptrdiff_t(kLeadSamples);
+    const size_t length = signal.size() - kLeadSamples;
+    const auto found = std::search(got.begin(), got.end(), marker, marker + 256);
     ASSERT_NE(found, got.end()) << "the tone is not in the document";
-    ASSERT_GE(std::distance(found, got.end()), std::ptrdiff_t(signal.size())) << "the document ends in the tone";
-    for (size_t i = 0; i < signal.size(); ++i)
-        if (found[std::ptrdiff_t(i)] != signal[i]) ++differing;
-    if (differing) why = std::to_string(differing) + " of " + std::to_string(signal.size()) + " samples differ";
+    ASSERT_GE(std::distance(found, got.end()), std::ptrdiff_t(length)) << "the document ends in the tone";
+    for (size_t i = 0; i < length; ++i)
+        if (found[std::ptrdiff_t(i)] != marker[std::ptrdiff_t(i)]) ++differing;
+    if (differing) why = std::to_string(differing) + " of " + std::to_string(length) + " samples differ";
 }
 
 TEST(RecordDialogPulse, NewUserRecordsAToneIntoANewDocumentBitExact) {

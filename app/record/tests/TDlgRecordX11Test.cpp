@@ -19,6 +19,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 using namespace velmor;
 using namespace recorddialogtest;
 using State = TDlgRecord::State;
@@ -38,6 +40,25 @@ bool xdotool(const QStringList& arguments) {
     return until([&] { return p.state() == QProcess::NotRunning; }, 10000) && p.exitCode() == 0;
 }
 
+// Where the docked icon's window is on the screen: Qt tells its place inside the tray only.
+bool iconCentre(QPoint& at, WId* window = nullptr) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") != 0) continue;
+        xcb_connection_t* c = x11->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), root, 0, 0), nullptr);
+        if (!r) return false;
+        at = QPoint(r->dst_x + w->width() / 2, r->dst_y + w->height() / 2);
+        if (window) *window = w->winId();
+        std::free(r);
+        // Not docked yet while the window still sits at the screen's corner.
+        return at.x() > w->width();
+    }
+    return false;
+}
+
 class X11Dialog : public DialogFixture {
 protected:
     void SetUp() override {
@@ -55,10 +76,12 @@ TEST_F(X11Dialog, TrayIconDocksAndRestoresTheDialog) {
     TRecordTrayIcon& tray = d().TrayIcon();
     ASSERT_TRUE(tray.active()) << "a tray is there: the icon shows";
     EXPECT_FALSE(d().isVisible()) << "minimised to the tray hides the dialog";
-    ASSERT_TRUE(until([&] { return tray.icon()->geometry().isValid() && !tray.icon()->geometry().isEmpty(); }, 10000))
-        << "the icon did not dock";
-    const QPoint at = tray.icon()->geometry().center();
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+    QPoint at;
+    WId icon = 0;
+    ASSERT_TRUE(until([&] { return iconCentre(at, &icon); }, 10000)) << "the icon did not dock";
+    QTest::qWait(300);
+    // Sent to the icon's window: trayer's socket window lies over it for the pointer.
+    ASSERT_TRUE(xdotool({"click", "--window", QString::number(icon), "1"}));
     EXPECT_TRUE(until([&] { return d().isVisible(); }, 10000)) << "a click on the icon restores";
     EXPECT_FALSE(tray.active());
 }

@@ -51,6 +51,8 @@ bool XvfbSession::start() {
         return false;
     }
     xvfb_.setProgram(program);
+    // Its warnings (xkbcomp's, many) would fill an unread pipe and stall the server.
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
     // -displayfd 1: the server picks a free display and writes its number to its standard output.
     xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     xvfb_.start();
@@ -80,24 +82,34 @@ bool XvfbSession::startTray() {
         why_ = "trayer is not installed (package trayer)";
         return false;
     }
+    // Its output is not read: left in a pipe it could stall it.
+    tray_.setStandardOutputFile(QProcess::nullDevice());
+    tray_.setStandardErrorFile(QProcess::nullDevice());
+    // GTK would otherwise look for the accessibility bus first, which on a machine without D-Bus can take long.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NO_AT_BRIDGE", "1");
+    tray_.setProcessEnvironment(environment);
     tray_.setProgram(program);
     tray_.setArguments({"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "32",
                         "--SetDockType", "true"});
-    tray_.start();
-    if (!tray_.waitForStarted(5000)) {
-        why_ = "trayer did not start";
-        return false;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!trayOwned(display_)) {
-        if (t.elapsed() > 10000) {
-            why_ = "trayer did not take the system tray";
+    // A trayer started right after the server now and then never takes the tray; a new one does.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        tray_.start();
+        if (!tray_.waitForStarted(5000)) {
+            why_ = "trayer did not start";
             return false;
         }
-        QThread::msleep(50);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 4000) {
+            if (trayOwned(display_)) return true;
+            QThread::msleep(50);
+        }
+        tray_.kill();
+        tray_.waitForFinished(3000);
     }
-    return true;
+    why_ = "trayer did not take the system tray";
+    return false;
 }
 
 } // namespace recorddialogtest
