@@ -108,7 +108,6 @@ void TDlgRecord::FormCreate() {
     resize(kClientWidth + 8, height);
     MixerControlRecord->Open();
     CheckBoxMonitor->setChecked(true);
-    installEventFilter(this);
     ButtonUISimpleClick();
 }
 
@@ -176,7 +175,7 @@ QWidget* TDlgRecord::buildControlBand() {
     auto* meter = named(new QGroupBox("功率表", page), "GroupBoxPowerMeter");
     auto* ml = new QVBoxLayout(meter);
     PowerMeterRecord = named(new TPowerMeter(meter), "PowerMeterRecord");
-    PowerMeterRecord->setMinimumSize(250, 70);
+    PowerMeterRecord->setMinimumSize(250, 100);
     CheckBoxMonitor = named(new QCheckBox("监控(&M)", meter), "CheckBoxMonitor");
     connect(CheckBoxMonitor, &QCheckBox::toggled, PowerMeterRecord, &QWidget::setEnabled);
     ml->addWidget(PowerMeterRecord, 1);
@@ -286,7 +285,7 @@ QWidget* TDlgRecord::buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& tim
     group = new TRadioGroup(QString::fromLatin1("RadioGroupAuto") + prefix, caption,
                             {"不使用", "有效时长大于", "数据量大于"}, box);
     group->setItemIndex(0);
-    time = named(new TTrackBarSpinEdit(box), "");
+    time = new TTrackBarSpinEdit(box);
     time->setObjectName(QString::fromLatin1("Edit") + QString::fromLatin1(prefix).left(3) + "ByTimeLength");
     time->setValueType(vtHHMMSS);
     time->setMin(0);
@@ -303,11 +302,28 @@ QWidget* TDlgRecord::buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& tim
     unit->addItems({"KB", "MB", "GB"});
     apply = new QPushButton("应用", box);
     apply->setObjectName(QString::fromLatin1("Button") + QString::fromLatin1(prefix).left(3) + "Apply");
-    grid->addWidget(group, 0, 0, 3, 1);
-    grid->addWidget(time, 1, 1);
-    grid->addWidget(data, 2, 1);
-    grid->addWidget(unit, 2, 2);
-    grid->addWidget(apply, 0, 2);
+    time->setFixedWidth(150);
+    data->setFixedWidth(150);
+    unit->setFixedWidth(64);
+    apply->setFixedWidth(72);
+    time->setFixedHeight(26);
+    data->setFixedHeight(26);
+    auto* edits = new QVBoxLayout;
+    edits->addStretch(1);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(time);
+    timeRow->addStretch(1);
+    auto* dataRow = new QHBoxLayout;
+    dataRow->addWidget(data);
+    dataRow->addWidget(unit);
+    dataRow->addWidget(apply);
+    dataRow->addStretch(1);
+    edits->addLayout(timeRow);
+    edits->addLayout(dataRow);
+    grid->addWidget(group, 0, 0);
+    grid->addLayout(edits, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     return box;
 }
 

@@ -62,6 +62,13 @@ int main(int argc, char** argv) {
     dialog.ButtonReadyClick();
     ok = shoot(dialog, out + "/record-advanced-ready.png") && ok;
 
+    dialog.BandControl->setExpanded(false);
+    dialog.BandSettings->setExpanded(false);
+    dialog.BandMethod->setExpanded(true);
+    ok = shoot(dialog, out + "/record-advanced-method-auto.png") && ok;
+    dialog.BandControl->setExpanded(true);
+    dialog.BandSettings->setExpanded(true);
+
     QMenu* menu = dialog.TrayIcon().menu();
     menu->popup(QPoint(dialog.x() + 380, dialog.y() + 120));
     ok = shoot(dialog, out + "/record-tray-menu.png") && ok;

@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 
 #include "ModalAnswer.h"
+#include "ShellOpen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -380,6 +381,42 @@ TEST_F(Dialog, SecondReadyAsksBeforeDiscardingAnUnadoptedRecording) {
     EXPECT_FALSE(fs::exists(first));
     EXPECT_NE(d().Session().RecordedFileName(), first);
     EXPECT_EQ(prompts.texts().size(), 2);
+}
+
+// The save dialog starts in the default folder, then where the user chose last; a name without extension gets
+// ".wav", and a file the dialog confirmed replacing is not asked about again at Ready.
+TEST_F(Dialog, BrowseNamesTheFileAndOpenDirectoryOpensItsFolder) {
+    fs::create_directories(folder / "chosen");
+    options.DefaultPath = QString::fromStdString(folder.str("default"));
+    velmor::test::writeFile(folder / "chosen" / "take.wav", "old");
+    d().show();
+    setRate("8000", 0, 0);
+    d().RadioGroupRecordMethod->button(1)->click();
+    prompts.answerFiles({QString::fromStdString(folder.str("chosen/take"))});
+    click("ButtonBrowseFileName");
+    prompts.answerFiles({QString::fromStdString(folder.str("chosen/take.wav"))});
+    click("ButtonBrowseFileName");
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[0].file.caption, "选择录制内容的文件名");
+    EXPECT_EQ(prompts.asked()[0].file.folder, options.DefaultPath);
+    EXPECT_EQ(prompts.asked()[1].file.folder, QString::fromStdString(folder.str("chosen")));
+    EXPECT_EQ(d().EditFileName->text(), QString::fromStdString(folder.str("chosen/take.wav")));
+    click("ToolButtonReady");
+    EXPECT_EQ(d().state(), State::Ready);
+    EXPECT_EQ(prompts.asked().size(), 2u) << "the save dialog has asked about replacing it";
+
+    QStringList opened;
+    platform::setShellOpener([&](const QString&, const QStringList& arguments) {
+        opened << arguments;
+        return true;
+    });
+    click("ButtonOpenDirectory");
+    d().EditFileName->setText("/no/such/folder/x.wav");
+    click("ButtonOpenDirectory"); // falls back to the recording's folder
+    platform::resetShellOpener();
+    ASSERT_EQ(opened.size(), 2);
+    for (const QString& o : opened)
+        EXPECT_TRUE(o.endsWith(QString::fromStdString(folder.str("chosen")))) << o.toStdString();
 }
 
 TEST_F(Dialog, PresetsRoundTripThroughTheProgramIni) {
