@@ -5,6 +5,10 @@
 // points below, always on the user-interface thread. Without an extension the dialog records plainly: no schedule
 // runs, no cue is added, voice activation stays off. Every method has a do-nothing default.
 
+#include "RecordingSession.h"
+
+#include <string>
+
 namespace velmor {
 
 class TDlgRecord;
@@ -37,6 +41,10 @@ public:
     virtual void stopped() {}
     // RecordingFinished, after the controls are unlocked.
     virtual void finished() {}
+    // The engine's notices, on the user-interface thread: what the capture thread decided for each buffer (sound,
+    // kept, the length so far: automatic cue marks by volume) and the measured noise level's text.
+    virtual void bufferProcessed(const record::RecordBufferNotice&) {}
+    virtual void showNoise(const std::string&) {}
     // TimerRecordingTimer step 4: the cue-list view refreshed while automatic marks by volume are on.
     virtual void timerTick() {}
     // The simple layout turns voice activation off.

@@ -479,6 +479,49 @@ TEST_F(Dialog, ShortcutsRunEnabledCommandsAndFoldBands) {
     EXPECT_NE(d().BandMethod->expanded(), expanded);
 }
 
+// The hooks the voice-activation, schedule, cue and CD code plugs into: called at their points, in order, and a
+// running schedule takes over Stop.
+TEST_F(Dialog, ExtensionIsCalledAtItsPoints) {
+    struct Log : TRecordExtension {
+        QStringList calls;
+        bool schedule = false;
+        int buffers = 0;
+        void build(TDlgRecord& d) override {
+            calls << "build";
+            new QLabel("voice", d.BandVoice->content());
+        }
+        void formShow() override { calls << "show"; }
+        void formClose() override { calls << "close"; }
+        bool scheduleRunning() const override { return schedule; }
+        void cancelSchedule() override { calls << "cancelSchedule"; }
+        void applyVoiceOptions() override { calls << "voice"; }
+        void setLocked(bool locked) override { calls << (locked ? "lock" : "unlock"); }
+        void started() override { calls << "started"; }
+        void paused() override { calls << "paused"; }
+        void stopped() override { calls << "stopped"; }
+        void finished() override { calls << "finished"; }
+        void timerTick() override { calls << "tick"; }
+        void bufferProcessed(const record::RecordBufferNotice&) override { ++buffers; }
+    } log;
+    d().setExtension(&log);
+    d().show();
+    setRate("8000", 0, 0);
+    readyAndStart();
+    advanceSeconds(1);
+    EXPECT_EQ(log.buffers, 20);
+    click("ToolButtonPause");
+    log.schedule = true;
+    click("ToolButtonStop");
+    EXPECT_EQ(d().state(), State::Paused) << "Stop cancels the schedule, which stops in its turn";
+    log.schedule = false;
+    click("ToolButtonStop");
+    waitIdle();
+    d().close();
+    EXPECT_EQ(log.calls, (QStringList{"build", "show", "lock", "voice", "tick", "started", "tick", "paused",
+                                      "cancelSchedule", "stopped", "unlock", "finished", "close"}));
+    EXPECT_NE(d().BandVoice->findChild<QLabel*>(), nullptr);
+}
+
 TEST_F(Dialog, LayoutsShowTheirBands) {
     d().ButtonUIAdvancedClick();
     for (TJvScrollMaxBand* b : {d().BandVoice, d().BandSchedule, d().BandCueList, d().BandAutoControl}) {
