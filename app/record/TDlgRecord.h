@@ -64,6 +64,7 @@ class TDlgRecord : public QDialog {
     Q_OBJECT
 public:
     enum class State { Idle, Ready, Recording, Paused, Finishing };
+    static constexpr int kHelpContext = 304;
     using FreeSpaceProbe = record::RecordingSession::FreeSpaceProbe;
 
     TDlgRecord(TOptions& options, Prompts& prompts, QWidget* parent = nullptr,
@@ -75,7 +76,7 @@ public:
                                  const QString& MixerPath);
     // The dialog keeps the extension (it must outlive the dialog); build() runs at once.
     void setExtension(TRecordExtension* extension);
-    // Help topics open through this (the program's help mapping); without it the help button does nothing.
+    // Help topics open through this instead of the program's help pages (tests).
     void setHelpHandler(std::function<void(int)> handler) { helpHandler_ = std::move(handler); }
 
     // The commands, also run by the tray menu, the shortcuts and the hot keys.

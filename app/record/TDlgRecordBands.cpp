@@ -1,6 +1,8 @@
 // The recording dialog's form: the seven bands and their controls, the buttons under them, timers and tray icon.
 #include "TDlgRecord.h"
 
+#include "HelpPages.h"
+
 #include "TJvScrollMax.h"
 #include "TMixerControlRecord.h"
 #include "TOptions.h"
@@ -368,7 +370,10 @@ void TDlgRecord::buildButtons(QWidget* bar) {
     connect(ButtonUIAdvanced, &QPushButton::clicked, this, [this] { ButtonUIAdvancedClick(); });
     connect(ButtonMinimize, &QPushButton::clicked, this, [this] { ButtonMinimizeClick(); });
     connect(ButtonHelp, &QPushButton::clicked, this, [this] {
-        if (helpHandler_) helpHandler_(304);
+        if (helpHandler_)
+            helpHandler_(kHelpContext);
+        else
+            showHelpContext(kHelpContext, prompts_);
     });
     connect(ButtonClose, &QPushButton::clicked, this, [this] { close(); });
 }

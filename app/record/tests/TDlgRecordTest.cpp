@@ -592,6 +592,13 @@ TEST_F(Dialog, TrayMenuRunsCommandsAndBlinksWhileRecording) {
     EXPECT_TRUE(tray.MItemAutoCueByAction->isChecked());
 }
 
+// Beside the test program there are no pages: the box names the one the button looks for.
+TEST_F(Dialog, HelpLooksForTheRecordingPage) {
+    click("ButtonHelp");
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].request.text.endsWith("/Help/304.html"));
+}
+
 TEST_F(Dialog, GlobalHotKeysWithoutAnXServerShowTheMessage) {
     d().show();
     d().CheckBoxRegisterGlobalHotKey->click();
