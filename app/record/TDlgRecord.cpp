@@ -42,6 +42,12 @@ public:
         dialog_.StaticTextElapsedTime->setText(QString::fromStdString(text));
     }
     void recordingFinished(const record::RecordResult& result) override { dialog_.RecordingFinished(result); }
+    void bufferProcessed(const record::RecordBufferNotice& notice) override {
+        if (dialog_.extension_) dialog_.extension_->bufferProcessed(notice);
+    }
+    void showNoise(const std::string& text) override {
+        if (dialog_.extension_) dialog_.extension_->showNoise(text);
+    }
 
 private:
     TDlgRecord& dialog_;

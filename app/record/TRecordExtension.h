@@ -5,6 +5,10 @@
 // points below, always on the user-interface thread. Without an extension the dialog records plainly: no schedule
 // runs, no cue is added, voice activation stays off. Every method has a do-nothing default.
 
+#include "RecordingSession.h"
+
+#include <string>
+
 namespace velmor {
 
 class TDlgRecord;
@@ -41,6 +45,10 @@ public:
     virtual void timerTick() {}
     // The simple layout turns voice activation off.
     virtual void simpleLayout() {}
+    // Every buffer the capture thread processed (tray blinking, automatic marks by volume).
+    virtual void bufferProcessed(const record::RecordBufferNotice&) {}
+    // The loudest level seen while the noise is measured, as text.
+    virtual void showNoise(const std::string&) {}
 };
 
 } // namespace velmor
