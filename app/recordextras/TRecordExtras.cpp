@@ -60,6 +60,7 @@ void TRecordExtras::build(TDlgRecord& dialog) {
         CheckBoxAutoAddByVolumeClick();
     });
     CheckBoxEnableAudioDetectClick();
+    executeBegin();
 }
 
 bool TRecordExtras::sixteenBits() const { return dialog_->RadioGroupSample->itemIndex() == 1; }
@@ -95,6 +96,7 @@ void TRecordExtras::buildVoiceBand() {
     EditAudioLevelThreshold->setIncrement(0.1L);
     EditAudioLevelThreshold->setDefaultPosition(2); // never reached: no value shows as the default
     EditAudioLevelThreshold->setText("-65.000");
+    EditAudioLevelThreshold->setMinimumWidth(110);
     audio->addWidget(EditAudioLevelThreshold, 0, 1);
     StaticTextAudioLevelThreshold = named(new QLabel("dB", GroupBoxAudioOptions), "StaticTextAudioLevelThreshold");
     audio->addWidget(StaticTextAudioLevelThreshold, 0, 2);

@@ -2,6 +2,7 @@
 
 #include "CdPlayer.h"
 #include "TDlgRecord.h"
+#include "TJvScrollMax.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -58,7 +59,10 @@ void TRecordExtras::buildCdGroup() {
     CheckBoxSync->setObjectName("CheckBoxSync");
     CheckBoxSync->setToolTip("按下播放按钮时自动开始录音");
     layout->addWidget(CheckBoxSync, 2, 0, 1, 2);
+    // The band was sized for an empty group: it grows by what the player adds.
+    int grown = group->sizeHint().height() - group->minimumHeight();
     group->setMinimumHeight(group->sizeHint().height());
+    if (grown > 0) dialog_->BandControl->setExpandedHeight(dialog_->BandControl->expandedHeight() + grown);
     connect(dialog_->TimerPollForCDInsert, &QTimer::timeout, this, [this] { TimerPollForCDInsertTimer(); });
     connect(dialog_->TimerCDPlayer, &QTimer::timeout, this, [this] { TimerCDPlayerTimer(); });
     UpdateCDStatus();
