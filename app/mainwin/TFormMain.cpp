@@ -98,23 +98,9 @@ TFormMain::~TFormMain() {
 
 bool TFormMain::Initialize(const std::string& plugInFolder) {
     TWaveObjectManager& m = *manager_;
-    m.FDisplayPath = options_.DisplayPath;
-    m.FBackupFile = options_.BackupFile;
-    if (options_.ThresholdOfMemoryOrDisk > 0) m.FThresholdOfMemoryOrDisk = options_.ThresholdOfMemoryOrDisk;
-    if (options_.URDataSizeWarning > 0) m.FURDataSizeWarning = options_.URDataSizeWarning;
-    m.FNoMoreUndoRedoDataSizeWarn = options_.NoMoreUndoRedoDataSizeWarn;
-    m.FNoMoreUndoRedoDataSizeWarnAction = options_.NoMoreUndoRedoDataSizeWarnAction;
-    m.FTempDir = options_.TempDir.toStdString();
-    if (options_.NewFileFormat.BlockAlign) m.FNewFileFormat = options_.NewFileFormat;
-    if (options_.RawFormat.BlockAlign) m.FRawFormat = options_.RawFormat;
+    ApplyOptions();
     m.FViewFormat = options_.ViewFormat >= 1 && options_.ViewFormat <= 4 ? options_.ViewFormat : 1;
-    m.FEnableUndo = options_.EnableUndo;
     m.FOnChange = [this](TWaveObjectManager&) { WaveManagerChange(); };
-    if (ClipboardArray) {
-        ClipboardArray->SetTempDir(m.FTempDir);
-        ClipboardArray->SetThreshold(options_.ThresholdOfClipboard);
-        ClipboardArray->SetDivideMix(options_.DivideMix);
-    }
     if (!progress_) progress_ = new TDlgProgress();
     builder_ = new PlugInUIBuilder(PlugInUIHost{menu("MenuPlugIn"), menu("MenuHelp"), PgCtrlEffectButtons,
                                                 modules_->dualList("Plugin"), modules_->disabledList("Plugin"),
@@ -488,6 +474,11 @@ void TFormMain::connectHandlers() {
     handle("MItemFileExit", &TFormMain::MItemFileExitClick);
     handle("MItemFileReload", &TFormMain::MItemFileReloadClick);
     handle("MItemToolsConfigure", &TFormMain::MItemToolsConfigureClick);
+    handle("MItemOptionsSettings", &TFormMain::MItemOptionsSettingsClick);
+    handle("MItemOptionsDeviceInfo", &TFormMain::MItemOptionsDeviceInfoClick);
+    handle("MItemHelpSysInfo", &TFormMain::MItemHelpSysInfoClick);
+    handle("MItemHelpACMInfo", &TFormMain::MItemHelpACMInfoClick);
+    handle("MItemHelpCheckUpdate", &TFormMain::MItemHelpCheckUpdateClick);
     handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
     handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
     handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);

@@ -117,6 +117,13 @@ public:
     void MItemViewPanUpClick();
     void MItemViewPanDownClick();
     void MItemViewScaleClick(int tag);
+    void MItemOptionsSettingsClick();
+    void MItemOptionsDeviceInfoClick();
+    void MItemHelpSysInfoClick();
+    void MItemHelpACMInfoClick();
+    void MItemHelpCheckUpdateClick();
+    // Hands the options to the document manager and the clipboard slots.
+    void ApplyOptions();
     // The eight cursor and selection keys, by the object name of their item.
     void moveByKey(const char* command);
     void PPMDisplayItemClick(QAction* item);

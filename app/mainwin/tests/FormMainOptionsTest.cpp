@@ -1,0 +1,100 @@
+// The options and machine commands of the main window: the settings re-applied to the running document manager,
+// the device dialog's choice reaching the clipboard slots, and the information and update dialogs opening.
+#include "FakeWaveBackend.h"
+#include "FormMainFixture.h"
+#include "ModalAnswer.h"
+#include "TClipboardArrayManager.h"
+#include "TWaveObjectManager.h"
+#include "TestProcess.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+void type(QWidget* dialog, const char* name, const QString& text) {
+    QWidget* owner = dialog->findChild<QWidget*>(name);
+    ASSERT_NE(owner, nullptr) << name;
+    auto* edit = qobject_cast<QLineEdit*>(owner) ? qobject_cast<QLineEdit*>(owner) : owner->findChild<QLineEdit*>();
+    edit->setText(text);
+}
+
+// Answers the dialog of that object name; other modal windows on the way (the progress window) are left alone.
+void whenDialog(const QString& name, std::function<void(QWidget*)> answer) {
+    whenModal([name, answer](QWidget* window) {
+        if (window->objectName() == name)
+            answer(window);
+        else
+            whenDialog(name, answer);
+    });
+}
+
+} // namespace
+
+TEST(FormMainOptions, SettingsAreReappliedToTheRunningManager) {
+    FormMainFixture f;
+    const auto file = f.wave("big.wav", {44100, 2, 16, 262144, "sine"}); // 1 MB of data
+    f.open(file);
+    ASSERT_FALSE(f.window->Manager().NoActiveWave());
+    EXPECT_TRUE(f.window->Manager().ActiveWave()->FInMemory) << "the default threshold keeps 1 MB in memory";
+    f.command("MItemFileCloseAll")->trigger();
+
+    whenModal([&f](QWidget* dialog) {
+        type(dialog, "EditThreshold", "256");
+        type(dialog, "EditTempDir", QString::fromStdString((f.root() / "tmp").string()));
+        type(dialog, "EditDefaultPath", QString::fromStdString((f.root() / "Documents").string()));
+        dialog->findChild<QRadioButton*>("RdoBtnSample")->setChecked(true);
+        dialog->findChild<QPushButton*>("BtnOK")->click();
+    });
+    f.command("MItemOptionsSettings")->trigger();
+    EXPECT_EQ(f.options->ThresholdOfMemoryOrDisk, 256) << f.prompts.texts().join('|').toStdString();
+    EXPECT_EQ(f.window->Manager().FThresholdOfMemoryOrDisk, 256);
+    EXPECT_EQ(f.window->Manager().FViewFormat, 4) << "the view format reaches the manager";
+    f.open(file);
+    ASSERT_FALSE(f.window->Manager().NoActiveWave());
+    EXPECT_FALSE(f.window->Manager().ActiveWave()->FInMemory) << "256 KB puts 1 MB into a temporary file";
+}
+
+TEST(FormMainOptions, DeviceChoiceAndTheMachineDialogs) {
+    // The device list comes from the fake wave layer: no sound server is asked.
+    platform::wave::SetWaveBackend(std::make_shared<platform::wave::FakeWaveBackend>(2));
+    FormMainFixture f;
+    whenModal([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("ListBoxDeviceName");
+        EXPECT_EQ(list->count(), 3);
+        list->setCurrentRow(0);
+        dialog->findChild<QPushButton*>("OKBtn")->click();
+    });
+    f.command("MItemOptionsDeviceInfo")->trigger();
+    EXPECT_EQ(f.options->DeviceNumber, -1);
+    EXPECT_EQ(f.options->DeviceName, "WAVE MAPPER");
+
+    for (auto [command, dialogName] :
+         {std::pair{"MItemHelpSysInfo", "DlgSysInfo"}, {"MItemHelpACMInfo", "DlgMMInfo"}}) {
+        QString title;
+        whenDialog(dialogName, [&title](QWidget* dialog) {
+            title = dialog->windowTitle();
+            qobject_cast<QDialog*>(dialog)->accept();
+        });
+        f.command(command)->trigger();
+        EXPECT_FALSE(title.isEmpty()) << command;
+    }
+}
+
+// The program does not link GStreamer: the codec list loads it when asked.
+TEST(FormMainOptions, TheProgramDoesNotLinkGStreamer) {
+    const std::string program = std::string(std::getenv("VELMOR_BIN_DIR")) + "/velmor";
+    const ProcessResult ldd = runProcess({"ldd", program});
+    ASSERT_TRUE(ldd.ok()) << ldd.errors.toStdString();
+    EXPECT_FALSE(ldd.output.contains("libgst")) << ldd.output.toStdString();
+}
