@@ -95,7 +95,7 @@ TFormMain::~TFormMain() {
     FreeClipboardArray();
 }
 
-bool TFormMain::Initialize(const std::string& plugInFolder) {
+bool TFormMain::Initialize(const std::string& plugInFolder, PlugInLoadProgress* progress) {
     TWaveObjectManager& m = *manager_;
     m.FDisplayPath = options_.DisplayPath;
     m.FBackupFile = options_.BackupFile;
@@ -119,7 +119,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
                                                 modules_->dualList("Plugin"), modules_->disabledList("Plugin"),
                                                 modules_->plainList("Plugin")},
                                    this);
-    const bool started = m.Initialize(plugInFolder, builder_);
+    const bool started = m.Initialize(plugInFolder, builder_, progress);
     builder_->SetManager(m.PlugInManager());
     RefreshAll();
     return started;
@@ -713,15 +713,6 @@ bool TFormMain::event(QEvent* e) {
         return true;
     }
     return QMainWindow::event(e);
-}
-
-void TFormMain::closeEvent(QCloseEvent* e) {
-    if (manager_->GetActiveWave() && !manager_->CloseAllFiles()) {
-        e->ignore();
-        RefreshAll();
-        return;
-    }
-    e->accept();
 }
 
 } // namespace velmor
