@@ -48,6 +48,7 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     // layout are made with the window; the socket's lines come to DDESCqzcoExecuteMacro through main().
     if (Hooks.CreatePrintDialogs) Hooks.CreatePrintDialogs();
     RecentFileList = new TRecentList(this);
+    RecentFileList->setIniFileName(options_.IniFileName());
     RecentFileList->Load();
     setAcceptDrops(true);
     const bool started = Initialize(plugInFolder, progress);
