@@ -73,6 +73,8 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, c
     window.FormShow(line.files, [&splash] { splash.close(); });
     splash.close();
 
+    // The first activation comes with the first events, so a first-run question already finds the window maximised.
+    QTimer::singleShot(0, &window, [&window] { window.FormActivate(); });
     if (line.files.isEmpty() && options.FirstRun && !window.SessionEnding()) {
         TDialogChooseTempDir dialog(prompts, options, &window);
         dialog.exec();
@@ -81,7 +83,6 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, c
         window.Manager().FTempDir = options.TempDir.toStdString();
         if (ClipboardArray) ClipboardArray->SetTempDir(window.Manager().FTempDir);
     }
-    QTimer::singleShot(0, &window, [&window] { window.FormActivate(); });
     int result = window.SessionEnding() ? 0 : QApplication::exec();
     if (window.SessionEnding()) {
         window.DeleteSessionFiles();

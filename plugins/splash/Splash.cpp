@@ -1,6 +1,7 @@
 // The splash library SPLASH.so: a frameless window with the program's name, a label and a progress bar while the
 // program starts (ordinals 1 and 2), and the program's about box (ordinal 3). Each entry catches everything, so no
-// exception reaches the program; Result is 1 when the entry did its work.
+// exception reaches the program; Result is 1 when the entry did its work. Texts are made on the heap, never as
+// QStringLiteral: a literal's data lies in this library and would dangle in any copy kept after it is unloaded.
 
 #include "PluginExports.h"
 #include "VelmorSplash.h"
@@ -42,7 +43,7 @@ void splashCreate(int32_t, void* data, int32_t size, int32_t* result) noexcept {
         auto* column = new QVBoxLayout(splashWindow);
         column->setContentsMargins(24, 24, 24, 16);
         column->addWidget(title(QString::fromUtf8(kProgramName), splashWindow, 20));
-        column->addWidget(title(QStringLiteral("录音与波形编辑"), splashWindow, 11));
+        column->addWidget(title(QString::fromUtf8("录音与波形编辑"), splashWindow, 11));
         column->addStretch();
         auto* label = new QLabel(splashWindow);
         label->setObjectName("SplashLabel");
@@ -75,10 +76,10 @@ void splashAbout(int32_t, void* data, int32_t, int32_t* result) noexcept {
     try {
         QDialog box(static_cast<QWidget*>(data));
         box.setObjectName("SplashAbout");
-        box.setWindowTitle(QStringLiteral("关于"));
+        box.setWindowTitle(QString::fromUtf8("关于"));
         auto* column = new QVBoxLayout(&box);
         column->addWidget(title(QString::fromUtf8(kProgramName), &box, 16));
-        column->addWidget(new QLabel(QStringLiteral("录音与波形编辑程序"), &box));
+        column->addWidget(new QLabel(QString::fromUtf8("录音与波形编辑程序"), &box));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
         column->addWidget(buttons);

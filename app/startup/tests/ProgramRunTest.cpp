@@ -150,6 +150,18 @@ TEST_F(ProgramRun, ASecondStartHandsItsFilesToTheRunningInstanceAndEndsAtOnce) {
     EXPECT_EQ(tempFiles(), 0) << QDir(tempFolder()).entryList(QDir::Files).join(" ").toStdString();
 }
 
+TEST_F(ProgramRun, SetupInstallAndUninstallSayTheyAreNotThereYetAndEnd) {
+    for (const QString mode : {"/Setup", "/Install", "/Uninstall"}) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(path("bin/velmor"), {mode});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2) << mode.toStdString();
+        EXPECT_TRUE(p.readAllStandardError().contains(mode.toUtf8() + " is not available"));
+    }
+    EXPECT_FALSE(listening()) << "no mode but the normal run claims the socket";
+}
+
 TEST_F(ProgramRun, SighupEndsARunWithItsOwnFileInOrder) {
     QProcess a;
     start(a, {path("c.wav")});
