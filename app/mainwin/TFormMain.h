@@ -10,6 +10,7 @@
 // prompts service; a drawing failure is reported once, after the paint event that met it.
 
 #include "CommandCatalogue.h"
+#include "ShortcutSuspender.h"
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 class QAction;
+class QCursor;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -48,10 +50,14 @@ class PlugInUIBuilder;
 class Prompts;
 class TDataModules;
 class TDlgProgress;
+class TDlgSampleInfo;
+enum class SampleInfoPage;
 class TPowerMeter;
 class TRecentList;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
+// The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.
+inline constexpr uint32_t kStatusRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
 
 // Steps of start-up and the orderly end that other parts of the window fill in (TFormMainLifecycle.cpp). An unset
 // hook is skipped; one that answers false counts as a failure of its step.
@@ -64,7 +70,7 @@ struct FormLifecycleHooks {
     std::function<void()> FreeFavoritesAndWorkspace; // saves FAVORITE.INI
     std::function<void()> OpenMixer;
     std::function<void()> CloseMixer;
-    std::function<void()> CreateRecordAndInfoDialogs;
+    std::function<void()> CreateRecordDialog;               // the recording dialog, made once for the run
     std::function<bool(const QString& file)> LoadWorkspace; // .vwk; true when loaded (the page is shown here)
     std::function<bool()> WorkspaceUnsaved;
     std::function<void()> SaveWorkspace;
@@ -154,6 +160,9 @@ public:
     // undo step of the format comes first when undo is on.
     void PPMFormatItemClick(char which, int tag);
     void PPMEffectNameClick(bool show);
+    // Tools: the configure dialog, then the user's tools built anew into MenuTools.
+    void MItemToolsConfigureClick();
+    void BuildToolsMenu();
 
     // Pointer on the wave box.
     void PaintBoxWaveShapeMouseDown(QMouseEvent* e);
@@ -172,12 +181,24 @@ public:
     void PaintBoxPositionMouseUp(QMouseEvent* e);
     // The wheel anywhere over the window: centre the view on the pointer, then zoom in (away) or out.
     void FormMouseWheel(QPoint global, int delta);
+    // A drag resting outside its area repeats its step from one timer, every kAutoScrollMs.
+    static constexpr int kAutoScrollMs = 30;
+    bool AutoScrolling() const { return autoScrolling_; }
+    // Screen cursors 5..8: hand, pop-up, zoom, dragging hand; any other number the arrow.
+    static QCursor ScreenCursor(int number);
+
+    // The side pane: the button collapses it to 1 pixel (remembering the width) or restores it; the width goes to
+    // the options' PageControlMultiFunctionWidth.
+    int SidePaneRestoreWidth = 0;
+    int SidePaneWidth() const;
+    void SetSidePaneWidth(int width);
+    void ButtonMaxWaveShapeClick();
+    void SplitterMainMoved();
 
     // ---- Start-up and orderly end (TFormMainLifecycle.cpp)
     FormLifecycleHooks Hooks;
     TRecentList* RecentFileList = nullptr;
     QString ScheduleFileArgument;
-    int SidePaneRestoreWidth = 0;
     bool MainCreated = false, FirstShowPending = true, FirstActivation = true, QueueDdeFiles = true;
     static constexpr int kMaxQueuedFiles = 1024;
     // The wiring of the window in its order; progress (may be nil) reports the loading of the plug-ins. False when
@@ -196,6 +217,10 @@ public:
     void OpenByExtension(const QString& file);
     // After a file has opened, by any path: raw-format check, cue offer, recent list, last open folder.
     void AfterOpen(const QString& file);
+    // File information of the active document (stop, the dialog on its page, and on OK the lists and format with
+    // their undo step, unsaved, redrawn); false when nothing changed. The one dialog is made by FormCreate.
+    bool ExecuteFileInfo(SampleInfoPage page);
+    TDlgSampleInfo* DlgSampleInfo = nullptr;
     // Queued files waiting for an idle window.
     int QueuedFileCount() const { return static_cast<int>(fileQueue_.size()); }
     // Whether closing may go on; asks what it must (documents, workspace) and saves the options.
@@ -247,6 +272,19 @@ private:
     void reportDrawingFailure();
     int tabOf(int waveIndex) const;
     int64_t pointerPosition(int x) const;
+    enum class AutoScroll { Wave, Ruler };
+    void setupPointer();
+    void setupSidePane();
+    void sidePaneStored();
+    void storeView(int64_t start, int64_t end, uint32_t parts);
+    void storeSelection(int64_t start, int64_t end, int64_t anchor, bool selecting);
+    void showPositionHint(const QMouseEvent* e);
+    void selectingStep(int x);
+    void rulerStep(int x);
+    void startAutoScroll(AutoScroll kind, int x);
+    void stopAutoScroll();
+    void autoScrollTick();
+    bool filterWheel(QObject* watched, QEvent* e);
     bool saveAs();
     bool clipHasData() const;
     int64_t keyStep() const;
@@ -278,6 +316,11 @@ private:
     // Drags of the rulers and the overview bar, from the press to the release.
     bool horzDragging_ = false, vertDragging_ = false, zoomDragging_ = false;
     int dragX_ = 0, dragY_ = 0;
+    QTimer* autoScrollTimer_ = nullptr;
+    bool autoScrolling_ = false;
+    AutoScroll autoScrollKind_ = AutoScroll::Wave;
+    int autoScrollX_ = 0;
+    int wheelDelta_ = 0; // wheel turns not yet a whole notch
     int busy_ = 0;
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
@@ -289,7 +332,8 @@ private:
     QHash<QString, QLabel*> timeFields_;
     QHash<QString, QLineEdit*> timeEdits_; // by the name of the field
     QString editedField_;
-    bool editingTimeField_ = false, timeEditClosing_ = false;
+    bool editingTimeField_ = false, timeEditClosing_ = false, timeEditCancelled_ = false;
+    ShortcutSuspender timeFieldShortcuts_; // the keys typing into a time field needs
     QList<QLabel*> panels_;
     QTabBar* PgCtrlFileList = nullptr;
     QTabWidget* PgCtrlEffectButtons = nullptr;

@@ -9,6 +9,9 @@
 #include "MacroLine.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
+#include "TDataModules.h"
+#include "TDlgSampleInfo.h"
+#include "TDlgToolsConfigure.h"
 #include "TOptions.h"
 #include "TPowerMeter.h"
 #include "TRecentList.h"
@@ -58,7 +61,7 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
         ClipboardArray->SetDevice(options_.DeviceNumber);
         ClipboardArray->SetCurrentIndex(1);
     }
-    if (Hooks.BuildToolsMenu) Hooks.BuildToolsMenu();
+    // The Tools menu is built by Initialize.
     PgCtrlEffectButtons->setCurrentIndex(0);
     if (PowerMeterPlay) {
         PowerMeterPlay->SetMaxValue(0x8000);
@@ -69,9 +72,7 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     manager_->SetRedrawWave(true);
     Repaint(rpAll);
     SidePaneRestoreWidth = SplitterMain->sizes().value(0);
-    const int total = SplitterMain->sizes().value(0) + SplitterMain->sizes().value(1);
-    const int side = qBound(1, options_.PageControlMultiFunctionWidth, qMax(1, total - 1));
-    SplitterMain->setSizes({side, qMax(1, total - side)});
+    SetSidePaneWidth(options_.PageControlMultiFunctionWidth);
     if (Hooks.PrepareSidePages) Hooks.PrepareSidePages();
     if (Hooks.CreateFavoritesAndWorkspace) Hooks.CreateFavoritesAndWorkspace();
     if (Hooks.OpenMixer) Hooks.OpenMixer();
@@ -82,7 +83,8 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     queueTimer_->setInterval(20);
     connect(queueTimer_, &QTimer::timeout, this, &TFormMain::drainFileQueue);
     MainCreated = FirstShowPending = FirstActivation = true;
-    if (Hooks.CreateRecordAndInfoDialogs) Hooks.CreateRecordAndInfoDialogs();
+    DlgSampleInfo = new TDlgSampleInfo(prompts_, this);
+    if (Hooks.CreateRecordDialog) Hooks.CreateRecordDialog();
     return started;
 }
 
@@ -90,10 +92,12 @@ void TFormMain::FormShow(const QStringList& files, const std::function<void()>& 
     if (!MainCreated || !FirstShowPending) return;
     FirstShowPending = false;
     ScheduleFileArgument.clear();
-    if (!files.isEmpty()) {
+    if (!files.isEmpty() && !sessionEnding_) {
         if (closeSplash) closeSplash();
         ++macroDepth_;
-        for (const QString& file : files) OpenByExtension(QFileInfo(file).absoluteFilePath());
+        // A session ending meanwhile (a signal during an open) opens nothing more.
+        for (const QString& file : files)
+            if (!sessionEnding_) OpenByExtension(QFileInfo(file).absoluteFilePath());
         --macroDepth_;
         RefreshAll();
     }
@@ -155,10 +159,46 @@ void TFormMain::AfterOpen(const QString& file) {
     const QString ext = extractFileExt(file).toUpper();
     const bool raw = ext == QLatin1String(".RAW") || ext == QLatin1String(".") ||
                      !containsNonEmpty(manager_->OpenFilter().toUpper(), ext);
-    if (raw && Hooks.ShowRawFormat) Hooks.ShowRawFormat(file);
+    if (raw) {
+        if (Hooks.ShowRawFormat)
+            Hooks.ShowRawFormat(file);
+        else
+            ExecuteFileInfo(SampleInfoPage::Format);
+    }
     if (Hooks.OfferCueList) Hooks.OfferCueList(file);
     if (RecentFileList) RecentFileList->Add(file);
     if (options_.RememberLastPath) options_.LastOpenPath = QFileInfo(file).absolutePath();
+}
+
+bool TFormMain::ExecuteFileInfo(SampleInfoPage page) {
+    if (manager_->NoActiveWave() || !DlgSampleInfo) return false;
+    stopPlayback();
+    WaveObjectView view = manager_->ActiveView();
+    TWaveFormatRecord old{};
+    view.GetFormat(old);
+    TWaveFormatRecord format = old;
+    InfoListRefs lists{};
+    view.GetInfoLists(lists);
+    std::string name, description;
+    view.GetFileName(name);
+    view.GetDescription(description);
+    if (DlgSampleInfo->Execute(QString::fromStdString(name), view.GetDataLength(), QString::fromStdString(description),
+                               manager_->FViewFormat, options_.DefaultRIFFInfo, options_.UseDefaultRIFFInfo, lists,
+                               format, page) != 0)
+        return false;
+    // The dialog has refilled the document's lists; the format goes through the view, after its undo step.
+    const int n = manager_->GetActiveWave();
+    if (manager_->FEnableUndo && manager_->UndoRedoManager()) {
+        TUndoRedoManager& undo = *manager_->UndoRedoManager();
+        if (!undo.BeginUndoEntry(n, umFormat, "文件信息", &old, kUndoFormatSize, kUndoFormatSize) ||
+            !undo.BeginRedoEntry(n, umFormat, &format, kUndoFormatSize, kUndoFormatSize))
+            undo.CancelEntry(n);
+    }
+    manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format) && v.SetSaved(false); });
+    manager_->SetRedrawWave(true);
+    Repaint(rpAll);
+    RefreshAll();
+    return true;
 }
 
 bool TFormMain::BusyForOutsideRequests() const {
@@ -223,7 +263,8 @@ bool TFormMain::FormClose() {
     QString error;
     if (!options_.Save(&error))
         prompts_.message(QStringLiteral("错误"), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
-    if (Hooks.RemoveToolsMenu) Hooks.RemoveToolsMenu();
+    TDlgToolsConfigure(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this)
+        .RemoveToolItems(menu(QStringLiteral("MenuTools")));
     return true;
 }
 

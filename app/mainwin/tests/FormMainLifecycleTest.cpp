@@ -4,9 +4,11 @@
 
 #include "FormMainFixture.h"
 #include "MacroLine.h"
+#include "ModalAnswer.h"
 #include "TRecentList.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -160,6 +162,21 @@ TEST_F(FormLifecycle, TheRawFormatCheckFiresForRawAndForExtensionsTheOpenFilterL
     f.options->RememberLastPath = true;
     window().AfterOpen("/music/x.wav");
     EXPECT_EQ(f.options->LastOpenPath, "/music");
+}
+
+TEST_F(FormLifecycle, WithoutItsOwnerTheRawCheckShowsTheFileInformationOnItsFormatPage) {
+    window().FormShow({});
+    const QString a = wav("a.wav");
+    ASSERT_TRUE(load(a));
+    settle();
+    QString page;
+    test::whenModal([&](QWidget* dialog) {
+        page = dialog->findChild<QTabWidget*>("PageControl")->currentWidget()->objectName();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    window().AfterOpen(a + ".raw");
+    EXPECT_EQ(page, "TabSheetFormatInfo");
+    EXPECT_TRUE(window().Manager().ActiveView().IsSaved()) << "a cancelled dialog changes nothing";
 }
 
 TEST_F(FormLifecycle, DropsOpenLocalFilesInTheirOrderThroughTheDispatcher) {
