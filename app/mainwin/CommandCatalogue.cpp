@@ -145,3 +145,23 @@ const CommandRow* findCommand(const QString& name) {
 }
 
 } // namespace velmor
+
+namespace velmor {
+
+namespace {
+
+const MacroRow kMacros[] = {
+    {"LOAD", "MItemFileOpen"},
+};
+
+} // namespace
+
+std::span<const MacroRow> macroCatalogue() { return kMacros; }
+
+const MacroRow* findMacro(const QString& macro) {
+    for (const MacroRow& row : kMacros)
+        if (macro == QLatin1String(row.Macro)) return &row;
+    return nullptr;
+}
+
+} // namespace velmor

@@ -33,3 +33,16 @@ std::span<const CommandRow> commandCatalogue();
 const CommandRow* findCommand(const QString& name);
 
 } // namespace velmor
+
+namespace velmor {
+
+// The macros the instance socket carries, each standing for a command of the catalogue with a file argument.
+struct MacroRow {
+    const char* Macro;   // "LOAD" of [LOAD("path")]
+    const char* Command; // the catalogue row it runs
+};
+
+std::span<const MacroRow> macroCatalogue();
+const MacroRow* findMacro(const QString& macro);
+
+} // namespace velmor

@@ -96,7 +96,7 @@ TFormMain::~TFormMain() {
     FreeClipboardArray();
 }
 
-bool TFormMain::Initialize(const std::string& plugInFolder) {
+bool TFormMain::Initialize(const std::string& plugInFolder, PlugInLoadProgress* progress) {
     TWaveObjectManager& m = *manager_;
     ApplyOptions();
     m.FViewFormat = options_.ViewFormat >= 1 && options_.ViewFormat <= 4 ? options_.ViewFormat : 1;
@@ -106,7 +106,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
                                                 modules_->dualList("Plugin"), modules_->disabledList("Plugin"),
                                                 modules_->plainList("Plugin")},
                                    this);
-    const bool started = m.Initialize(plugInFolder, builder_);
+    const bool started = m.Initialize(plugInFolder, builder_, progress);
     builder_->SetManager(m.PlugInManager());
     BuildToolsMenu();
     RefreshAll();
@@ -684,15 +684,6 @@ bool TFormMain::event(QEvent* e) {
         return true;
     }
     return QMainWindow::event(e);
-}
-
-void TFormMain::closeEvent(QCloseEvent* e) {
-    if (manager_->GetActiveWave() && !manager_->CloseAllFiles()) {
-        e->ignore();
-        RefreshAll();
-        return;
-    }
-    e->accept();
 }
 
 } // namespace velmor

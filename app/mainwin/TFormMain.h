@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@
 
 class QAction;
 class QCursor;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -42,15 +45,40 @@ class TOptions;
 namespace velmor {
 
 class PaintBox;
+class PlugInLoadProgress;
 class PlugInUIBuilder;
 class Prompts;
 class TDataModules;
 class TDlgProgress;
+class TDlgSampleInfo;
+enum class SampleInfoPage;
 class TPowerMeter;
+class TRecentList;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
 // The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.
 inline constexpr uint32_t kStatusRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
+
+// Steps of start-up and the orderly end that other parts of the window fill in (TFormMainLifecycle.cpp). An unset
+// hook is skipped; one that answers false counts as a failure of its step.
+struct FormLifecycleHooks {
+    std::function<void()> CreatePrintDialogs; // disables the two print commands itself when it fails
+    std::function<void()> BuildToolsMenu;     // from Options.Tools
+    std::function<void()> RemoveToolsMenu;    // before the window goes
+    std::function<void()> PrepareSidePages;   // browser filter box, cue columns and labels, cue idle state
+    std::function<void()> CreateFavoritesAndWorkspace;
+    std::function<void()> FreeFavoritesAndWorkspace; // saves FAVORITE.INI
+    std::function<void()> OpenMixer;
+    std::function<void()> CloseMixer;
+    std::function<void()> CreateRecordDialog;               // the recording dialog, made once for the run
+    std::function<bool(const QString& file)> LoadWorkspace; // .vwk; true when loaded (the page is shown here)
+    std::function<bool()> WorkspaceUnsaved;
+    std::function<void()> SaveWorkspace;
+    std::function<void(const QString& file)> RunSchedule;   // .vrs: load it into the recording dialog, record
+    std::function<void(const QString& file)> ShowRawFormat; // file information on its raw-format page
+    std::function<void(const QString& file)> OfferCueList;  // the cue list of a file just opened
+    std::function<void()> AskSaveCueList;                   // before each document closes
+};
 
 class TFormMain : public QMainWindow, public WaveManagerWindow {
     Q_OBJECT
@@ -58,9 +86,9 @@ public:
     TFormMain(Prompts& prompts, TOptions& options, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // Hands the options to the document manager, loads the plug-ins of plugInFolder with their menus and pages,
-    // and refreshes everything. False when the manager could not start.
-    bool Initialize(const std::string& plugInFolder);
+    // Hands the options to the document manager, loads the plug-ins of plugInFolder with their menus and pages
+    // (reporting to progress, may be nil), and refreshes everything. False when the manager could not start.
+    bool Initialize(const std::string& plugInFolder, PlugInLoadProgress* progress = nullptr);
     // Unloads the plug-ins and frees the documents; the window stays.
     void Shutdown();
 
@@ -174,6 +202,47 @@ public:
     void ButtonMaxWaveShapeClick();
     void SplitterMainMoved();
 
+    // ---- Start-up and orderly end (TFormMainLifecycle.cpp)
+    FormLifecycleHooks Hooks;
+    TRecentList* RecentFileList = nullptr;
+    QString ScheduleFileArgument;
+    bool MainCreated = false, FirstShowPending = true, FirstActivation = true, QueueDdeFiles = true;
+    static constexpr int kMaxQueuedFiles = 1024;
+    // The wiring of the window in its order; progress (may be nil) reports the loading of the plug-ins. False when
+    // the document manager could not start.
+    bool FormCreate(const std::string& plugInFolder, PlugInLoadProgress* progress);
+    // Once: the command-line files, then what LOAD lines queued meanwhile, in arrival order. closeSplash runs first
+    // when there are files, so that no question hides behind the splash.
+    void FormShow(const QStringList& files, const std::function<void()>& closeSplash = nullptr);
+    // Once: maximises the window and starts a scheduled recording named on the command line.
+    void FormActivate();
+    // A macro line from the instance socket: true when it is a macro of the command catalogue and was taken. Files
+    // wait in the queue while the window is busy (an open, a save, a plug-in run, a modal dialog, another macro).
+    bool DDESCqzcoExecuteMacro(const QString& line);
+    // Files by their extension: .vwk is a workspace, .vmk the cue list of the audio file it names, .vrs a scheduled
+    // recording, anything else an audio file. The one way files from the command line, the socket and drops open.
+    void OpenByExtension(const QString& file);
+    // After a file has opened, by any path: raw-format check, cue offer, recent list, last open folder.
+    void AfterOpen(const QString& file);
+    // File information of the active document (stop, the dialog on its page, and on OK the lists and format with
+    // their undo step, unsaved, redrawn); false when nothing changed. The one dialog is made by FormCreate.
+    bool ExecuteFileInfo(SampleInfoPage page);
+    TDlgSampleInfo* DlgSampleInfo = nullptr;
+    // Queued files waiting for an idle window.
+    int QueuedFileCount() const { return static_cast<int>(fileQueue_.size()); }
+    // Whether closing may go on; asks what it must (documents, workspace) and saves the options.
+    bool FormClose();
+    // Everything the window ends with, once: recent list, mixer, side pages, documents, clip files.
+    void FormDestroy();
+    // The session ends (SIGTERM, SIGHUP): nothing is asked, every event loop is left, and the documents' data files
+    // and the clip files go before FormDestroy.
+    void EndSession();
+    bool SessionEnding() const { return sessionEnding_; }
+    // Deletes the documents' temporary data files and the clip files, without asking.
+    void DeleteSessionFiles();
+    // Whether outside requests must wait now.
+    bool BusyForOutsideRequests() const;
+
     // WaveManagerWindow
     void AddWaveTab(int WaveIndex, const QString& Caption) override;
     void RenameWaveTab(int WaveIndex, const QString& Caption) override;
@@ -189,6 +258,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void buildLayout();
@@ -229,6 +300,16 @@ private:
     void verticalPan(int pixels);
     void scheduleSummaries();
     void summarySlice();
+    // Start-up and orderly end.
+    void enqueueFiles(const QStringList& files);
+    void drainFileQueue();
+    bool openAudio(const QString& file);
+    void stopPlayback();
+    bool destroyed_ = false;
+    bool sessionEnding_ = false;
+    int macroDepth_ = 0;
+    QStringList fileQueue_;
+    QTimer* queueTimer_ = nullptr;
 
     Prompts& prompts_;
     TOptions& options_;

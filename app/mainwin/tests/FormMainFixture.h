@@ -20,7 +20,8 @@ namespace velmor::test {
 
 class FormMainFixture {
 public:
-    FormMainFixture() : folder_("mainwin") {
+    // created: the window as the program makes it (FormCreate), else only its document manager started.
+    explicit FormMainFixture(bool created = false) : folder_("mainwin") {
         const std::filesystem::path bin = std::getenv("VELMOR_BIN_DIR") ? std::getenv("VELMOR_BIN_DIR") : "";
         folder_.addLibrary(bin / "PlugIn" / "WavIO.so");
         folder_.addLibrary(bin / "PlugIn" / "Quillet.so");
@@ -38,7 +39,10 @@ public:
         options->ViewFormat = 1;
         window = std::make_unique<TFormMain>(prompts, *options);
         window->Manager().FHostExeName = (root() / "velmor").string();
-        window->Initialize(folder_.plugIn().string());
+        if (created)
+            window->FormCreate(folder_.plugIn().string(), nullptr);
+        else
+            window->Initialize(folder_.plugIn().string());
     }
     ~FormMainFixture() {
         window.reset();

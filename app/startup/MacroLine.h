@@ -1,0 +1,29 @@
+#pragma once
+// The macro lines the instance socket carries, one UTF-8 line each: `[NAME("argument")]`, of which the program knows
+// LOAD (open a file). A line is a macro only when it starts with `[`, the name is letters only, and it ends with the
+// exact `")]`; the argument is everything between `("` and that end, so a path that holds `")]` itself survives.
+// Lines longer than kMaxMacroBytes, holding a NUL or a line break, or not valid UTF-8 are no macros; paths are
+// never cut.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velmor {
+
+inline constexpr qsizetype kMaxMacroBytes = 64 * 1024;
+
+struct MacroCall {
+    QString name;
+    QString argument;
+};
+
+QString makeLoadMacro(const QString& path);
+std::optional<MacroCall> parseMacro(const QString& line);
+// The path of a LOAD line, nothing for any other line.
+std::optional<QString> parseLoadMacro(const QString& line);
+// A line as it came off the socket (without its line break): nothing when it is too long or not valid UTF-8.
+std::optional<QString> decodeMacroLine(const QByteArray& bytes);
+
+} // namespace velmor

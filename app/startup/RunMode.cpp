@@ -1,0 +1,39 @@
+#include "RunMode.h"
+
+#include "PlInstance.h"
+
+namespace velmor {
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("/Setup")) {
+        line.mode = RunMode::Setup;
+        line.setupFolder = arguments.value(1);
+        return line;
+    }
+    if (first == QLatin1String("/Install")) {
+        line.mode = RunMode::Install;
+        return line;
+    }
+    if (first == QLatin1String("/Uninstall")) {
+        line.mode = RunMode::Uninstall;
+        return line;
+    }
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-'))) break;
+        if (!argument.isEmpty()) line.files.append(argument);
+    }
+    return line;
+}
+
+QString installLocationOf(const QString& programFolder) {
+    return QString::fromStdString(platform::plCanonicalPath(programFolder.toStdString()));
+}
+
+bool isInstalledAt(bool installed, const QString& installLocation, const QString& programFolder) {
+    if (!installed || installLocation.isEmpty()) return false;
+    return installLocation == installLocationOf(programFolder);
+}
+
+} // namespace velmor

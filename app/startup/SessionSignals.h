@@ -1,0 +1,28 @@
+#pragma once
+// SIGTERM and SIGHUP delivered through the event loop: the signal handler only writes a byte to a pipe (PlInstance.h),
+// and a socket notifier on its read end emits terminationRequested on the user-interface thread, once per signal.
+// Without a pipe nothing is watched and the signals keep their default action.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace velmor {
+
+class SessionSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit SessionSignals(QObject* parent = nullptr);
+    bool watching() const { return notifier_ != nullptr; }
+
+signals:
+    void terminationRequested(int signalNumber);
+
+private:
+    void readPipe();
+
+    int pipe_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace velmor

@@ -1,0 +1,83 @@
+#include "PlInstance.h"
+
+#include "PlFolders.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+int signalWriteEnd = -1;
+
+extern "C" void onTerminationSignal(int signal) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    if (signalWriteEnd >= 0) {
+        // A full pipe already holds a byte that ends the run: losing this one changes nothing.
+        [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+std::string plInstanceSocketFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        const std::string folder = plPrivateFolder(runtime, "velmor");
+        if (!folder.empty()) return folder;
+    }
+    return plPrivateFolder("/tmp", "velmor-" + std::to_string(::getuid()));
+}
+
+uint32_t plCurrentUserId() { return ::getuid(); }
+
+bool plPeerIsCurrentUser(int socketDescriptor) {
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return length == sizeof(credentials) && credentials.uid == ::getuid();
+}
+
+std::string plCanonicalPath(const std::string& path) {
+    if (path.empty()) return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+int plTerminationSignalPipe() {
+    static std::once_flag once;
+    static int readEnd = -1;
+    std::call_once(once, [] {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        readEnd = ends[0];
+        signalWriteEnd = ends[1];
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGHUP, &action, nullptr);
+    });
+    return readEnd;
+}
+
+int plReadTerminationSignal(int pipeDescriptor) {
+    unsigned char byte = 0;
+    return ::read(pipeDescriptor, &byte, 1) == 1 ? byte : 0;
+}
+
+} // namespace platform
