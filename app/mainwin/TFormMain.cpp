@@ -5,10 +5,12 @@
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
 #include "Prompts.h"
+#include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
 #include "TDlgProgress.h"
 #include "TOptions.h"
+#include "TWaveOutClipPlayer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -77,7 +80,8 @@ QLabel* label(const QString& name, QWidget* parent) {
 TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts), options_(options), modules_(std::make_unique<TDataModules>()) {
     setObjectName("FormMain");
-    CreateClipboardArray(prompts_);
+    CreateClipboardArray(prompts_, ClipOutlets{[](QObject* parent) { return MakeWaveOutClipPlayer(parent); },
+                                               [] { return MakeClipThumbnail(); }});
     manager_ = std::make_unique<TWaveObjectManager>(prompts_, this);
     buildLayout();
     buildCommands();
@@ -499,7 +503,6 @@ void TFormMain::handle(const char* name, void (TFormMain::*handler)()) {
 }
 
 void TFormMain::connectHandlers() {
-    handle("MItemFileNew", &TFormMain::MItemFileNewClick);
     handle("MItemFileOpen", &TFormMain::MItemFileOpenClick);
     handle("MItemFileSave", &TFormMain::MItemFileSaveClick);
     handle("MItemFileSaveAs", &TFormMain::MItemFileSaveAsClick);
@@ -550,9 +553,11 @@ void TFormMain::connectHandlers() {
         {"MItemEditTrimLeft", &TWaveObjectManager::TrimLeft},
         {"MItemEditTrimRight", &TWaveObjectManager::TrimRight},
         {"MItemEditCopyToNew", &TWaveObjectManager::CopyToNew}};
-    for (const auto& [name, op] : edits)
+    for (const auto& [name, op] : edits) {
+        const bool stopFirst = QLatin1String(name) != QLatin1String("MItemEditCopy");
         connect(actions_.value(name), &QAction::triggered, this,
-                [this, op = op] { editCommand([this, op] { return ((*manager_).*op)(); }); });
+                [this, op = op, stopFirst] { editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst); });
+    }
     const std::pair<const char*, bool (WaveObjectView::*)()> views[] = {
         {"MItemViewZoomIn", &WaveObjectView::ZoomIn},
         {"MItemViewZoomOut", &WaveObjectView::ZoomOut},
@@ -569,7 +574,7 @@ void TFormMain::connectHandlers() {
         if (index >= 0) FileListOnClick(PgCtrlFileList->tabData(index).toInt());
     });
     connect(PgCtrlFileList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menu("PPMFile")->popup(PgCtrlFileList->mapToGlobal(at)); });
+            [this](const QPoint& at) { FileTabContextMenu(at); });
     QWidget* info = findChild<QWidget*>("PanelWorkingInfo");
     connect(info, &QWidget::customContextMenuRequested, this,
             [this, info](const QPoint& at) { menu("PPMWavShape")->popup(info->mapToGlobal(at)); });
@@ -581,6 +586,7 @@ void TFormMain::connectHandlers() {
         connect(ruler, &QWidget::customContextMenuRequested, this,
                 [this, ruler, popup](const QPoint& at) { menu(popup)->popup(ruler->mapToGlobal(at)); });
     }
+    buildCommandExtras();
 }
 
 // ---- the document manager's window

@@ -25,9 +25,11 @@
 
 class QAction;
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
+class QPainter;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
@@ -40,11 +42,13 @@ class TOptions;
 namespace velmor {
 
 class PaintBox;
+class PlaybackEngine;
 class PlugInUIBuilder;
 class Prompts;
 class TDataModules;
 class TDlgProgress;
 class TPowerMeter;
+class TRecentList;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
 
@@ -61,6 +65,15 @@ public:
     void Shutdown();
 
     TWaveObjectManager& Manager() { return *manager_; }
+    // The engine documents, the preview document and nothing else play through; the window joins it to the level
+    // meter, the play-position text and the wave's cursor. Without one Play does nothing.
+    void SetPlayEngine(PlaybackEngine* engine);
+    // The printer Print and Print setup use (a PDF file when no printer is installed).
+    QPrinter& Printer();
+    // The recent-file submenu of File.
+    TRecentList* RecentFileList = nullptr;
+    // Rounds of one millisecond Play waits for a playback that is stopping before it gives up.
+    static constexpr int kPlayWaitRounds = 1000;
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QString StatusPanelText(int index) const;
     WaveRenderer& Renderer() { return renderer_; }
@@ -86,8 +99,12 @@ public:
     void WaveManagerChange();
 
     // Command handlers.
-    void MItemFileNewClick();
+    // fromMenu: the menu or pop-up item, which always asks for the format; the tool button and Ctrl+N ask only
+    // when the new-file format says so.
+    void MItemFileNewClick(bool fromMenu = true);
     void MItemFileOpenClick();
+    // Open with the dialog starting in this folder (favorites and workspace folders).
+    void MItemFileOpenClick(const QString& startFolder);
     void MItemFileSaveClick();
     void MItemFileSaveAsClick();
     void MItemFileCloseClick();
@@ -95,6 +112,10 @@ public:
     void MItemFileCloseAllExceptCurrentClick();
     void MItemFileExitClick();
     void MItemFileReloadClick();
+    void MItemFileInfoClick();
+    void MItemFilePrintSetupClick();
+    void MItemFilePrintClick();
+    void RecentFileListItemClick(const QString& fileName);
     void MItemEditUndoClick();
     void MItemEditRedoClick();
     void MItemEditRepeatFilterClick();
@@ -102,6 +123,25 @@ public:
     void MItemEditSelectAllClick();
     void MItemEditSelectViewClick();
     void MItemEditSelectInvertClick();
+    void MItemMediaPlayClick();
+    void MItemMediaPauseClick();
+    void MItemMediaStopClick();
+    void MItemMediaRecordClick();
+    void MItemMediaSelectEndClick();
+    void MItemMediaAddPositionToCueClick();
+    void ClipboardMediaPlayClick();
+    void ClipboardMediaPauseClick();
+    void ClipboardMediaStopClick();
+    void MItemOptionsMixerClick();
+    void MItemOptionsClearRecentListClick();
+    void MItemHelpContentClick();
+    void MItemHelpAboutClick();
+    void MItemHelpHomepageClick();
+    void MItemHelpMailToAuthorClick();
+    // Help pages beside the program (Urls.html, faq.html, ...), opened by the desktop; nothing on failure.
+    void OpenProgramPage(const QString& page);
+    // The keys handled before the menus: Ctrl+N, the space bar and Escape. True when the key was one of them.
+    bool FormShortCut(const QKeyCombination& key);
     void MItemViewVerticalZoomAllClick();
     void MItemViewVerticalResetClick();
     void MItemEditFlushClipboardClick();
@@ -174,7 +214,8 @@ private:
     QToolBar* toolBar(const QString& name) const;
     void connectHandlers();
     void handle(const char* name, void (TFormMain::*handler)());
-    void editCommand(const std::function<bool()>& op);
+    void editCommand(const std::function<bool()>& op, bool stopFirst = true);
+    void undoRedo(bool redo);
     void viewCommand(bool (WaveObjectView::*op)());
     void setGroupEnabled(CommandGroup group, bool enabled);
     void setHint(QAction* action, const QString& hint);
@@ -182,6 +223,14 @@ private:
     int tabOf(int waveIndex) const;
     int64_t pointerPosition(int x) const;
     bool saveAs();
+    void afterSave(const std::string& name);
+    bool askNewFileFormat(TWaveFormatRecord& format);
+    void stopPlayback();
+    bool playWaitGivesUp();
+    void buildCommandExtras();
+    // A right click on a document's tab selects it and closes it; elsewhere on the tab bar the file pop-up.
+    void FileTabContextMenu(const QPoint& at);
+    void paintClipThumbnail(int slot, QPainter& painter, QWidget* box);
     bool clipHasData() const;
     int64_t keyStep() const;
     void shiftView(int64_t shift);
@@ -206,6 +255,9 @@ private:
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
     QTimer* summaryTimer_ = nullptr;
+    PlaybackEngine* playEngine_ = nullptr;
+    bool playWaiting_ = false;
+    std::unique_ptr<QPrinter> printer_;
 
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;

@@ -1,0 +1,55 @@
+// The Tools, Options and Help commands of the main window that need no dialog of their own: the system mixer, the
+// recent list's clearing, the product's web page and mail address, and the pages beside the program. The web page
+// and the mail address are this program's settings, fixed here; pages and links open through the desktop.
+#include "TFormMain.h"
+
+#include "Prompts.h"
+#include "ShellOpen.h"
+#include "TOptions.h"
+#include "TRecentList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace velmor {
+
+namespace {
+
+constexpr const char* kHomepage = "https://velmor.example.org/";
+constexpr const char* kMailToAuthor = "mailto:author@velmor.example.org";
+
+} // namespace
+
+void TFormMain::MItemOptionsMixerClick() {
+    const QString path = options_.MixerPath;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        prompts_.message(kErrorCaption, QStringLiteral("找不到混音器，请在选项中进行设置。"), PromptIcon::Error);
+        return;
+    }
+    if (!QProcess::startDetached(path, {}))
+        prompts_.message(kErrorCaption, QStringLiteral("无法调用系统混音器"), PromptIcon::Error);
+}
+
+void TFormMain::MItemOptionsClearRecentListClick() { RecentFileList->Clear(); }
+
+void TFormMain::MItemHelpContentClick() {}
+
+void TFormMain::MItemHelpAboutClick() {}
+
+void TFormMain::MItemHelpHomepageClick() {
+    if (!platform::shellOpenWebLink(QString::fromLatin1(kHomepage)))
+        prompts_.message(kErrorCaption, QStringLiteral("无法打开Velmor 2.0.0.5主页"), PromptIcon::Error);
+}
+
+void TFormMain::MItemHelpMailToAuthorClick() {
+    if (!platform::shellOpenWebLink(QString::fromLatin1(kMailToAuthor)))
+        prompts_.message(kErrorCaption, QStringLiteral("无法打开默认邮件程序"), PromptIcon::Error);
+}
+
+void TFormMain::OpenProgramPage(const QString& page) {
+    const QString folder = QFileInfo(QString::fromStdString(manager_->FHostExeName)).absolutePath();
+    platform::shellOpenFile(QDir(folder).filePath(page));
+}
+
+} // namespace velmor
