@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "PlayWiring.h"
+#include "PlaybackEngine.h"
 #include "QtPrompts.h"
 #include "TFormMain.h"
 #include "TOptions.h"
@@ -32,11 +32,7 @@ int main(int argc, char* argv[]) {
         velmor::TFormMain window(prompts, options);
         prompts.setOwner(&window);
         window.Initialize(plugInFolder());
-        window.Manager().Preview().SetPlayEngine(&playEngine);
-        velmor::WirePlayback(playEngine, window.PowerMeterPlay, nullptr, [&window](int64_t position) {
-            window.Renderer().SetPlayPosition(position);
-            window.Repaint(velmor::rpWave);
-        });
+        window.SetPlayEngine(&playEngine);
         window.show();
         // Files named on the command line open at once.
         for (const QString& file : QApplication::arguments().mid(1)) {
