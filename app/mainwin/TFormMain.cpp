@@ -453,7 +453,7 @@ void TFormMain::buildCommands() {
     for (const char* name : {"PPMItemShowDiskFree", "PPMItemShowFileSize"}) {
         QAction* item = actions_.value(name);
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, item] { PPMDisplayItemClick(item); });
+        on(item, [this, item] { PPMDisplayItemClick(item); });
     }
     actions_.value("PPMItemShowFileSize")->setChecked(true);
     for (const char* name : {"PPMItemShowEffectName", "PPMItemHideEffectName"})
@@ -466,7 +466,7 @@ void TFormMain::buildCommands() {
         QAction* item = viewFormats->addAction(QString::fromUtf8(formats[tag]));
         item->setObjectName(QStringLiteral("PPMItemViewFormat%1").arg(tag + 1));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, tag] { SetViewFormat(tag + 1); });
+        on(item, [this, tag] { SetViewFormat(tag + 1); });
     }
     // The format menus of the status bar: the tag picks the value; the data is relabelled, not converted.
     const int rates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
@@ -476,7 +476,7 @@ void TFormMain::buildCommands() {
         item->setObjectName(QStringLiteral("PPMFreqItem%1").arg(tag));
         item->setCheckable(tag <= 7);
         item->setEnabled(tag <= 7); // the custom rate goes through the file information dialog, not built yet
-        connect(item, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('F', tag); });
+        on(item, [this, tag] { PPMFormatItemClick('F', tag); });
     }
     const char* const bits[] = {"8 位", "16 位"};
     const char* const channels[] = {"单声道", "立体声"};
@@ -494,12 +494,12 @@ void TFormMain::buildCommands() {
         for (QAction* item : viewFormats->actions())
             item->setChecked(item->objectName().endsWith(QString::number(manager_->FViewFormat)));
     });
-    connect(actions_.value("PPMItemShowEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(true); });
-    connect(actions_.value("PPMItemHideEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(false); });
+    on(actions_.value("PPMItemShowEffectName"), [this] { PPMEffectNameClick(true); });
+    on(actions_.value("PPMItemHideEffectName"), [this] { PPMEffectNameClick(false); });
 }
 
 void TFormMain::handle(const char* name, void (TFormMain::*handler)()) {
-    connect(actions_.value(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    on(actions_.value(name), [this, handler] { (this->*handler)(); });
 }
 
 void TFormMain::connectHandlers() {
@@ -530,17 +530,16 @@ void TFormMain::connectHandlers() {
     for (const char* name :
          {"MItemEditPositionLeft", "MItemEditPositionRight", "MItemEditPositionHome", "MItemEditPositionEnd",
           "MItemEditSelectLeft", "MItemEditSelectRight", "MItemEditSelectHome", "MItemEditSelectEnd"})
-        connect(actions_.value(name), &QAction::triggered, this, [this, name] { moveByKey(name); });
+        on(actions_.value(name), [this, name] { moveByKey(name); });
     for (int tag = 1; tag <= 6; ++tag)
-        connect(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), &QAction::triggered, this,
-                [this, tag] { MItemViewScaleClick(tag); });
+        on(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), [this, tag] { MItemViewScaleClick(tag); });
     auto* clipSlots = new QActionGroup(this);
     for (int tag = 1; tag <= 10; ++tag) {
         QAction* item = actions_.value(QStringLiteral("MItemEditClipboard%1").arg(tag));
         item->setCheckable(true);
         item->setChecked(tag == 1);
         clipSlots->addAction(item);
-        connect(item, &QAction::triggered, this, [this, tag] { MItemEditClipboardClick(tag); });
+        on(item, [this, tag] { MItemEditClipboardClick(tag); });
     }
     connect(PageControlClipboardContent, &QTabWidget::currentChanged, this,
             [this](int index) { MItemEditClipboardClick(index + 1); });
@@ -555,8 +554,8 @@ void TFormMain::connectHandlers() {
         {"MItemEditCopyToNew", &TWaveObjectManager::CopyToNew}};
     for (const auto& [name, op] : edits) {
         const bool stopFirst = QLatin1String(name) != QLatin1String("MItemEditCopy");
-        connect(actions_.value(name), &QAction::triggered, this,
-                [this, op = op, stopFirst] { editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst); });
+        on(actions_.value(name),
+           [this, op = op, stopFirst] { editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst); });
     }
     const std::pair<const char*, bool (WaveObjectView::*)()> views[] = {
         {"MItemViewZoomIn", &WaveObjectView::ZoomIn},
@@ -567,8 +566,7 @@ void TFormMain::connectHandlers() {
         {"MItemVerticalZoomOut", &WaveObjectView::VerticalZoomOut},
         {"MItemViewToBegin", &WaveObjectView::ViewToBegin},
         {"MItemViewToEnd", &WaveObjectView::ViewToEnd}};
-    for (const auto& [name, op] : views)
-        connect(actions_.value(name), &QAction::triggered, this, [this, op = op] { viewCommand(op); });
+    for (const auto& [name, op] : views) on(actions_.value(name), [this, op = op] { viewCommand(op); });
 
     connect(PgCtrlFileList, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0) FileListOnClick(PgCtrlFileList->tabData(index).toInt());
@@ -604,7 +602,7 @@ void TFormMain::AddWaveTab(int WaveIndex, const QString& Caption) {
     auto* item = new QAction(Caption, menu("MenuFileList"));
     item->setObjectName(QStringLiteral("MItemFileList%1").arg(WaveIndex));
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, WaveIndex] { FileListOnClick(WaveIndex); });
+    on(item, [this, WaveIndex] { FileListOnClick(WaveIndex); });
     menu("MenuFileList")->addAction(item);
 }
 

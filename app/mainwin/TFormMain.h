@@ -15,15 +15,16 @@
 #include "WaveRenderer.h"
 #include "WaveSummary.h"
 
+#include <QAction>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <map>
 #include <memory>
 
-class QAction;
 class QLabel;
 class QPrinter;
 class QLineEdit;
@@ -75,6 +76,8 @@ public:
     // Rounds of one millisecond Play waits for a playback that is stopping before it gives up.
     static constexpr int kPlayWaitRounds = 1000;
     QAction* Command(const QString& name) const { return actions_.value(name); }
+    // Whether the command of this object name runs a handler when triggered.
+    bool HasHandler(const QString& name) const { return handled_.contains(name); }
     QString StatusPanelText(int index) const;
     WaveRenderer& Renderer() { return renderer_; }
     // The playback level meter beside the wave.
@@ -214,6 +217,11 @@ private:
     QToolBar* toolBar(const QString& name) const;
     void connectHandlers();
     void handle(const char* name, void (TFormMain::*handler)());
+    // Connects a command's trigger to its handler and notes that it has one.
+    template <typename Handler> void on(QAction* action, Handler&& handler) {
+        connect(action, &QAction::triggered, this, std::forward<Handler>(handler));
+        handled_.insert(action->objectName());
+    }
     void editCommand(const std::function<bool()>& op, bool stopFirst = true);
     void undoRedo(bool redo);
     void viewCommand(bool (WaveObjectView::*op)());
@@ -260,6 +268,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
 
     QHash<QString, QAction*> actions_;
+    QSet<QString> handled_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, QToolBar*> toolBars_;
     QHash<QString, QLabel*> timeFields_;

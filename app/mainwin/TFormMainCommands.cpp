@@ -178,7 +178,7 @@ void TFormMain::buildCommandExtras() {
     // the menus) ask when the option says so. The menu item shows Ctrl+N without owning it.
     QAction* fileNew = actions_.value("MItemFileNew");
     fileNew->setShortcutContext(Qt::WidgetShortcut);
-    connect(fileNew, &QAction::triggered, this, [this] { MItemFileNewClick(true); });
+    on(fileNew, [this] { MItemFileNewClick(true); });
     QToolBar* fileBar = toolBar("ToolBarFile");
     auto* newButton = new QAction(fileNew->icon(), fileNew->text(), this);
     fileBar->insertAction(fileNew, newButton);
@@ -223,8 +223,7 @@ void TFormMain::buildCommandExtras() {
                                                          {"MItemHelpViewReadme", "readme.html"},
                                                          {"MItemHelpViewTutorial", "tutorial.pdf"}};
     for (const auto& [name, page] : pages)
-        connect(actions_.value(name), &QAction::triggered, this,
-                [this, page = page] { OpenProgramPage(QString::fromLatin1(page)); });
+        on(actions_.value(name), [this, page = page] { OpenProgramPage(QString::fromLatin1(page)); });
 
     const std::pair<const char*, void (TFormMain::*)()> clipButtons[] = {
         {"ToolButtonClipboardMediaPlay", &TFormMain::ClipboardMediaPlayClick},
