@@ -143,8 +143,8 @@ TEST_F(FormMainPlayback, SpacePlaysAndPausesEscapeStops) {
     f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 80000}));
     showActive(); // after the open's progress window
     QTest::keyClick(&window(), Qt::Key_Space);
-    ASSERT_TRUE(runUntil([&] { return doc()->FPlaying.load(); }));
-    EXPECT_TRUE(command("MItemMediaStop")->isEnabled());
+    // The play-state event, queued from the playback's threads, turns Stop on.
+    ASSERT_TRUE(runUntil([&] { return doc()->FPlaying && command("MItemMediaStop")->isEnabled(); }));
     EXPECT_FALSE(command("MItemMediaRecord")->isEnabled());
     QTest::keyClick(&window(), Qt::Key_Space);
     EXPECT_TRUE(doc()->FPaused);
@@ -155,7 +155,8 @@ TEST_F(FormMainPlayback, SpacePlaysAndPausesEscapeStops) {
     QTest::keyClick(&window(), Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] {
         fake_->advance(800);
-        return !doc()->FPlaying && !engine_.Busy();
+        return !doc()->FPlaying && !engine_.Busy() && command("MItemMediaPlay")->isEnabled() &&
+               !command("MItemMediaStop")->isEnabled();
     }));
     EXPECT_TRUE(command("MItemMediaPlay")->isEnabled());
     EXPECT_FALSE(command("MItemMediaStop")->isEnabled());
