@@ -27,31 +27,6 @@ void TFormMain::viewCommand(bool (WaveObjectView::*op)()) {
 
 // ---- View
 
-void TFormMain::MItemViewVerticalZoomAllClick() {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveViewRecord view;
-    TWaveFormatRecord format;
-    active.GetView(view);
-    active.GetFormat(format);
-    view.VerticalOffset = 0;
-    view.VerticalRange = double((int64_t(1) << (format.BitsPerSample - 1)) - 1);
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
-    manager_->SetRedrawWave(true);
-    Repaint(rpWave | rpVRuler);
-}
-
-void TFormMain::MItemViewVerticalResetClick() {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveViewRecord view;
-    active.GetView(view);
-    view.VerticalOffset = 0;
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetView(view); });
-    manager_->SetRedrawWave(true);
-    Repaint(rpWave | rpVRuler);
-}
-
 void TFormMain::PPMDisplayItemClick(QAction* item) {
     actions_.value("PPMItemShowDiskFree")->setChecked(item->objectName() == QLatin1String("PPMItemShowDiskFree"));
     actions_.value("PPMItemShowFileSize")->setChecked(item->objectName() == QLatin1String("PPMItemShowFileSize"));
@@ -62,109 +37,6 @@ void TFormMain::PPMEffectNameClick(bool show) {
     actions_.value("PPMItemShowEffectName")->setChecked(show);
     actions_.value("PPMItemHideEffectName")->setChecked(!show);
     if (TPlugInManager* plugIns = manager_->PlugInManager()) plugIns->DisplayToolButtonName(show);
-}
-
-// ---- Pointer on the wave box
-
-int64_t TFormMain::pointerPosition(int x) const {
-    WaveObjectView active = manager_->ActiveView();
-    TWaveViewRecord view;
-    TWaveFormatRecord format;
-    active.GetView(view);
-    active.GetFormat(format);
-    const int width = std::max(PaintBoxWaveShape->width(), 1);
-    int64_t position = RoundHalfEven(static_cast<long double>(x) * view.ViewLength / width) + view.ViewStart;
-    if (format.BlockAlign) position -= position % format.BlockAlign;
-    return std::clamp<int64_t>(position, 0, active.GetDataLength());
-}
-
-void TFormMain::PaintBoxWaveShapeMouseDown(QMouseEvent* e) {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave() || (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)) return;
-    if (ignoreNextMouseDown_) {
-        ignoreNextMouseDown_ = false;
-        return;
-    }
-    TWaveRegionRecord region;
-    active.GetRegion(region);
-    region.Selecting = 1;
-    PaintBoxWaveShape->setCursor(Qt::SplitHCursor);
-    const int64_t position = pointerPosition(int(e->position().x()));
-    if (e->button() == Qt::LeftButton) {
-        region.SelStart = region.SelEnd = region.SelLength = 0;
-        manager_->ChangeView([&](WaveObjectView& v) { return v.SetRegion(region); });
-        region.SelAnchor = region.SelStart = region.SelEnd = uint32_t(position);
-        region.SelLength = 0;
-    } else {
-        region.SelAnchor = region.SelStart;
-        const int64_t half = region.SelLength / 2;
-        if (position < int64_t(region.SelStart) + half) {
-            region.SelAnchor = region.SelEnd;
-            region.SelStart = uint32_t(position);
-        } else {
-            region.SelEnd = uint32_t(position);
-        }
-        region.SelLength = region.SelEnd - region.SelStart;
-    }
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetRegion(region); });
-    manager_->SetRedrawWave(true);
-    PaintBoxWaveShape->update();
-    RefreshTimeFields();
-}
-
-void TFormMain::PaintBoxWaveShapeMouseMove(QMouseEvent* e) {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveRegionRecord region;
-    active.GetRegion(region);
-    const int x = std::clamp(int(e->position().x()), 0, PaintBoxWaveShape->width());
-    if (!region.Selecting) {
-        TWaveFormatRecord format;
-        active.GetFormat(format);
-        TWaveViewRecord view;
-        active.GetView(view);
-        const int width = std::max(PaintBoxWaveShape->width(), 1);
-        const int64_t at = RoundHalfEven(static_cast<long double>(x) * view.ViewLength / width) + view.ViewStart;
-        std::string text;
-        Length2Time(uint64_t(at), format, manager_->FViewFormat, text);
-        PaintBoxWaveShape->setToolTip(QString::fromStdString(text));
-        return;
-    }
-    const int64_t position = pointerPosition(x);
-    const int64_t anchor = region.SelAnchor;
-    region.SelStart = uint32_t(std::min(anchor, position));
-    region.SelEnd = uint32_t(std::max(anchor, position));
-    region.SelLength = region.SelEnd - region.SelStart;
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetRegion(region); });
-    manager_->SetRedrawWave(true);
-    PaintBoxWaveShape->update();
-    RefreshTimeFields();
-}
-
-void TFormMain::PaintBoxWaveShapeMouseUp(QMouseEvent* e) {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveRegionRecord region;
-    active.GetRegion(region);
-    if (!region.Selecting) return;
-    PaintBoxWaveShape->unsetCursor();
-    const int64_t position = pointerPosition(std::clamp(int(e->position().x()), 0, PaintBoxWaveShape->width()));
-    const int64_t anchor = region.SelAnchor;
-    region.SelStart = uint32_t(std::min(anchor, position));
-    region.SelEnd = uint32_t(std::max(anchor, position));
-    region.SelLength = region.SelEnd - region.SelStart;
-    region.SelAnchor = region.SelStart;
-    region.Selecting = 0;
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetRegion(region); });
-    manager_->SetRedrawWave(true);
-    PaintBoxWaveShape->update();
-    RefreshTimeFields();
-    RefreshCommandStates();
-}
-
-void TFormMain::PaintBoxWaveShapeDblClick(QMouseEvent*) {
-    // Qt sends the second press of a double click as this event alone, so there is no press to ignore after it.
-    MItemEditSelectAllClick();
 }
 
 } // namespace velmor
@@ -191,6 +63,7 @@ void TFormMain::buildCommandExtras() {
         connect(shortcut, &QShortcut::activated, this, [this, key] { FormShortCut(key); });
     }
 
+    handle("MItemFileInfo", &TFormMain::MItemFileInfoClick);
     handle("MItemFilePrintSetup", &TFormMain::MItemFilePrintSetupClick);
     handle("MItemFilePrint", &TFormMain::MItemFilePrintClick);
     auto* recent = new QMenu(this);

@@ -8,6 +8,8 @@
 #include "PaintBox.h"
 #include "PlugInFilter.h"
 #include "Prompts.h"
+#include "TDlgNewFile.h"
+#include "TDlgSampleInfo.h"
 #include "TOptions.h"
 #include "TRecentList.h"
 #include "WavePrint.h"
@@ -46,7 +48,10 @@ void TFormMain::MItemFileNewClick(bool fromMenu) {
     RefreshAll();
 }
 
-bool TFormMain::askNewFileFormat(TWaveFormatRecord&) { return true; }
+bool TFormMain::askNewFileFormat(TWaveFormatRecord& format) {
+    TDlgNewFile dialog(prompts_, options_.IniFileName(), this);
+    return dialog.Execute(format) == 0;
+}
 
 void TFormMain::MItemFileOpenClick() { MItemFileOpenClick(QString()); }
 
@@ -169,6 +174,44 @@ void TFormMain::MItemFileReloadClick() {
     }
     manager_->OpenFile(name, QString());
     RefreshAll();
+}
+
+// The information dialog relabels the format and edits the INFO lists; the format change is one undo step.
+void TFormMain::MItemFileInfoClick() {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    stopPlayback();
+    TWaveFormatRecord old, format;
+    active.GetFormat(old);
+    format = old;
+    InfoListRefs lists{};
+    active.GetInfoLists(lists);
+    std::string name, description;
+    active.GetFileName(name);
+    active.GetDescription(description);
+    if (!sampleInfo_) sampleInfo_ = std::make_unique<TDlgSampleInfo>(prompts_, this);
+    if (sampleInfo_->Execute(QString::fromStdString(name), active.GetDataLength(), QString::fromStdString(description),
+                             manager_->FViewFormat, options_.DefaultRIFFInfo, options_.UseDefaultRIFFInfo, lists,
+                             format) != 0)
+        return;
+    const int n = manager_->GetActiveWave();
+    if (manager_->FEnableUndo && manager_->UndoRedoManager()) {
+        TUndoRedoManager& undo = *manager_->UndoRedoManager();
+        if (!undo.BeginUndoEntry(n, umFormat, "文件信息", &old, kUndoFormatSize, kUndoFormatSize) ||
+            !undo.BeginRedoEntry(n, umFormat, &format, kUndoFormatSize, kUndoFormatSize))
+            undo.CancelEntry(n);
+    }
+    manager_->ChangeView([&](WaveObjectView& v) {
+        const bool listed = v.SetInfoLists(lists), formatted = v.SetFormat(format);
+        return v.SetSaved(false) && listed && formatted;
+    });
+    manager_->SetRedrawWave(true);
+    Repaint(rpAll);
+    RefreshTitle();
+    RefreshEditCaptions();
+    RefreshTimeFields();
+    RefreshStatusBar();
+    RefreshCueView();
 }
 
 // ---- printing

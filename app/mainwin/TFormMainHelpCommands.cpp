@@ -3,19 +3,22 @@
 // and the mail address are this program's settings, fixed here; pages and links open through the desktop.
 #include "TFormMain.h"
 
+#include "HelpPages.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "TOptions.h"
 #include "TRecentList.h"
+#include "ToolStart.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace velmor {
 
 namespace {
 
+// The contents page (Help/0.html); the other pages are the dialogs' own contexts.
+constexpr int kHelpContentsContext = 0;
 constexpr const char* kHomepage = "https://velmor.example.org/";
 constexpr const char* kMailToAuthor = "mailto:author@velmor.example.org";
 
@@ -27,13 +30,14 @@ void TFormMain::MItemOptionsMixerClick() {
         prompts_.message(kErrorCaption, QStringLiteral("找不到混音器，请在选项中进行设置。"), PromptIcon::Error);
         return;
     }
-    if (!QProcess::startDetached(path, {}))
+    if (!platform::startTool(path, QString(), QString()))
         prompts_.message(kErrorCaption, QStringLiteral("无法调用系统混音器"), PromptIcon::Error);
 }
 
 void TFormMain::MItemOptionsClearRecentListClick() { RecentFileList->Clear(); }
 
-void TFormMain::MItemHelpContentClick() {}
+// The contents page of the help beside the program.
+void TFormMain::MItemHelpContentClick() { showHelpContext(kHelpContentsContext, prompts_); }
 
 void TFormMain::MItemHelpAboutClick() {}
 
