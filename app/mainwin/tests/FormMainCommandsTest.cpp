@@ -14,7 +14,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +70,75 @@ TEST_F(FormMainCommands, EveryEnabledCommandOfTheCatalogueRunsAHandler) {
     auto* newButton = window().findChild<QWidget*>("ToolButtonFileNew");
     ASSERT_NE(newButton, nullptr);
     EXPECT_TRUE(newButton->isEnabled());
+}
+
+// The menu and pop-up items always ask for the format; the tool button and Ctrl+N only with "ShowDialog".
+TEST_F(FormMainCommands, FileNewAsksForTheFormatByItsSourceAndTheOption) {
+    showActive();
+    f.options->NewFileFormat = MakeWaveFormat(22050, 1, 8);
+    enum Source { Menu, PopUp, Button, CtrlN };
+    struct Case {
+        Source source;
+        bool showDialog;
+        bool asks;
+    };
+    const Case cases[] = {{Menu, false, true}, {PopUp, false, true}, {Button, false, false}, {CtrlN, false, false},
+                          {Menu, true, true},  {Button, true, true}, {CtrlN, true, true}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << ", ShowDialog " << c.showDialog);
+        f.options->ShowDialog = c.showDialog;
+        bool asked = false;
+        if (c.asks)
+            whenModal([&](QWidget* dialog) {
+                asked = dialog->objectName() == "DlgNewFile";
+                dialog->findChild<QLineEdit*>("EditNewFreq")->setText("11025");
+                dialog->findChild<QPushButton*>("BtnOK")->click();
+            });
+        switch (c.source) {
+        case Menu:
+            command("MItemFileNew")->trigger();
+            break;
+        case PopUp:
+            command("PPMItemNew")->trigger();
+            break;
+        case Button:
+            QTest::mouseClick(window().findChild<QWidget*>("ToolButtonFileNew"), Qt::LeftButton);
+            break;
+        case CtrlN:
+            QTest::keyClick(&window(), Qt::Key_N, Qt::ControlModifier);
+            break;
+        }
+        ASSERT_TRUE(runUntil([&] { return window().Manager().GetActiveWave() == made + 1; }));
+        ++made;
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_EQ(doc()->FFormat.SamplesPerSec, c.asks ? 11025u : 22050u);
+        showActive();
+    }
+    // Cancelled, nothing is made.
+    whenModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("BtnCancel")->click(); });
+    command("MItemFileNew")->trigger();
+    EXPECT_EQ(window().Manager().GetActiveWave(), made);
+}
+
+// File > Information relabels the format as one undo step "文件信息" and keeps the edited lists.
+TEST_F(FormMainCommands, FileInformationRelabelsTheFormatAsOneUndoStep) {
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 800}));
+    const std::vector<uint8_t> bytes(doc()->FData, doc()->FData + doc()->FDataLength);
+    whenModal([](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), "DlgSampleInfo");
+        dialog->findChild<QRadioButton*>("RdoBtnMono")->click();
+        dialog->findChild<QPushButton*>("BtnOK")->click();
+    });
+    command("MItemFileInfo")->trigger();
+    EXPECT_EQ(doc()->FFormat.Channels, 1u);
+    EXPECT_EQ(std::vector<uint8_t>(doc()->FData, doc()->FData + doc()->FDataLength), bytes) << "relabelled";
+    EXPECT_EQ(window().StatusPanelText(5), "未保存");
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[文件信息]");
+    command("MItemEditUndo")->trigger();
+    EXPECT_EQ(doc()->FFormat.Channels, 2u);
+    command("MItemEditRedo")->trigger();
+    EXPECT_EQ(doc()->FFormat.Channels, 1u);
 }
 
 TEST_F(FormMainCommands, SaveOnAnUntitledDocumentAsksForANameFirst) {
