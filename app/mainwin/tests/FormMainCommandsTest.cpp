@@ -7,6 +7,7 @@
 #include "FormMainFixture.h"
 #include "ModalAnswer.h"
 #include "PlaybackEngine.h"
+#include "TCueListManager.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -221,6 +223,19 @@ TEST_F(FormMainPlayback, SpacePlaysAndPausesEscapeStops) {
     QTest::keyClick(&window(), Qt::Key_Space);
     EXPECT_TRUE(doc()->FPaused);
     EXPECT_TRUE(command("MItemMediaPause")->isChecked()) << "the pause button is down";
+    // While it plays, the play position in the time text becomes a cue and the end of the selection.
+    window().findChild<QLabel*>("STTCurrentTime")->setText("4000");
+    command("MItemMediaAddPositionToCue")->trigger();
+    TCueList cues;
+    ASSERT_TRUE(window().Manager().CueListManager()->GetList(cues));
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].StartPos, 4000);
+    EXPECT_EQ(cues[0].EndPos, 4000);
+    EXPECT_EQ(cues[0].Kind, "普通");
+    command("MItemMediaSelectEnd")->trigger();
+    EXPECT_EQ(doc()->FRegion.SelStart, 0u);
+    EXPECT_EQ(doc()->FRegion.SelEnd, 4000u);
+    EXPECT_EQ(doc()->FView.ViewEnd, uint32_t(doc()->FDataLength)) << "the view goes to the end";
     QTest::keyClick(&window(), Qt::Key_Space);
     EXPECT_FALSE(doc()->FPaused);
     EXPECT_FALSE(command("MItemMediaPause")->isChecked());
