@@ -119,6 +119,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
         ClipboardArray->SetTempDir(m.FTempDir);
         ClipboardArray->SetThreshold(options_.ThresholdOfClipboard);
         ClipboardArray->SetDivideMix(options_.DivideMix);
+        ClipboardArray->SetDevice(options_.DeviceNumber);
     }
     if (!progress_) progress_ = new TDlgProgress();
     builder_ = new PlugInUIBuilder(PlugInUIHost{menu("MenuPlugIn"), menu("MenuHelp"), PgCtrlEffectButtons,

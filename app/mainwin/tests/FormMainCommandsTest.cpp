@@ -249,6 +249,31 @@ TEST_F(FormMainPlayback, SpacePlaysAndPausesEscapeStops) {
     EXPECT_FALSE(command("MItemMediaStop")->isEnabled());
 }
 
+// The clip's preview buttons: play while the clip holds data, then pause (down) and stop.
+TEST_F(FormMainPlayback, TheClipPreviewButtonsFollowThePreview) {
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 8000}));
+    auto* play = window().findChild<QAction*>("ToolButtonClipboardMediaPlay");
+    auto* pause = window().findChild<QAction*>("ToolButtonClipboardMediaPause");
+    auto* stop = window().findChild<QAction*>("ToolButtonClipboardMediaStop");
+    EXPECT_FALSE(play->isEnabled()) << "no clip yet";
+    select(0, 8000);
+    command("MItemEditCopy")->trigger();
+    ASSERT_TRUE(play->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+    play->trigger();
+    ASSERT_TRUE(runUntil([&] { return stop->isEnabled(); }));
+    EXPECT_FALSE(play->isEnabled());
+    pause->trigger();
+    EXPECT_TRUE(pause->isChecked());
+    stop->trigger();
+    ASSERT_TRUE(runUntil([&] {
+        fake_->advance(800);
+        return play->isEnabled();
+    }));
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(pause->isChecked());
+}
+
 // A playback that never lets go: Play waits its thousand rounds, resets the play state and starts nothing. Play
 // pressed again during the wait returns at once instead of waiting inside the wait.
 TEST_F(FormMainPlayback, ThePlayWaitGivesUpOnAPlaybackThatNeverEndsAndDoesNotNest) {
