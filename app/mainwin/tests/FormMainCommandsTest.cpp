@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -160,6 +161,18 @@ TEST_F(FormMainCommands, SaveOnAnUntitledDocumentAsksForANameFirst) {
     // Saved under a name with an extension, Save writes there without asking.
     command("MItemFileSave")->trigger();
     EXPECT_EQ(f.prompts.asked().size(), 1u);
+}
+
+// A right click on a document's tab selects that document and closes it.
+TEST_F(FormMainCommands, ARightClickOnATabClosesItsDocument) {
+    window().show();
+    f.open(f.wave("a.wav", {.frames = 100}));
+    f.open(f.wave("b.wav", {.frames = 300}));
+    auto* tabs = window().findChild<QTabBar*>("PgCtrlFileList");
+    ASSERT_EQ(tabs->count(), 2);
+    emit tabs->customContextMenuRequested(tabs->tabRect(0).center());
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(window().Manager().GetActiveWave(), 2) << "the first document went";
 }
 
 TEST_F(FormMainCommands, PasteToNewWithAnEmptyClipSaysSoAndMakesNothing) {
