@@ -8,6 +8,9 @@
 #include "TDlgFade.h"
 #include "TDlgInvertReverse.h"
 #include "TDlgPassFilter.h"
+#include "TDlgSilence.h"
+#include "TDlgSilenceKiller.h"
+#include "TDlgSimpleTone.h"
 #include "TDlgStatics.h"
 #include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
@@ -63,7 +66,7 @@ const std::array<FilterEntry, 24> kEntries{{
     {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", runDialog<TDlgHard>},
     {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", runDialog<TDlgStatics>},
     {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
-    {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
+    {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", runDialog<TDlgSilence>},
     {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", notYet},
     {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", runDialog<TDlgInvert>},
     {"StereoLRExchange", "立体声", "左右交换", "将左右声道对调", "关于左右交换...", "左右交换", "STEREOL<->R",
@@ -85,9 +88,9 @@ const std::array<FilterEntry, 24> kEntries{{
     {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION", notYet},
     {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", runDialog<TDlgEmphasis>},
     {"SimpleTone", "产生", "简单频率发生器...", "产生任意频率的声音", "关于简单频率发生器...", "简单频率发生器",
-     "SIMPLETONE", notYet},
+     "SIMPLETONE", runDialog<TDlgSimpleTone>},
     {"SilenceKiller", "功率调节", "静音消除...", "消除声音中静音区域", "关于静音消除...", "静音消除", "SILNCKILLER",
-     notYet},
+     runDialog<TDlgSilenceKiller>},
 }};
 
 constexpr const char* kLibraryFile = "Quillet.so";

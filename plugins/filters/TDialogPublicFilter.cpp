@@ -1,5 +1,6 @@
 #include "TDialogPublicFilter.h"
 
+#include "LengthChange.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
 #include "ShellOpen.h"
@@ -48,9 +49,13 @@ int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObject
     FDocument = Document;
     FProgramPath = ProgramPath;
     link_.emplace(*Document, ProgressCallback, HostCallback, Context);
-    if (Document->DataLength == 0) return FResult;
-    selectAllWhenEmpty(*Document);
-    if (!isSoundDescription(*Document)) return prFailed;
+    if (addsData_) {
+        if (!isSoundFormatAndRegion(*Document)) return prFailed;
+    } else {
+        if (Document->DataLength == 0) return FResult;
+        selectAllWhenEmpty(*Document);
+        if (!isSoundDescription(*Document)) return prFailed;
+    }
     if (PresetManagerPro) {
         if (!identity_.presetSection.isEmpty()) {
             const ProgramPaths paths = ProgramPaths::ofHostProgram(ProgramPath);

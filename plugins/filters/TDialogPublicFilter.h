@@ -74,6 +74,8 @@ protected:
     virtual void StoreDefaults() {}
     // Whether showing the dialog resets the progress window.
     void setResetsProgressOnShow(bool resets) { resetsProgressOnShow_ = resets; }
+    // An effect that adds data: shown for a document without data too, its empty selection kept as it is.
+    void setAddsData(bool adds) { addsData_ = adds; }
 
     // The presets box, made by makePresetManager (or by the effect with the prompts below).
     TPresetManagerPro* PresetManagerPro = nullptr;
@@ -130,6 +132,7 @@ private:
     std::string FProgramPath;
     std::optional<FilterHostLink> link_;
     bool resetsProgressOnShow_ = true;
+    bool addsData_ = false;
     bool closed_ = false;
     bool shownOnce_ = false;
     bool monoDisablesRightGroup_ = false;

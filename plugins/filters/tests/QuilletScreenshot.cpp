@@ -81,5 +81,34 @@ int main(int argc, char** argv) {
         host.run(shot.ordinal);
         host.close();
     }
+    // Silence on both of its pages, simple tone, and the silence remover with the report of a pre-scan, on loud
+    // noise, a second of silence and loud noise again.
+    struct Staged {
+        int ordinal;
+        uint32_t selection;
+        bool preScan;
+        const char* file;
+    };
+    const Staged staged[] = {{8, 4000, false, "silence-force.png"},
+                             {8, 0, false, "silence-generate.png"},
+                             {23, 0, false, "simple-tone.png"},
+                             {24, 0, true, "silence-killer-report.png"}};
+    for (const Staged& shot : staged) {
+        std::vector<uint8_t> pcm = noiseBytes(32000, 2);
+        pcm.insert(pcm.begin() + 16000, 32000, 0);
+        host.open(pcm, MakeWaveFormat(8000, 2, 16), true);
+        host.select(0, shot.selection);
+        const QString file = out + "/" + shot.file;
+        host.whenModal([file, preScan = shot.preScan](QWidget* window) {
+            if (preScan) EffectTestHost::click(window, QStringLiteral("ButtonPreScan"));
+            QTimer::singleShot(700, [file, window] {
+                withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
+                std::printf("%s\n", qPrintable(file));
+                window->close();
+            });
+        });
+        host.run(shot.ordinal);
+        host.close();
+    }
     return 0;
 }
