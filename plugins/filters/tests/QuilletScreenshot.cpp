@@ -42,6 +42,15 @@ const Shot kShots[] = {
     {19, 2, "dc-bias.png"},
     {6, 1, "statistics-mono.png"},
     {6, 2, "statistics-stereo.png"},
+    {7, 2, "3d-expand.png"},
+    {7, 1, "3d-expand-on-mono.png"},
+    {9, 1, "echo.png"},
+    {14, 2, "stereo-left-plus-right.png"},
+    {15, 2, "stereo-left-minus-right.png"},
+    {16, 2, "stereo-right-minus-left.png"},
+    {18, 2, "panning.png"},
+    {20, 2, "compress.png"},
+    {21, 1, "expansion-on-mono.png"},
 };
 
 } // namespace
