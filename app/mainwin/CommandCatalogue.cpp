@@ -100,7 +100,7 @@ const CommandRow kRows[] = {
     {"MItemMediaPlay", "播放(&P)", C(Qt::Key_P), "media-playback-start", "MenuMedia", "ToolButtonMediaPlay", "ToolBarMedia", "", G::Media, true},
     {"MItemMediaPause", "暂停播放(&U)", C(Qt::Key_U), "media-playback-pause", "MenuMedia", "ToolButtonMediaPause", "ToolBarMedia", "", G::Media, true},
     {"MItemMediaStop", "停止播放(&S)", C(Qt::Key_T), "media-playback-stop", "MenuMedia", "ToolButtonMediaStop", "ToolBarMedia", "", G::Media, true},
-    {"MItemMediaRecord", "录音(&R)...", 0, "media-record", "MenuMedia", "ToolButtonMediaRecord", "ToolBarMedia", "", G::Always, false},
+    {"MItemMediaRecord", "录音(&R)...", 0, "media-record", "MenuMedia", "ToolButtonMediaRecord", "ToolBarMedia", "", G::Always, true},
     {"MItemMediaSelectEnd", "选择到播放位置(&C)", K(Qt::Key_QuoteLeft), "", "MenuMedia", "", "", "", G::Media, true},
     {"MItemMediaAddPositionToCue", "播放位置作为标记(&M)", K(Qt::Key_F4), "", "MenuMedia", "", "", "", G::Media, true},
     // Tools, options, help

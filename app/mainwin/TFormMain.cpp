@@ -9,6 +9,7 @@
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
 #include "TDlgProgress.h"
+#include "TDlgRecord.h"
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
 #include "TWaveOutClipPlayer.h"

@@ -51,6 +51,7 @@ class Prompts;
 class TDataModules;
 class TDlgProgress;
 class TPowerMeter;
+class TDlgRecord;
 class TDlgSampleInfo;
 class TRecentList;
 
@@ -307,6 +308,7 @@ private:
     bool playWaiting_ = false;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<TDlgSampleInfo> sampleInfo_;
+    std::unique_ptr<TDlgRecord> dlgRecord_; // one for the run
 
     QHash<QString, QAction*> actions_;
     QSet<QString> handled_;

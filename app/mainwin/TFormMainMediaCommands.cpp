@@ -3,6 +3,7 @@
 // engine; its position thread drives the level meter, the play-position text and the wave's cursor.
 #include "TFormMain.h"
 
+#include "HelpPages.h"
 #include "Length2Time.h"
 #include "PaintBox.h"
 #include "PlayWiring.h"
@@ -11,8 +12,10 @@
 #include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
 #include "TCueListManager.h"
+#include "TDlgRecord.h"
 #include "TInternalClipboard.h"
 #include "TOptions.h"
+#include "TPowerMeter.h"
 #include "TWavePreview.h"
 
 #include <QAction>
@@ -78,7 +81,26 @@ void TFormMain::MItemMediaStopClick() {
     RefreshMediaStates();
 }
 
-void TFormMain::MItemMediaRecordClick() { stopPlayback(); }
+// A recording comes back as a temporary one to adopt only when the dialog says so: a named file the user chose is
+// opened, whatever its name.
+void TFormMain::MItemMediaRecordClick() {
+    stopPlayback();
+    TCueListManager* cues = manager_->CueListManager();
+    if (!cues) return;
+    if (!dlgRecord_) {
+        dlgRecord_ = std::make_unique<TDlgRecord>(options_, prompts_, this);
+        dlgRecord_->setHelpHandler([this](int context) { showHelpContext(context, prompts_); });
+    }
+    const TRecordExecuteResult recorded =
+        dlgRecord_->Execute(*cues, options_.DeviceNumber, options_.TempDir, options_.MixerPath);
+    if (recorded.Result || recorded.FileName.empty()) return;
+    if (recorded.Temporary)
+        manager_->NewFromRecording(recorded.FileName, recorded.Format);
+    else
+        manager_->OpenFile(recorded.FileName, QString());
+    RefreshAll();
+    if (PowerMeterPlay) PowerMeterPlay->update();
+}
 
 // The play position shown in the time text ends the selection. A position before the selection's start makes it
 // the start instead: the selection never runs backwards.

@@ -122,6 +122,23 @@ TEST_F(FormMainCommands, FileNewAsksForTheFormatByItsSourceAndTheOption) {
     whenModal([](QWidget* dialog) { dialog->findChild<QPushButton*>("BtnCancel")->click(); });
     command("MItemFileNew")->trigger();
     EXPECT_EQ(window().Manager().GetActiveWave(), made);
+    // With "DoRecordWhenNewFile" every source opens the recording dialog instead; closed empty, nothing is made.
+    f.options->DoRecordWhenNewFile = true;
+    for (const Source source : {Menu, Button, CtrlN}) {
+        SCOPED_TRACE(testing::Message() << "recording, source " << source);
+        QString shown;
+        whenModal([&](QWidget* dialog) {
+            shown = dialog->objectName();
+            dialog->findChild<QPushButton*>("ButtonClose")->click();
+        });
+        if (source == Menu) command("MItemFileNew")->trigger();
+        if (source == Button) QTest::mouseClick(window().findChild<QWidget*>("ToolButtonFileNew"), Qt::LeftButton);
+        if (source == CtrlN) QTest::keyClick(&window(), Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
+        EXPECT_EQ(shown, "DlgRecord");
+        EXPECT_EQ(window().Manager().GetActiveWave(), made);
+        showActive();
+    }
 }
 
 // File > Information relabels the format as one undo step "文件信息" and keeps the edited lists.
