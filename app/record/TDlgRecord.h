@@ -113,6 +113,7 @@ public:
     uint64_t AutoSplitBytes() const { return autoSplitBytes_; }
     TCueListManager& CueListManager() const { return *cues_; }
     record::RecordingSession& Session() const { return *session_; }
+    bool HasSession() const { return session_ != nullptr; }
     TRecordTrayIcon& TrayIcon() const { return *JvTrayIcon; }
     // Tests: the free space of the recording folder, instead of the file system's.
     void SetFreeSpaceProbe(FreeSpaceProbe probe);
