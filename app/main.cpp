@@ -10,7 +10,7 @@
 #include "FixToolButtons.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
-#include "PlayWiring.h"
+#include "PlaybackEngine.h"
 #include "QtPrompts.h"
 #include "RunMode.h"
 #include "SessionSignals.h"
@@ -64,11 +64,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, c
 
     window.FormCreate(programFolder.toStdString() + "/PlugIn", splash.shown() ? &splash : nullptr);
     FixToolButtons(&window);
-    window.Manager().Preview().SetPlayEngine(&playEngine);
-    WirePlayback(playEngine, window.PowerMeterPlay, nullptr, [&window](int64_t position) {
-        window.Renderer().SetPlayPosition(position);
-        window.Repaint(rpWave);
-    });
+    window.SetPlayEngine(&playEngine);
     window.show();
     window.FormShow(line.files, [&splash] { splash.close(); });
     splash.close();

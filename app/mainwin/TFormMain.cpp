@@ -5,10 +5,14 @@
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
 #include "Prompts.h"
+#include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
 #include "TDlgProgress.h"
+#include "TDlgRecord.h"
+#include "TDlgSampleInfo.h"
 #include "TOptions.h"
+#include "TWaveOutClipPlayer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -20,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -77,7 +82,8 @@ QLabel* label(const QString& name, QWidget* parent) {
 TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts), options_(options), modules_(std::make_unique<TDataModules>()) {
     setObjectName("FormMain");
-    CreateClipboardArray(prompts_);
+    CreateClipboardArray(prompts_, ClipOutlets{[](QObject* parent) { return MakeWaveOutClipPlayer(parent); },
+                                               [] { return MakeClipThumbnail(); }});
     manager_ = std::make_unique<TWaveObjectManager>(prompts_, this);
     buildLayout();
     buildCommands();
@@ -414,7 +420,7 @@ void TFormMain::buildCommands() {
     for (const char* name : {"PPMItemShowDiskFree", "PPMItemShowFileSize"}) {
         QAction* item = actions_.value(name);
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, item] { PPMDisplayItemClick(item); });
+        on(item, [this, item] { PPMDisplayItemClick(item); });
     }
     actions_.value("PPMItemShowFileSize")->setChecked(true);
     for (const char* name : {"PPMItemShowEffectName", "PPMItemHideEffectName"})
@@ -427,7 +433,7 @@ void TFormMain::buildCommands() {
         QAction* item = viewFormats->addAction(QString::fromUtf8(formats[tag]));
         item->setObjectName(QStringLiteral("PPMItemViewFormat%1").arg(tag + 1));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, tag] { SetViewFormat(tag + 1); });
+        on(item, [this, tag] { SetViewFormat(tag + 1); });
     }
     // The format menus of the status bar: the tag picks the value; the data is relabelled, not converted.
     for (int tag = 1; tag <= 8; ++tag) {
@@ -437,7 +443,7 @@ void TFormMain::buildCommands() {
         item->setObjectName(QStringLiteral("PPMFreqItem%1").arg(tag));
         item->setCheckable(true);
         actions_.insert(item->objectName(), item);
-        connect(item, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('F', tag); });
+        on(item, [this, tag] { PPMFormatItemClick('F', tag); });
     }
     const char* const bits[] = {"8 位", "16 位"};
     const char* const channels[] = {"单声道", "立体声"};
@@ -445,26 +451,25 @@ void TFormMain::buildCommands() {
         QAction* b = menu("PPMBitRate")->addAction(QString::fromUtf8(bits[tag - 1]));
         b->setObjectName(QStringLiteral("PPMBitRateItem%1").arg(tag));
         b->setCheckable(true);
-        connect(b, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('B', tag); });
+        on(b, [this, tag] { PPMFormatItemClick('B', tag); });
         QAction* c = menu("PPMChannels")->addAction(QString::fromUtf8(channels[tag - 1]));
         c->setObjectName(QStringLiteral("PPMChannelsItem%1").arg(tag));
         c->setCheckable(true);
-        connect(c, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('C', tag); });
+        on(c, [this, tag] { PPMFormatItemClick('C', tag); });
     }
     connect(viewFormats, &QMenu::aboutToShow, this, [this, viewFormats] {
         for (QAction* item : viewFormats->actions())
             item->setChecked(item->objectName().endsWith(QString::number(manager_->FViewFormat)));
     });
-    connect(actions_.value("PPMItemShowEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(true); });
-    connect(actions_.value("PPMItemHideEffectName"), &QAction::triggered, this, [this] { PPMEffectNameClick(false); });
+    on(actions_.value("PPMItemShowEffectName"), [this] { PPMEffectNameClick(true); });
+    on(actions_.value("PPMItemHideEffectName"), [this] { PPMEffectNameClick(false); });
 }
 
 void TFormMain::handle(const char* name, void (TFormMain::*handler)()) {
-    connect(actions_.value(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    on(actions_.value(name), [this, handler] { (this->*handler)(); });
 }
 
 void TFormMain::connectHandlers() {
-    handle("MItemFileNew", &TFormMain::MItemFileNewClick);
     handle("MItemFileOpen", &TFormMain::MItemFileOpenClick);
     handle("MItemFileSave", &TFormMain::MItemFileSaveClick);
     handle("MItemFileSaveAs", &TFormMain::MItemFileSaveAsClick);
@@ -498,17 +503,16 @@ void TFormMain::connectHandlers() {
     for (const char* name :
          {"MItemEditPositionLeft", "MItemEditPositionRight", "MItemEditPositionHome", "MItemEditPositionEnd",
           "MItemEditSelectLeft", "MItemEditSelectRight", "MItemEditSelectHome", "MItemEditSelectEnd"})
-        connect(actions_.value(name), &QAction::triggered, this, [this, name] { moveByKey(name); });
+        on(actions_.value(name), [this, name] { moveByKey(name); });
     for (int tag = 1; tag <= 6; ++tag)
-        connect(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), &QAction::triggered, this,
-                [this, tag] { MItemViewScaleClick(tag); });
+        on(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), [this, tag] { MItemViewScaleClick(tag); });
     auto* clipSlots = new QActionGroup(this);
     for (int tag = 1; tag <= 10; ++tag) {
         QAction* item = actions_.value(QStringLiteral("MItemEditClipboard%1").arg(tag));
         item->setCheckable(true);
         item->setChecked(tag == 1);
         clipSlots->addAction(item);
-        connect(item, &QAction::triggered, this, [this, tag] { MItemEditClipboardClick(tag); });
+        on(item, [this, tag] { MItemEditClipboardClick(tag); });
     }
     connect(PageControlClipboardContent, &QTabWidget::currentChanged, this,
             [this](int index) { MItemEditClipboardClick(index + 1); });
@@ -521,9 +525,11 @@ void TFormMain::connectHandlers() {
         {"MItemEditTrimLeft", &TWaveObjectManager::TrimLeft},
         {"MItemEditTrimRight", &TWaveObjectManager::TrimRight},
         {"MItemEditCopyToNew", &TWaveObjectManager::CopyToNew}};
-    for (const auto& [name, op] : edits)
-        connect(actions_.value(name), &QAction::triggered, this,
-                [this, op = op] { editCommand([this, op] { return ((*manager_).*op)(); }); });
+    for (const auto& [name, op] : edits) {
+        const bool stopFirst = QLatin1String(name) != QLatin1String("MItemEditCopy");
+        on(actions_.value(name),
+           [this, op = op, stopFirst] { editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst); });
+    }
     const std::pair<const char*, bool (WaveObjectView::*)()> views[] = {
         {"MItemViewZoomIn", &WaveObjectView::ZoomIn},
         {"MItemViewZoomOut", &WaveObjectView::ZoomOut},
@@ -533,14 +539,13 @@ void TFormMain::connectHandlers() {
         {"MItemVerticalZoomOut", &WaveObjectView::VerticalZoomOut},
         {"MItemViewToBegin", &WaveObjectView::ViewToBegin},
         {"MItemViewToEnd", &WaveObjectView::ViewToEnd}};
-    for (const auto& [name, op] : views)
-        connect(actions_.value(name), &QAction::triggered, this, [this, op = op] { viewCommand(op); });
+    for (const auto& [name, op] : views) on(actions_.value(name), [this, op = op] { viewCommand(op); });
 
     connect(PgCtrlFileList, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0) FileListOnClick(PgCtrlFileList->tabData(index).toInt());
     });
     connect(PgCtrlFileList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menu("PPMFile")->popup(PgCtrlFileList->mapToGlobal(at)); });
+            [this](const QPoint& at) { FileTabContextMenu(at); });
     QWidget* info = findChild<QWidget*>("PanelWorkingInfo");
     connect(info, &QWidget::customContextMenuRequested, this,
             [this, info](const QPoint& at) { menu("PPMWavShape")->popup(info->mapToGlobal(at)); });
@@ -552,6 +557,7 @@ void TFormMain::connectHandlers() {
         connect(ruler, &QWidget::customContextMenuRequested, this,
                 [this, ruler, popup](const QPoint& at) { menu(popup)->popup(ruler->mapToGlobal(at)); });
     }
+    buildCommandExtras();
 }
 
 // ---- the document manager's window
@@ -569,7 +575,7 @@ void TFormMain::AddWaveTab(int WaveIndex, const QString& Caption) {
     auto* item = new QAction(Caption, menu("MenuFileList"));
     item->setObjectName(QStringLiteral("MItemFileList%1").arg(WaveIndex));
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, WaveIndex] { FileListOnClick(WaveIndex); });
+    on(item, [this, WaveIndex] { FileListOnClick(WaveIndex); });
     menu("MenuFileList")->addAction(item);
 }
 

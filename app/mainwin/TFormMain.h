@@ -16,23 +16,26 @@
 #include "WaveRenderer.h"
 #include "WaveSummary.h"
 
+#include <QAction>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
 
-class QAction;
 class QCursor;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
+class QPainter;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
@@ -46,6 +49,7 @@ namespace velmor {
 
 class PaintBox;
 class PlugInLoadProgress;
+class PlaybackEngine;
 class PlugInUIBuilder;
 class Prompts;
 class TDataModules;
@@ -53,6 +57,7 @@ class TDlgProgress;
 class TDlgSampleInfo;
 enum class SampleInfoPage;
 class TPowerMeter;
+class TDlgRecord;
 class TRecentList;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
@@ -93,7 +98,18 @@ public:
     void Shutdown();
 
     TWaveObjectManager& Manager() { return *manager_; }
+    // The engine documents, the preview document and nothing else play through; the window joins it to the level
+    // meter, the play-position text and the wave's cursor. Without one Play does nothing.
+    void SetPlayEngine(PlaybackEngine* engine);
+    // The printer Print and Print setup use (a PDF file when no printer is installed).
+    QPrinter& Printer();
+    // The recent-file submenu of File.
+    TRecentList* RecentFileList = nullptr;
+    // Rounds of one millisecond Play waits for a playback that is stopping before it gives up.
+    static constexpr int kPlayWaitRounds = 1000;
     QAction* Command(const QString& name) const { return actions_.value(name); }
+    // Whether the command of this object name runs a handler when triggered.
+    bool HasHandler(const QString& name) const { return handled_.contains(name); }
     QString StatusPanelText(int index) const;
     WaveRenderer& Renderer() { return renderer_; }
     // The playback level meter beside the wave.
@@ -118,8 +134,12 @@ public:
     void WaveManagerChange();
 
     // Command handlers.
-    void MItemFileNewClick();
+    // fromMenu: the menu or pop-up item, which always asks for the format; the tool button and Ctrl+N ask only
+    // when the new-file format says so.
+    void MItemFileNewClick(bool fromMenu = true);
     void MItemFileOpenClick();
+    // Open with the dialog starting in this folder (favorites and workspace folders).
+    void MItemFileOpenClick(const QString& startFolder);
     void MItemFileSaveClick();
     void MItemFileSaveAsClick();
     void MItemFileCloseClick();
@@ -127,6 +147,10 @@ public:
     void MItemFileCloseAllExceptCurrentClick();
     void MItemFileExitClick();
     void MItemFileReloadClick();
+    void MItemFileInfoClick();
+    void MItemFilePrintSetupClick();
+    void MItemFilePrintClick();
+    void RecentFileListItemClick(const QString& fileName);
     void MItemEditUndoClick();
     void MItemEditRedoClick();
     void MItemEditRepeatFilterClick();
@@ -134,6 +158,25 @@ public:
     void MItemEditSelectAllClick();
     void MItemEditSelectViewClick();
     void MItemEditSelectInvertClick();
+    void MItemMediaPlayClick();
+    void MItemMediaPauseClick();
+    void MItemMediaStopClick();
+    void MItemMediaRecordClick();
+    void MItemMediaSelectEndClick();
+    void MItemMediaAddPositionToCueClick();
+    void ClipboardMediaPlayClick();
+    void ClipboardMediaPauseClick();
+    void ClipboardMediaStopClick();
+    void MItemOptionsMixerClick();
+    void MItemOptionsClearRecentListClick();
+    void MItemHelpContentClick();
+    void MItemHelpAboutClick();
+    void MItemHelpHomepageClick();
+    void MItemHelpMailToAuthorClick();
+    // Help pages beside the program (Urls.html, faq.html, ...), opened by the desktop; nothing on failure.
+    void OpenProgramPage(const QString& page);
+    // The keys handled before the menus: Ctrl+N, the space bar and Escape. True when the key was one of them.
+    bool FormShortCut(const QKeyCombination& key);
     void MItemViewVerticalZoomAllClick();
     void MItemViewVerticalResetClick();
     void MItemEditFlushClipboardClick();
@@ -204,7 +247,6 @@ public:
 
     // ---- Start-up and orderly end (TFormMainLifecycle.cpp)
     FormLifecycleHooks Hooks;
-    TRecentList* RecentFileList = nullptr;
     QString ScheduleFileArgument;
     bool MainCreated = false, FirstShowPending = true, FirstActivation = true, QueueDdeFiles = true;
     static constexpr int kMaxQueuedFiles = 1024;
@@ -272,7 +314,13 @@ private:
     QToolBar* toolBar(const QString& name) const;
     void connectHandlers();
     void handle(const char* name, void (TFormMain::*handler)());
-    void editCommand(const std::function<bool()>& op);
+    // Connects a command's trigger to its handler and notes that it has one.
+    template <typename Handler> void on(QAction* action, Handler&& handler) {
+        connect(action, &QAction::triggered, this, std::forward<Handler>(handler));
+        handled_.insert(action->objectName());
+    }
+    void editCommand(const std::function<bool()>& op, bool stopFirst = true);
+    void undoRedo(bool redo);
     void viewCommand(bool (WaveObjectView::*op)());
     void setGroupEnabled(CommandGroup group, bool enabled);
     void setHint(QAction* action, const QString& hint);
@@ -293,6 +341,14 @@ private:
     void autoScrollTick();
     bool filterWheel(QObject* watched, QEvent* e);
     bool saveAs();
+    void afterSave(const std::string& name);
+    bool askNewFileFormat(TWaveFormatRecord& format);
+    void stopPlayback();
+    bool playWaitGivesUp();
+    void buildCommandExtras();
+    // A right click on a document's tab selects it and closes it; elsewhere on the tab bar the file pop-up.
+    void FileTabContextMenu(const QPoint& at);
+    void paintClipThumbnail(int slot, QPainter& painter, QWidget* box);
     bool clipHasData() const;
     int64_t keyStep() const;
     void shiftView(int64_t shift);
@@ -304,7 +360,6 @@ private:
     void enqueueFiles(const QStringList& files);
     void drainFileQueue();
     bool openAudio(const QString& file);
-    void stopPlayback();
     bool destroyed_ = false;
     bool sessionEnding_ = false;
     int macroDepth_ = 0;
@@ -333,8 +388,13 @@ private:
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
     QTimer* summaryTimer_ = nullptr;
+    PlaybackEngine* playEngine_ = nullptr;
+    bool playWaiting_ = false;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<TDlgRecord> dlgRecord_; // one for the run
 
     QHash<QString, QAction*> actions_;
+    QSet<QString> handled_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, QToolBar*> toolBars_;
     QHash<QString, QLabel*> timeFields_;

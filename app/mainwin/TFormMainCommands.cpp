@@ -1,197 +1,28 @@
-// The command handlers of the main window that are built so far (file, edit and view) and the pointer on the wave.
+// The view remainder of the main window's commands, the pop-ups of the status bar and plug-in pages, and the pointer
+// on the wave. File, edit, media and help commands have files of their own.
 #include "TFormMain.h"
 
 #include "Length2Time.h"
-#include "MakeFileNameExt.h"
 #include "PaintBox.h"
-#include "PlugInFilter.h"
 #include "PlugInUIBuilder.h"
 #include "Prompts.h"
 #include "Rounding.h"
+#include "TClipboardArrayManager.h"
 #include "TOptions.h"
+#include "TRecentList.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <QTabBar>
+#include <QToolBar>
 #include <QToolTip>
 
 namespace velmor {
 
-namespace {
-
-std::string filterItem(const QString& filter, int index) {
-    std::string item;
-    GetFilterItem(filter.toStdString(), index + 1, item);
-    return item;
-}
-
-} // namespace
-
-void TFormMain::editCommand(const std::function<bool()>& op) {
-    if (!op()) return;
-    RefreshTitle();
-    RefreshTimeFields();
-    RefreshStatusBar();
-    RefreshCommandStates();
-}
-
 void TFormMain::viewCommand(bool (WaveObjectView::*op)()) {
     if (manager_->ChangeView([op](WaveObjectView& v) { return (v.*op)(); })) RefreshTimeFields();
-}
-
-// ---- File
-
-void TFormMain::MItemFileNewClick() {
-    if (!manager_->NewFile(manager_->FNewFileFormat)) {
-        prompts_.message(QStringLiteral("提示"), QStringLiteral("无法再创建新文件"));
-        return;
-    }
-    RefreshAll();
-}
-
-void TFormMain::MItemFileOpenClick() {
-    FileDialogRequest request;
-    if (options_.UseDefaultPathElseLastPath)
-        request.folder = options_.DefaultPath;
-    else if (options_.RememberLastPath)
-        request.folder = options_.LastOpenPath;
-    request.filters = NameFilters(manager_->OpenFilter());
-    request.multiple = true;
-    const QStringList files = prompts_.openFiles(request);
-    for (const QString& file : files)
-        manager_->OpenFile(file.toStdString(),
-                           QString::fromStdString(filterItem(manager_->OpenFilter(), request.filterIndex)));
-    if (!files.isEmpty() && options_.RememberLastPath) options_.LastOpenPath = QFileInfo(files.last()).absolutePath();
-    RefreshAll();
-}
-
-void TFormMain::MItemFileSaveClick() {
-    std::string name;
-    manager_->ActiveView().GetFileName(name);
-    if (manager_->NoActiveWave()) return;
-    if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) {
-        saveAs();
-        return;
-    }
-    if (!manager_->SaveFile()) return;
-    if (options_.RememberLastPath) options_.LastSavePath = QFileInfo(QString::fromStdString(name)).absolutePath();
-    RefreshAll();
-}
-
-void TFormMain::MItemFileSaveAsClick() { saveAs(); }
-
-bool TFormMain::saveAs() {
-    if (manager_->NoActiveWave()) return false;
-    std::string current;
-    manager_->ActiveView().GetFileName(current);
-    const QFileInfo info(QString::fromStdString(current));
-    FileDialogRequest request;
-    if (options_.UseDefaultPathElseLastPath) {
-        request.folder = options_.DefaultPath;
-        request.fileName = info.completeBaseName();
-    } else {
-        request.folder = info.absolutePath();
-        request.fileName = info.path() == QLatin1String(".") ? info.completeBaseName()
-                                                             : info.absolutePath() + '/' + info.completeBaseName();
-    }
-    request.filters = NameFilters(manager_->SaveFilter());
-    const QString chosen = prompts_.saveFile(request);
-    if (chosen.isEmpty()) return false;
-    std::string name;
-    MakeFileNameExt(chosen.toStdString(), manager_->SaveFilter().toStdString(), request.filterIndex + 1, name);
-    if (!manager_->SaveFileAs(name, QString::fromStdString(filterItem(manager_->SaveFilter(), request.filterIndex))))
-        return false;
-    if (options_.RememberLastPath) options_.LastSavePath = QFileInfo(QString::fromStdString(name)).absolutePath();
-    RefreshAll();
-    return true;
-}
-
-void TFormMain::MItemFileCloseClick() {
-    if (!manager_->CloseFile()) return;
-    RefreshAll();
-    PaintBoxWaveShape->setToolTip(QString());
-}
-
-void TFormMain::MItemFileCloseAllClick() {
-    if (manager_->CloseAllFiles()) RefreshAll();
-}
-
-void TFormMain::MItemFileCloseAllExceptCurrentClick() {
-    if (manager_->CloseAllExceptCurrent()) RefreshAll();
-}
-
-void TFormMain::MItemFileExitClick() { close(); }
-
-void TFormMain::MItemFileReloadClick() {
-    WaveObjectView active = manager_->ActiveView();
-    std::string name;
-    active.GetFileName(name);
-    if (active.NoActiveWave() || active.IsUntitled() || !QFileInfo::exists(QString::fromStdString(name))) return;
-    if (!active.IsSaved() &&
-        prompts_.ask({QStringLiteral("警告"), QStringLiteral("是否放弃已做的修改，使文件返回到目前的保存状态？"),
-                      PromptIcon::Warning, PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
-        return;
-    manager_->ChangeView([](WaveObjectView& v) { return v.SetSaved(true); });
-    if (TCueListManager* cues = manager_->CueListManager(); cues && cues->GetCount() > 0)
-        cues->DeleteRange(0, cues->GetCount() - 1);
-    if (!manager_->CloseFile()) {
-        prompts_.message(kErrorCaption, QStringLiteral("未能关闭文件"), PromptIcon::Error);
-        return;
-    }
-    manager_->OpenFile(name, QString());
-    RefreshAll();
-}
-
-// ---- Edit
-
-void TFormMain::MItemEditUndoClick() {
-    if (!manager_->CanUndo()) return;
-    manager_->Undo();
-    RefreshTitle();
-    RefreshTimeFields();
-    RefreshStatusBar();
-    RefreshCommandStates();
-    RefreshCueView();
-    Repaint(rpAll);
-}
-
-void TFormMain::MItemEditRedoClick() {
-    if (!manager_->CanRedo()) return;
-    manager_->Redo();
-    RefreshTitle();
-    RefreshTimeFields();
-    RefreshStatusBar();
-    RefreshCommandStates();
-    RefreshCueView();
-    Repaint(rpAll);
-}
-
-void TFormMain::MItemEditRepeatFilterClick() { manager_->RepeatFilter(); }
-
-void TFormMain::MItemEditEnableURMClick() {
-    options_.EnableUndo = !options_.EnableUndo;
-    manager_->FEnableUndo = options_.EnableUndo;
-    RefreshEditCaptions();
-}
-
-void TFormMain::MItemEditSelectAllClick() {
-    if (!manager_->ChangeView([](WaveObjectView& v) { return v.SelectAll(); })) return;
-    RefreshCommandStates();
-    RefreshTimeFields();
-}
-
-void TFormMain::MItemEditSelectViewClick() {
-    TWaveViewRecord view{};
-    manager_->ActiveView().GetView(view);
-    if (!manager_->ChangeView([&](WaveObjectView& v) { return v.SetSelection(view.ViewStart, view.ViewEnd); })) return;
-    RefreshCommandStates();
-    RefreshTimeFields();
-}
-
-void TFormMain::MItemEditSelectInvertClick() {
-    if (!manager_->ChangeView([](WaveObjectView& v) { return v.InvertSelection(); })) return;
-    RefreshCommandStates();
-    RefreshTimeFields();
 }
 
 // ---- View
@@ -206,6 +37,90 @@ void TFormMain::PPMEffectNameClick(bool show) {
     actions_.value("PPMItemShowEffectName")->setChecked(show);
     actions_.value("PPMItemHideEffectName")->setChecked(!show);
     if (TPlugInManager* plugIns = manager_->PlugInManager()) plugIns->DisplayToolButtonName(show);
+}
+
+} // namespace velmor
+
+namespace velmor {
+
+// ---- the handlers of the File, Media, Tools and Help commands, the clip preview and the keys before the menus
+
+void TFormMain::buildCommandExtras() {
+    // File > New asks for the format from its menu and pop-up items only; its tool button and Ctrl+N (taken before
+    // the menus) ask when the option says so. The menu item shows Ctrl+N without owning it.
+    QAction* fileNew = actions_.value("MItemFileNew");
+    fileNew->setShortcutContext(Qt::WidgetShortcut);
+    on(fileNew, [this] { MItemFileNewClick(true); });
+    QToolBar* fileBar = toolBar("ToolBarFile");
+    auto* newButton = new QAction(fileNew->icon(), fileNew->text(), this);
+    fileBar->insertAction(fileNew, newButton);
+    fileBar->removeAction(fileNew);
+    fileBar->widgetForAction(newButton)->setObjectName("ToolButtonFileNew");
+    connect(newButton, &QAction::triggered, this, [this] { MItemFileNewClick(false); });
+    for (const auto key : {QKeyCombination(Qt::ControlModifier, Qt::Key_N), QKeyCombination(Qt::Key_Space),
+                           QKeyCombination(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { FormShortCut(key); });
+    }
+
+    handle("MItemFileInfo", &TFormMain::MItemFileInfoClick);
+    handle("MItemFilePrintSetup", &TFormMain::MItemFilePrintSetupClick);
+    handle("MItemFilePrint", &TFormMain::MItemFilePrintClick);
+    auto* recent = new QMenu(this);
+    recent->setObjectName("SubMenuFileRecentList");
+    actions_.value("MItemFileRecentList")->setMenu(recent);
+    RecentFileList = new TRecentList(this);
+    RecentFileList->setIniFileName(options_.IniFileName());
+    RecentFileList->setMenuItem(recent);
+    connect(RecentFileList, &TRecentList::OnItemClick, this,
+            [this](QObject*, const QString& file) { RecentFileListItemClick(file); });
+
+    handle("MItemMediaPlay", &TFormMain::MItemMediaPlayClick);
+    handle("MItemMediaPause", &TFormMain::MItemMediaPauseClick);
+    handle("MItemMediaStop", &TFormMain::MItemMediaStopClick);
+    handle("MItemMediaRecord", &TFormMain::MItemMediaRecordClick);
+    handle("MItemMediaSelectEnd", &TFormMain::MItemMediaSelectEndClick);
+    handle("MItemMediaAddPositionToCue", &TFormMain::MItemMediaAddPositionToCueClick);
+    actions_.value("MItemMediaPause")->setCheckable(true);
+
+    handle("MItemOptionsMixer", &TFormMain::MItemOptionsMixerClick);
+    handle("MItemOptionsClearRecentList", &TFormMain::MItemOptionsClearRecentListClick);
+    handle("MItemHelpContent", &TFormMain::MItemHelpContentClick);
+    handle("MItemHelpAbout", &TFormMain::MItemHelpAboutClick);
+    handle("MItemHelpHomepage", &TFormMain::MItemHelpHomepageClick);
+    handle("MItemHelpMailToAuthor", &TFormMain::MItemHelpMailToAuthorClick);
+    const std::pair<const char*, const char*> pages[] = {{"MItemHelpAddToMailList", "addtomaillist.html"},
+                                                         {"MItemHelpViewFriendlyLink", "Urls.html"},
+                                                         {"MItemHelpViewFAQ", "faq.html"},
+                                                         {"MItemHelpViewLicense", "License.html"},
+                                                         {"MItemHelpViewReadme", "readme.html"},
+                                                         {"MItemHelpViewTutorial", "tutorial.pdf"}};
+    for (const auto& [name, page] : pages)
+        on(actions_.value(name), [this, page = page] { OpenProgramPage(QString::fromLatin1(page)); });
+
+    const std::pair<const char*, void (TFormMain::*)()> clipButtons[] = {
+        {"ToolButtonClipboardMediaPlay", &TFormMain::ClipboardMediaPlayClick},
+        {"ToolButtonClipboardMediaPause", &TFormMain::ClipboardMediaPauseClick},
+        {"ToolButtonClipboardMediaStop", &TFormMain::ClipboardMediaStopClick}};
+    for (const auto& [name, handler] : clipButtons)
+        connect(findChild<QAction*>(name), &QAction::triggered, this,
+                [this, handler = handler] { (this->*handler)(); });
+    findChild<QAction*>("ToolButtonClipboardMediaPause")->setCheckable(true);
+    for (int slot = 1; slot <= 10; ++slot) {
+        auto* box = findChild<PaintBox*>(QStringLiteral("PaintBoxClipShape%1").arg(slot));
+        box->OnPaint = [this, slot, box](QPainter& p) { paintClipThumbnail(slot, p, box); };
+        if (slot == 1 && ClipboardArray) ClipboardArray->SetThumbnailSize(box->height(), box->width());
+    }
+}
+
+void TFormMain::FileTabContextMenu(const QPoint& at) {
+    const int tab = PgCtrlFileList->tabAt(at);
+    if (tab < 0) {
+        menu("PPMFile")->popup(PgCtrlFileList->mapToGlobal(at));
+        return;
+    }
+    PgCtrlFileList->setCurrentIndex(tab);
+    MItemFileCloseClick();
 }
 
 } // namespace velmor

@@ -50,8 +50,6 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     // A forwarding start has handed its files on and ended in main() before any window; the data module and the
     // layout are made with the window; the socket's lines come to DDESCqzcoExecuteMacro through main().
     if (Hooks.CreatePrintDialogs) Hooks.CreatePrintDialogs();
-    RecentFileList = new TRecentList(this);
-    RecentFileList->setIniFileName(options_.IniFileName());
     RecentFileList->Load();
     setAcceptDrops(true);
     const bool started = Initialize(plugInFolder, progress);
@@ -83,7 +81,7 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     queueTimer_->setInterval(20);
     connect(queueTimer_, &QTimer::timeout, this, &TFormMain::drainFileQueue);
     MainCreated = FirstShowPending = FirstActivation = true;
-    DlgSampleInfo = new TDlgSampleInfo(prompts_, this);
+    if (!DlgSampleInfo) DlgSampleInfo = new TDlgSampleInfo(prompts_, this);
     if (Hooks.CreateRecordDialog) Hooks.CreateRecordDialog();
     return started;
 }
@@ -170,23 +168,24 @@ void TFormMain::AfterOpen(const QString& file) {
     if (options_.RememberLastPath) options_.LastOpenPath = QFileInfo(file).absolutePath();
 }
 
+// File > Information, and the format page after a raw open: one dialog for the run, one undo step "文件信息".
 bool TFormMain::ExecuteFileInfo(SampleInfoPage page) {
-    if (manager_->NoActiveWave() || !DlgSampleInfo) return false;
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return false;
     stopPlayback();
-    WaveObjectView view = manager_->ActiveView();
-    TWaveFormatRecord old{};
-    view.GetFormat(old);
-    TWaveFormatRecord format = old;
+    TWaveFormatRecord old{}, format{};
+    active.GetFormat(old);
+    format = old;
     InfoListRefs lists{};
-    view.GetInfoLists(lists);
+    active.GetInfoLists(lists);
     std::string name, description;
-    view.GetFileName(name);
-    view.GetDescription(description);
-    if (DlgSampleInfo->Execute(QString::fromStdString(name), view.GetDataLength(), QString::fromStdString(description),
-                               manager_->FViewFormat, options_.DefaultRIFFInfo, options_.UseDefaultRIFFInfo, lists,
-                               format, page) != 0)
+    active.GetFileName(name);
+    active.GetDescription(description);
+    if (!DlgSampleInfo) DlgSampleInfo = new TDlgSampleInfo(prompts_, this);
+    if (DlgSampleInfo->Execute(QString::fromStdString(name), active.GetDataLength(),
+                               QString::fromStdString(description), manager_->FViewFormat, options_.DefaultRIFFInfo,
+                               options_.UseDefaultRIFFInfo, lists, format, page) != 0)
         return false;
-    // The dialog has refilled the document's lists; the format goes through the view, after its undo step.
     const int n = manager_->GetActiveWave();
     if (manager_->FEnableUndo && manager_->UndoRedoManager()) {
         TUndoRedoManager& undo = *manager_->UndoRedoManager();
@@ -194,7 +193,10 @@ bool TFormMain::ExecuteFileInfo(SampleInfoPage page) {
             !undo.BeginRedoEntry(n, umFormat, &format, kUndoFormatSize, kUndoFormatSize))
             undo.CancelEntry(n);
     }
-    manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format) && v.SetSaved(false); });
+    manager_->ChangeView([&](WaveObjectView& v) {
+        const bool listed = v.SetInfoLists(lists), formatted = v.SetFormat(format);
+        return v.SetSaved(false) && listed && formatted;
+    });
     manager_->SetRedrawWave(true);
     Repaint(rpAll);
     RefreshAll();
@@ -238,10 +240,6 @@ void TFormMain::drainFileQueue() {
 }
 
 bool TFormMain::openAudio(const QString& file) { return manager_->OpenFile(file.toStdString(), QString()); }
-
-void TFormMain::stopPlayback() {
-    if (manager_->ActiveView().IsPlaying()) manager_->ChangeView([](WaveObjectView& v) { return v.Stop(); });
-}
 
 bool TFormMain::FormClose() {
     if (destroyed_ || sessionEnding_) return true;

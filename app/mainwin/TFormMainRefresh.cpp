@@ -169,6 +169,7 @@ void TFormMain::RefreshEditCaptions() {
     actions_.value("MItemClipFormat")->setText(clipText);
     const int slot = ClipboardArray ? ClipboardArray->GetCurrentIndex() : 1;
     if (auto* format = findChild<QLabel*>(QStringLiteral("STTClipFormat%1").arg(slot))) format->setText(clipText);
+    if (auto* thumbnail = findChild<QWidget*>(QStringLiteral("PaintBoxClipShape%1").arg(slot))) thumbnail->update();
     RefreshClipPreview();
     QAction* urm = actions_.value("MItemEditEnableURM");
     urm->setText(manager_->FEnableUndo ? QStringLiteral("关闭撤销/恢复") : QStringLiteral("开启撤销/恢复"));
@@ -203,18 +204,33 @@ void TFormMain::RefreshEditCaptions() {
 void TFormMain::RefreshMediaStates() {
     WaveObjectView view = manager_->ActiveView();
     const bool playing = view.IsPlaying() && !view.IsStopping();
-    // Play, pause, stop and record belong to playback and recording, which are not built here: they stay off.
-    for (const char* name : {"MItemMediaPlay", "MItemMediaPause", "MItemMediaStop", "MItemMediaRecord",
-                             "MItemMediaSelectEnd", "MItemMediaAddPositionToCue"})
-        actions_.value(name)->setEnabled(false);
+    auto set = [&](const char* name, bool enabled) {
+        const CommandRow* row = findCommand(QLatin1String(name));
+        actions_.value(name)->setEnabled(enabled && (!row || row->Ready));
+    };
+    if (playing) {
+        set("MItemMediaRecord", false);
+    } else {
+        set("MItemMediaPlay", true);
+        set("MItemMediaRecord", true);
+    }
+    for (const char* name : {"MItemMediaStop", "MItemMediaPause", "MItemMediaSelectEnd", "MItemMediaAddPositionToCue"})
+        set(name, playing);
+    // The pause button is down while paused.
+    actions_.value("MItemMediaPause")->setChecked(playing && view.IsPaused());
     PgCtrlFileList->setEnabled(!playing);
     menu("MenuFileList")->setEnabled(!playing);
 }
 
 void TFormMain::RefreshClipPreview() {
-    for (const char* name :
-         {"ToolButtonClipboardMediaPlay", "ToolButtonClipboardMediaPause", "ToolButtonClipboardMediaStop"})
-        if (auto* button = findChild<QAction*>(name)) button->setEnabled(false);
+    const bool clip = clipHasData(), previewing = clip && CurrentClipboard->Previewing;
+    auto* play = findChild<QAction*>("ToolButtonClipboardMediaPlay");
+    auto* pause = findChild<QAction*>("ToolButtonClipboardMediaPause");
+    auto* stop = findChild<QAction*>("ToolButtonClipboardMediaStop");
+    play->setEnabled(clip && !previewing);
+    pause->setEnabled(previewing);
+    stop->setEnabled(previewing);
+    if (!previewing) pause->setChecked(false);
 }
 
 void TFormMain::RefreshCueView() {

@@ -37,6 +37,8 @@ public:
         options->TempDir = QString::fromStdString((root() / "tmp").string());
         options->EnableUndo = true;
         options->ViewFormat = 1;
+        // The shipped default sends File > New to the recording dialog; tests that want that set it again.
+        options->DoRecordWhenNewFile = false;
         window = std::make_unique<TFormMain>(prompts, *options);
         window->Manager().FHostExeName = (root() / "velmor").string();
         if (created)

@@ -210,9 +210,10 @@ TEST_F(FormMain, TheFileSizePanelCountsWholeKilobytesPlusOne) {
     };
     const Case cases[] = {{0, "当前文件大小：1KB"}, {1023, "当前文件大小：1KB"}, {1024, "当前文件大小：2KB"}};
     for (const Case& c : cases) {
-        // A new document is empty (sox cannot make an empty wave: a length of 0 means endless).
+        // A new document is empty (sox cannot make an empty wave: a length of 0 means endless). Made as the tool
+        // button makes it: in the new-file format, without asking.
         if (c.frames == 0)
-            command("MItemFileNew")->trigger();
+            window().MItemFileNewClick(false);
         else
             f.open(f.wave("size" + std::to_string(c.frames) + ".wav", {.channels = 1, .bits = 8, .frames = c.frames}));
         ASSERT_EQ(doc().FDataLength, c.frames);

@@ -3,11 +3,13 @@
 // timer, ruler and overview drags, the wheel over any part of the window, time-field editing with every shortcut
 // restored, the 38,000 Hz relabel with undo through the real undo files, and a relabel that leaves a partial frame.
 #include "FormMainFixture.h"
+#include "ModalAnswer.h"
 #include "PaintBox.h"
 #include "ViewMath.h"
 #include "WaveReader.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,6 +327,7 @@ TEST_P(FormMainView, Choosing38000HzRelabelsAndUndoBringsTheRateBackThroughTheUn
     window().StatusPanelClick(2);
     rates->hide();
     ASSERT_TRUE(child<QAction>("PPMFreqItem8")->isEnabled()) << "on with File > Information";
+    whenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }); // the information dialog
     child<QAction>("PPMFreqItem8")->trigger();
     EXPECT_EQ(information, 1);
     EXPECT_EQ(doc().FFormat.SamplesPerSec, 38000u);

@@ -1,0 +1,233 @@
+// The File menu of the main window: new, open, save, save as, the closes, reload, file information, printing, the
+// recent files and exit. Each first stops the active document's playback, then calls one document-manager
+// operation and refreshes what it can have changed.
+#include "TFormMain.h"
+
+#include "Length2Time.h"
+#include "MakeFileNameExt.h"
+#include "PaintBox.h"
+#include "PlugInFilter.h"
+#include "Prompts.h"
+#include "TDlgNewFile.h"
+#include "TDlgSampleInfo.h"
+#include "TOptions.h"
+#include "TRecentList.h"
+#include "WavePrint.h"
+
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace velmor {
+
+namespace {
+
+constexpr const char* kHintCaption = "提示";
+
+std::string filterItem(const QString& filter, int index) {
+    std::string item;
+    GetFilterItem(filter.toStdString(), index + 1, item);
+    return item;
+}
+
+} // namespace
+
+void TFormMain::MItemFileNewClick(bool fromMenu) {
+    stopPlayback();
+    if (options_.DoRecordWhenNewFile) {
+        MItemMediaRecordClick();
+        return;
+    }
+    TWaveFormatRecord format = options_.NewFileFormat.BlockAlign ? options_.NewFileFormat : manager_->FNewFileFormat;
+    if ((fromMenu || options_.ShowDialog) && !askNewFileFormat(format)) return;
+    if (!manager_->NewFile(format)) {
+        prompts_.message(QString::fromUtf8(kHintCaption), QStringLiteral("无法再创建新文件"));
+        return;
+    }
+    RefreshAll();
+}
+
+bool TFormMain::askNewFileFormat(TWaveFormatRecord& format) {
+    TDlgNewFile dialog(prompts_, options_.IniFileName(), this);
+    return dialog.Execute(format) == 0;
+}
+
+void TFormMain::MItemFileOpenClick() { MItemFileOpenClick(QString()); }
+
+void TFormMain::MItemFileOpenClick(const QString& startFolder) {
+    stopPlayback();
+    FileDialogRequest request;
+    if (!startFolder.isEmpty())
+        request.folder = startFolder;
+    else if (options_.UseDefaultPathElseLastPath)
+        request.folder = options_.DefaultPath;
+    else if (options_.RememberLastPath)
+        request.folder = options_.LastOpenPath;
+    request.filters = NameFilters(manager_->OpenFilter());
+    request.multiple = true;
+    const QStringList files = prompts_.openFiles(request);
+    for (const QString& file : files)
+        if (manager_->OpenFile(file.toStdString(),
+                               QString::fromStdString(filterItem(manager_->OpenFilter(), request.filterIndex))))
+            RecentFileList->Add(file);
+    if (!files.isEmpty() && options_.RememberLastPath) options_.LastOpenPath = QFileInfo(files.last()).absolutePath();
+    RefreshAll();
+}
+
+void TFormMain::RecentFileListItemClick(const QString& fileName) {
+    stopPlayback();
+    if (!manager_->OpenFile(fileName.toStdString(), QString::fromStdString(filterItem(manager_->OpenFilter(), 0))))
+        return;
+    if (options_.RememberLastPath) options_.LastOpenPath = QFileInfo(fileName).absolutePath();
+    RefreshAll();
+}
+
+void TFormMain::MItemFileSaveClick() {
+    if (manager_->NoActiveWave()) return;
+    stopPlayback();
+    std::string name;
+    manager_->ActiveView().GetFileName(name);
+    // An untitled document's name ("未命名1") has no extension: it needs a name first.
+    if (QFileInfo(QString::fromStdString(name)).suffix().isEmpty()) {
+        saveAs();
+        return;
+    }
+    if (manager_->SaveFile()) afterSave(name);
+}
+
+void TFormMain::MItemFileSaveAsClick() { saveAs(); }
+
+bool TFormMain::saveAs() {
+    if (manager_->NoActiveWave()) return false;
+    stopPlayback();
+    std::string current;
+    manager_->ActiveView().GetFileName(current);
+    const QFileInfo info(QString::fromStdString(current));
+    FileDialogRequest request;
+    if (options_.UseDefaultPathElseLastPath) {
+        request.folder = options_.DefaultPath;
+        request.fileName = info.completeBaseName();
+    } else {
+        request.folder = info.absolutePath();
+        request.fileName = info.path() == QLatin1String(".") ? info.completeBaseName()
+                                                             : info.absolutePath() + '/' + info.completeBaseName();
+    }
+    request.filters = NameFilters(manager_->SaveFilter());
+    const QString chosen = prompts_.saveFile(request);
+    if (chosen.isEmpty()) return false;
+    std::string name;
+    MakeFileNameExt(chosen.toStdString(), manager_->SaveFilter().toStdString(), request.filterIndex + 1, name);
+    if (!manager_->SaveFileAs(name, QString::fromStdString(filterItem(manager_->SaveFilter(), request.filterIndex))))
+        return false;
+    afterSave(name);
+    return true;
+}
+
+void TFormMain::afterSave(const std::string& name) {
+    const QString file = QString::fromStdString(name);
+    RecentFileList->Add(file);
+    if (options_.RememberLastPath) options_.LastSavePath = QFileInfo(file).absolutePath();
+    if (options_.AutoPurgeUndoAfterSave) MItemEditFlushURMDataClick();
+    RefreshAll();
+}
+
+void TFormMain::MItemFileCloseClick() {
+    stopPlayback();
+    if (!manager_->CloseFile()) return;
+    RefreshAll();
+    PaintBoxWaveShape->setToolTip(QString());
+}
+
+void TFormMain::MItemFileCloseAllClick() {
+    stopPlayback();
+    if (manager_->CloseAllFiles()) RefreshAll();
+}
+
+void TFormMain::MItemFileCloseAllExceptCurrentClick() {
+    stopPlayback();
+    if (manager_->CloseAllExceptCurrent()) RefreshAll();
+}
+
+void TFormMain::MItemFileExitClick() {
+    stopPlayback();
+    close();
+}
+
+void TFormMain::MItemFileReloadClick() {
+    WaveObjectView active = manager_->ActiveView();
+    std::string name;
+    active.GetFileName(name);
+    if (active.NoActiveWave() || active.IsUntitled() || !QFileInfo::exists(QString::fromStdString(name))) return;
+    stopPlayback();
+    if (!active.IsSaved() &&
+        prompts_.ask({QString::fromUtf8(kWarningCaption),
+                      QStringLiteral("是否放弃已做的修改，使文件返回到目前的保存状态？"), PromptIcon::Warning,
+                      PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
+        return;
+    manager_->ChangeView([](WaveObjectView& v) { return v.SetSaved(true); });
+    if (TCueListManager* cues = manager_->CueListManager(); cues && cues->GetCount() > 0)
+        cues->DeleteRange(0, cues->GetCount() - 1);
+    if (!manager_->CloseFile()) {
+        prompts_.message(kErrorCaption, QStringLiteral("未能关闭文件"), PromptIcon::Error);
+        return;
+    }
+    manager_->OpenFile(name, QString());
+    RefreshAll();
+}
+
+// The information dialog relabels the format and edits the INFO lists; the format change is one undo step.
+void TFormMain::MItemFileInfoClick() { ExecuteFileInfo(SampleInfoPage::General); }
+
+// ---- printing
+
+QPrinter& TFormMain::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TFormMain::MItemFilePrintSetupClick() {
+    QPrinter& printer = Printer();
+    if (!printer.isValid()) {
+        prompts_.message(kErrorCaption, QStringLiteral("打印机调用失败"), PromptIcon::Error);
+        return;
+    }
+    QPageSetupDialog dialog(&printer, this);
+    dialog.setObjectName("PrinterSetupDialog");
+    dialog.exec();
+}
+
+void TFormMain::MItemFilePrintClick() {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    QPrinter& printer = Printer();
+    {
+        QPrintDialog dialog(&printer, this);
+        dialog.setObjectName("PrintDialog");
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    // The copies are printed here, one page each: the driver must not repeat them.
+    const int copies = std::max(printer.copyCount(), 1);
+    printer.setCopyCount(1);
+    WavePrintPage page;
+    TWaveFormatRecord format;
+    active.GetFormat(format);
+    std::string name, time;
+    active.GetFileName(name);
+    Length2Time(uint64_t(active.GetDataLength()), format, manager_->FViewFormat, time);
+    page.Wave = renderer_.GetWaveBitmap();
+    page.Box = PaintBoxWaveShape->size();
+    page.FileName = QString::fromStdString(name);
+    page.LengthLine = QStringLiteral("介质长度：") + QString::number(active.GetDataLength()) + QStringLiteral("字节,") +
+                      QString::fromStdString(time) + QStringLiteral("秒");
+    page.FormatLine = QStringLiteral("音频格式：") + QString::number(format.SamplesPerSec) + QStringLiteral("赫兹, ") +
+                      QString::number(format.BitsPerSample) + QStringLiteral("位, ") +
+                      (format.Channels == 1 ? QStringLiteral("单声道") : QStringLiteral("立体声"));
+    printer.setDocName(windowTitle());
+    SetBusyCursor(true);
+    const bool printed = PrintWave(printer, page, copies);
+    SetBusyCursor(false);
+    if (!printed) prompts_.message(kErrorCaption, QStringLiteral("打印机调用失败"), PromptIcon::Error);
+}
+
+} // namespace velmor

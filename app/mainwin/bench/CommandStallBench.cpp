@@ -1,0 +1,122 @@
+// How long the main window's commands hold up the UI thread on a long document: a 10 ms timer runs on the UI thread
+// while File > Open, a 10-minute cut and paste, Volume over everything and File > Save work on a one-hour WAV; the
+// largest gap between two ticks is reported for each, against the largest gap of the same timer over a plain idle
+// event loop of the same length in the same run. Goal: no gap above 100 ms.
+//
+// Usage: command_stall_bench [rate [channels]] (default 8000 Hz stereo, 16 bits: 115 MB).
+#include "FormMainFixture.h"
+#include "ModalAnswer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+struct Gap {
+    qint64 maxMs = 0;
+    qint64 totalMs = 0;
+};
+
+// Runs work with a 10 ms timer ticking on the UI thread; the largest gap between ticks (or from the start to the
+// first tick, or from the last to the end).
+Gap measure(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    timer.start();
+    work();
+    const qint64 end = clock.elapsed();
+    worst = std::max(worst, end - last);
+    return {worst, end};
+}
+
+void idleFor(qint64 ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VELMOR_BIN_DIR", VELMOR_BENCH_BIN_DIR);
+    QApplication app(argc, argv);
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 8000, channels = argc > 2 ? std::atoi(argv[2]) : 2;
+    FormMainFixture f;
+    TFormMain& window = *f.window;
+    window.resize(900, 600);
+    window.show();
+    const int frameBytes = channels * 2;
+    std::printf("making a one-hour WAV, %d Hz, %d channel(s), 16 bits ...\n", rate, channels);
+    const auto file = f.wave("hour.wav", {.rate = rate, .channels = channels, .bits = 16, .frames = rate * 3600});
+
+    struct Phase {
+        const char* name;
+        std::function<void()> work;
+    };
+    auto select = [&](int64_t start, int64_t end) {
+        window.Manager().ChangeView([&](WaveObjectView& v) { return v.SetSelection(start, end); });
+        window.RefreshCommandStates();
+    };
+    const int64_t minute = int64_t(rate) * 60 * frameBytes;
+    bool volumeDone = false;
+    const Phase phases[] = {
+        {"open", [&] { f.open(file); }},
+        {"cut 10 min",
+         [&] {
+             select(5 * minute, 15 * minute);
+             window.Command("MItemEditCut")->trigger();
+         }},
+        {"paste 10 min",
+         [&] {
+             select(30 * minute, 30 * minute);
+             window.Command("MItemEditPaste")->trigger();
+         }},
+        {"volume",
+         [&] {
+             window.Command("MItemEditSelectAll")->trigger();
+             whenModal([&](QWidget* dialog) {
+                 for (const char* name : {"EditPercentLeft", "EditPercentRight"})
+                     if (QWidget* spin = dialog->findChild<QWidget*>(name))
+                         if (auto* edit = spin->findChild<QLineEdit*>()) edit->setText("50");
+                 dialog->findChild<QPushButton*>("ButtonOK")->click();
+                 volumeDone = true;
+             });
+             f.effect("调节音量...")->trigger();
+             while (!volumeDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+         }},
+        {"save", [&] { window.Command("MItemFileSave")->trigger(); }},
+    };
+    std::printf("%-14s %10s %12s %12s %8s\n", "phase", "took ms", "max gap ms", "idle gap ms", "ratio");
+    bool withinGoal = true;
+    for (const Phase& phase : phases) {
+        const Gap busy = measure(phase.work);
+        const Gap idle = measure([&] { idleFor(std::max<qint64>(busy.totalMs, 50)); });
+        withinGoal = withinGoal && busy.maxMs <= 100;
+        std::printf("%-14s %10lld %12lld %12lld %8.1f\n", phase.name, (long long)busy.totalMs, (long long)busy.maxMs,
+                    (long long)idle.maxMs, double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)));
+        if (window.Manager().NoActiveWave()) {
+            std::printf("the document did not open\n");
+            return 1;
+        }
+    }
+    std::printf("goal: every gap <= 100 ms: %s\n", withinGoal ? "met" : "NOT met");
+    return 0;
+}
