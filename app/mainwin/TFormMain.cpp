@@ -5,10 +5,12 @@
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
 #include "Prompts.h"
+#include "SidePageHost.h"
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
 #include "TDlgProgress.h"
 #include "TOptions.h"
+#include "TabSheetProject.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -82,6 +84,7 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     buildLayout();
     buildCommands();
     connectHandlers();
+    connectSidePages();
     resize(960, 640);
     summaryTimer_ = new QTimer(this);
     summaryTimer_->setInterval(0);
@@ -90,6 +93,7 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
 }
 
 TFormMain::~TFormMain() {
+    delete PageControlMultiFunction; // the side pages use the manager and the prompts to the end
     Shutdown();
     delete progress_;
     FreeClipboardArray();
@@ -121,6 +125,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
                                    this);
     const bool started = m.Initialize(plugInFolder, builder_);
     builder_->SetManager(m.PlugInManager());
+    startSidePages();
     RefreshAll();
     return started;
 }
@@ -267,34 +272,6 @@ QWidget* TFormMain::buildWorkingInfo() {
     }
     row->addWidget(clipBar);
     return panel;
-}
-
-QWidget* TFormMain::buildSidePages() {
-    PageControlMultiFunction = new QTabWidget;
-    PageControlMultiFunction->setObjectName("PageControlMultiFunction");
-    const char* const pages[][2] = {{"TabSheetFileBrowser", "浏览"},
-                                    {"TabSheetCueList", "标记"},
-                                    {"TabSheetFavorite", "常用"},
-                                    {"TabSheetProject", "工作区"},
-                                    {"TabSheetPlayVolume", "音量"}};
-    for (const auto& page : pages) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName(page[0]);
-        PageControlMultiFunction->addTab(sheet, QString::fromUtf8(page[1]));
-    }
-    QWidget* cues = PageControlMultiFunction->widget(1);
-    auto* lay = new QVBoxLayout(cues);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto* cueBar = new QToolBar(cues);
-    cueBar->setObjectName("ToolBarCueList");
-    lay->addWidget(cueBar);
-    ListViewCueList = new QTreeWidget(cues);
-    ListViewCueList->setObjectName("ListViewCueList");
-    ListViewCueList->setRootIsDecorated(false);
-    ListViewCueList->setHeaderLabels({"名称", "开始", "结束", "长度", "类型", "说明"});
-    lay->addWidget(ListViewCueList);
-    PageControlMultiFunction->setCurrentIndex(1);
-    return PageControlMultiFunction;
 }
 
 QWidget* TFormMain::buildWaveArea() {
@@ -716,7 +693,11 @@ bool TFormMain::event(QEvent* e) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
-    if (manager_->GetActiveWave() && !manager_->CloseAllFiles()) {
+    if (!ProjectPage()->QueryClose()) {
+        e->ignore();
+        return;
+    }
+    if (manager_->GetActiveWave() && !manager_->CloseAllFiles([this] { AskSaveCueList(); })) {
         e->ignore();
         RefreshAll();
         return;

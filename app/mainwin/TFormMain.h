@@ -42,6 +42,11 @@ namespace velmor {
 class PaintBox;
 class PlugInUIBuilder;
 class Prompts;
+class SidePageHost;
+class TabSheetCueList;
+class TabSheetFavoriteFiles;
+class TabSheetFileBrowser;
+class TabSheetProject;
 class TDataModules;
 class TDlgProgress;
 class TPowerMeter;
@@ -84,6 +89,16 @@ public:
     void RefreshAll();
     void FileListOnClick(int waveIndex);
     void WaveManagerChange();
+
+    // The side pages (TFormMainSidePages.cpp), the cue page's step after an open and its question before a close.
+    TabSheetCueList* CueListPage() const { return cueListPage_; }
+    TabSheetFileBrowser* FileBrowserPage() const { return fileBrowserPage_; }
+    TabSheetFavoriteFiles* FavoritesPage() const { return favoritesPage_; }
+    TabSheetProject* ProjectPage() const { return projectPage_; }
+    void OfferCueList(const QString& fileName);
+    void AskSaveCueList();
+    // File > Open with its dialog starting in folder (the window's start folder rules when empty).
+    void OpenFilesFrom(const QString& folder);
 
     // Command handlers.
     void MItemFileNewClick();
@@ -167,6 +182,8 @@ private:
     void buildLayout();
     QWidget* buildWorkingInfo();
     QWidget* buildSidePages();
+    void connectSidePages();
+    void startSidePages();
     QWidget* buildWaveArea();
     void buildStatusBar();
     void buildCommands();
@@ -219,7 +236,11 @@ private:
     QTabWidget* PgCtrlEffectButtons = nullptr;
     QTabWidget* PageControlMultiFunction = nullptr;
     QTabWidget* PageControlClipboardContent = nullptr;
-    QTreeWidget* ListViewCueList = nullptr;
+    std::unique_ptr<SidePageHost> sidePageHost_;
+    TabSheetCueList* cueListPage_ = nullptr;
+    TabSheetFileBrowser* fileBrowserPage_ = nullptr;
+    TabSheetFavoriteFiles* favoritesPage_ = nullptr;
+    TabSheetProject* projectPage_ = nullptr;
     QSplitter* SplitterMain = nullptr;
     QWidget* PanelSpeedBar = nullptr;
     QWidget* CentralArea = nullptr;

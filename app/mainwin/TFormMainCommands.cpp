@@ -59,8 +59,9 @@ void TFormMain::MItemFileOpenClick() {
     request.multiple = true;
     const QStringList files = prompts_.openFiles(request);
     for (const QString& file : files)
-        manager_->OpenFile(file.toStdString(),
-                           QString::fromStdString(filterItem(manager_->OpenFilter(), request.filterIndex)));
+        if (manager_->OpenFile(file.toStdString(),
+                               QString::fromStdString(filterItem(manager_->OpenFilter(), request.filterIndex))))
+            OfferCueList(file);
     if (!files.isEmpty() && options_.RememberLastPath) options_.LastOpenPath = QFileInfo(files.last()).absolutePath();
     RefreshAll();
 }
@@ -107,17 +108,18 @@ bool TFormMain::saveAs() {
 }
 
 void TFormMain::MItemFileCloseClick() {
+    AskSaveCueList();
     if (!manager_->CloseFile()) return;
     RefreshAll();
     PaintBoxWaveShape->setToolTip(QString());
 }
 
 void TFormMain::MItemFileCloseAllClick() {
-    if (manager_->CloseAllFiles()) RefreshAll();
+    if (manager_->CloseAllFiles([this] { AskSaveCueList(); })) RefreshAll();
 }
 
 void TFormMain::MItemFileCloseAllExceptCurrentClick() {
-    if (manager_->CloseAllExceptCurrent()) RefreshAll();
+    if (manager_->CloseAllExceptCurrent([this] { AskSaveCueList(); })) RefreshAll();
 }
 
 void TFormMain::MItemFileExitClick() { close(); }
