@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +30,16 @@ class CueListPage : public ::testing::Test {
 protected:
     CueListPage() {
         window().show();
-        window().activateWindow();
-        QApplication::setActiveWindow(&window());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    // The offscreen platform activates no window, so focus changes are sent to the fields as they would arrive.
+    static void enter(QWidget* field) {
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(field, &in);
+    }
+    static void leave(QWidget* field) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
     }
     TFormMain& window() { return *f.window; }
     TabSheetCueList& page() { return *window().CueListPage(); }
@@ -60,7 +69,7 @@ protected:
     void clickRow(int row) {
         QTreeWidgetItem* item = list()->topLevelItem(row);
         const QRect r = list()->visualItemRect(item);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 5, r.center().y()));
     }
 
     FormMainFixture f;
@@ -93,7 +102,7 @@ TEST_F(CueListPage, AFieldCommitsOnEnterByTheTableAndGivesTheShortcutsBack) {
         window().RefreshCueView();
         clickRow(0);
         auto* field = child<QLineEdit>(r.field);
-        field->setFocus();
+        enter(field);
         ASSERT_TRUE(page().CueEditing);
         EXPECT_TRUE(f.command("MItemEditDelete")->shortcut().isEmpty());
         EXPECT_TRUE(f.command("MItemEditPositionLeft")->shortcut().isEmpty());
@@ -117,7 +126,7 @@ TEST_F(CueListPage, EscapeReloadsTheFieldsAndLeavingAFieldWithoutACueStoresNothi
     addCue(400, 800);
     clickRow(0);
     auto* name = child<QLineEdit>("EditCueName");
-    name->setFocus();
+    enter(name);
     name->setText("不要");
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_TRUE(page().CueEditCancelled);
@@ -127,9 +136,10 @@ TEST_F(CueListPage, EscapeReloadsTheFieldsAndLeavingAFieldWithoutACueStoresNothi
 
     cues().SetSelected(-1);
     auto* start = child<QLineEdit>("EditCueStart");
-    start->setFocus();
+    enter(start);
     start->setText("0");
-    child<QLineEdit>("EditCueComment")->setFocus(); // leaving the field closes it
+    leave(start); // leaving the field closes it
+    enter(child<QLineEdit>("EditCueComment"));
     EXPECT_EQ(cue(0).StartPos, 400);
     QTest::keyClick(child<QLineEdit>("EditCueComment"), Qt::Key_Return);
     EXPECT_EQ(f.command("MItemEditDelete")->shortcut().toString(), "Del");
@@ -241,8 +251,11 @@ TEST_F(CueListPage, ADoubleClickSelectsTheCueInTheWave) {
     openWave("a.wav");
     addCue(1000, 3000);
     select(0, 0);
+    // The row is wider than the narrow page: click near its left end.
     const QRect r = list()->visualItemRect(list()->topLevelItem(0));
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+    const QPoint at(r.left() + 5, r.center().y());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, at);
     TWaveRegionRecord region{};
     window().Manager().ActiveView().GetRegion(region);
     EXPECT_EQ(region.SelStart, 1000u);

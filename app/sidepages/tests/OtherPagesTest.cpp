@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -79,8 +78,13 @@ TEST_F(SidePages, TheBrowserListsAFolderThroughItsFilterAndOpensADoubleClickedFi
     if (!files) files = page->findChild<QFileSystemModel*>();
     ASSERT_NE(files, nullptr);
     page->SetRootFolder(q(dir));
-    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
-    ASSERT_TRUE(loaded.wait(5000) || files->rowCount(files->index(q(dir))) > 0);
+    // The model reads folders on a thread of its own: wait until it has listed all five.
+    const QModelIndex folder = files->index(q(dir));
+    for (int i = 0; i < 200 && files->rowCount(folder) < 5; ++i) {
+        if (files->canFetchMore(folder)) files->fetchMore(folder);
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(files->rowCount(folder), 5);
     auto shown = [&] {
         QStringList names;
         for (int i = 0; i < tree->model()->rowCount(tree->rootIndex()); ++i)
