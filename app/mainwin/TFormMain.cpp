@@ -10,6 +10,7 @@
 #include "TDataModules.h"
 #include "TDlgProgress.h"
 #include "TOptions.h"
+#include "TabSheetFavoriteFiles.h"
 #include "TabSheetProject.h"
 
 #include <QAction>
@@ -693,15 +694,17 @@ bool TFormMain::event(QEvent* e) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
-    if (!ProjectPage()->QueryClose()) {
-        e->ignore();
-        return;
-    }
     if (manager_->GetActiveWave() && !manager_->CloseAllFiles([this] { AskSaveCueList(); })) {
         e->ignore();
         RefreshAll();
         return;
     }
+    // An unsaved workspace whose save was cancelled or failed keeps the window open.
+    if (!ProjectPage()->QueryClose()) {
+        e->ignore();
+        return;
+    }
+    FavoritesPage()->SaveFavorites();
     e->accept();
 }
 

@@ -99,6 +99,10 @@ public:
     void AskSaveCueList();
     // File > Open with its dialog starting in folder (the window's start folder rules when empty).
     void OpenFilesFrom(const QString& folder);
+    // A workspace (".vwk") or cue-list (".vmk", the audio file's name + ".vmk") file named on the command line, in a
+    // LOAD line or dropped: the workspace is loaded, or the audio file opened with its cue list offered, and the page
+    // comes to the front. False when the file is neither (the caller opens it as audio) or did not load.
+    bool OpenSidePageFile(const QString& fileName, bool* handled = nullptr);
 
     // Command handlers.
     void MItemFileNewClick();

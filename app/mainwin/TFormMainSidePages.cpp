@@ -111,4 +111,21 @@ void TFormMain::OpenFilesFrom(const QString& folder) {
     RefreshAll();
 }
 
+bool TFormMain::OpenSidePageFile(const QString& fileName, bool* handled) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (handled) *handled = suffix == QLatin1String("vwk") || suffix == QLatin1String("vmk");
+    if (suffix == QLatin1String("vwk")) {
+        if (!projectPage_->LoadWorkspace(fileName)) return false;
+        PageControlMultiFunction->setCurrentWidget(projectPage_);
+        return true;
+    }
+    if (suffix == QLatin1String("vmk")) {
+        const QString audio = fileName.left(fileName.size() - 4);
+        if (!QFileInfo(audio).isFile() || !sidePageHost_->OpenDocument(audio)) return false;
+        PageControlMultiFunction->setCurrentWidget(cueListPage_);
+        return true;
+    }
+    return false;
+}
+
 } // namespace velmor

@@ -341,4 +341,31 @@ TEST_F(Workspace, AWorkspaceFileThatCannotBeReadIsNamedAndThePageStaysAsItWas) {
     EXPECT_EQ(saved(), "*");
 }
 
+// ---- files named on the command line, in LOAD lines or dropped
+
+TEST_F(SidePages, AWorkspaceOrCueFileArgumentLoadsItsPageAndAnythingElseIsLeftToTheCaller) {
+    const fs::path vwk = f.root() / "w.vwk";
+    writeFile(vwk, "[General]\nProjectName=演示\n[Group]\n0=/\n1=/|甲\n");
+    const fs::path wave = f.wave("a.wav", {});
+    const std::string vmk = wave.string() + ".vmk";
+    writeFile(vmk, "[Cue List]\n0-0=一\n0-1=0\n0-2=2\n0-3=2\n");
+    auto* pages = child<QTabWidget>("PageControlMultiFunction");
+    bool handled = false;
+    EXPECT_TRUE(window().OpenSidePageFile(q(vwk), &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(child<QLineEdit>("EditProjectName")->text(), "演示");
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheetProject");
+    EXPECT_TRUE(f.command("MItemProjectClose")->isEnabled());
+
+    f.prompts.answerNoMore(PromptAnswer::Yes, false);
+    EXPECT_TRUE(window().OpenSidePageFile(QString::fromStdString(vmk)));
+    EXPECT_EQ(window().Manager().CueListManager()->GetCount(), 1);
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheetCueList");
+
+    EXPECT_FALSE(window().OpenSidePageFile(q(f.root() / "missing.wav.vmk"), &handled));
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(window().OpenSidePageFile(q(wave), &handled));
+    EXPECT_FALSE(handled);
+}
+
 } // namespace
