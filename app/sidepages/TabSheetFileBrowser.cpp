@@ -51,12 +51,17 @@ TabSheetFileBrowser::TabSheetFileBrowser(SidePageHost& host, QWidget* parent) : 
     ShellTreeView->setSortingEnabled(true);
     ShellTreeView->sortByColumn(0, Qt::AscendingOrder);
     lay->addWidget(ShellTreeView, 1);
-    SetRootFolder(QString());
     connect(ComboBoxFilters, &QComboBox::currentIndexChanged, this, [this] { ComboBoxFiltersChange(); });
     connect(ShellTreeView, &QTreeView::doubleClicked, this, [this] { ShellTreeViewDblClick(); });
 }
 
+void TabSheetFileBrowser::showEvent(QShowEvent* e) {
+    if (!rootSet_) SetRootFolder(QString());
+    QWidget::showEvent(e);
+}
+
 void TabSheetFileBrowser::SetRootFolder(const QString& folder) {
+    rootSet_ = true;
     const QString root = folder.isEmpty() ? QDir::rootPath() : folder;
     const QModelIndex source = model_->setRootPath(root);
     ShellTreeView->setRootIndex(proxy_->mapFromSource(source));

@@ -46,7 +46,12 @@ public:
 
     QString FileBrowserFilter = QStringLiteral("*.*");
 
+protected:
+    // The file system is read from the first time the page shows, not at start-up.
+    void showEvent(QShowEvent* e) override;
+
 private:
+    bool rootSet_ = false;
     SidePageHost& host_;
     QComboBox* ComboBoxFilters = nullptr;
     QTreeView* ShellTreeView = nullptr;

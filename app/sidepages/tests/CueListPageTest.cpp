@@ -134,6 +134,14 @@ TEST_F(CueListPage, EscapeReloadsTheFieldsAndLeavingAFieldWithoutACueStoresNothi
     EXPECT_EQ(cue(0).Name, "标记0");
     EXPECT_EQ(f.command("MItemEditPositionHome")->shortcut().toString(), "Home");
 
+    // The type box takes any text typed into it.
+    auto* type = child<QComboBox>("ComboBoxCueType");
+    enter(type->lineEdit());
+    type->setEditText("片尾");
+    QTest::keyClick(type->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(cue(0).Kind, "片尾");
+    EXPECT_FALSE(page().CueEditing);
+
     cues().SetSelected(-1);
     auto* start = child<QLineEdit>("EditCueStart");
     enter(start);
