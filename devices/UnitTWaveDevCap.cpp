@@ -20,9 +20,17 @@ void TWaveDeviceCapability::Refresh(WaveBackend& backend) {
     const int outRc = backend.outCaps(kWaveMapper, MapperOutCaps);
     const int inRc = backend.inCaps(kWaveMapper, MapperInCaps);
     if (outRc != kNoError || inRc != kNoError) DeviceCount = 0;
+    const auto list = backend.devices();
     for (int32_t i = 0; i < DeviceCount; ++i) {
-        if (backend.outCaps(i, OutCaps[size_t(i)]) != kNoError) OutCaps[size_t(i)].Mid = 0;
-        if (backend.inCaps(i, InCaps[size_t(i)]) != kNoError) InCaps[size_t(i)].Mid = 0;
+        // A device that cannot say what it does still has its name in the list.
+        if (backend.outCaps(i, OutCaps[size_t(i)]) != kNoError) {
+            OutCaps[size_t(i)] = {};
+            OutCaps[size_t(i)].Name = list[size_t(i)].Name;
+        }
+        if (backend.inCaps(i, InCaps[size_t(i)]) != kNoError) {
+            InCaps[size_t(i)] = {};
+            InCaps[size_t(i)].Name = list[size_t(i)].Name;
+        }
     }
 }
 

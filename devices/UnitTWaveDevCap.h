@@ -21,7 +21,7 @@ public:
     int32_t DeviceCount = 0;
     platform::wave::WaveOutCaps MapperOutCaps;
     platform::wave::WaveInCaps MapperInCaps;
-    // Entry i of both arrays describes device i; Mid 0 marks a query that failed.
+    // Entry i of both arrays describes device i; Mid 0 marks a query that failed (the name is then still there).
     std::array<platform::wave::WaveOutCaps, kMaxDevices> OutCaps;
     std::array<platform::wave::WaveInCaps, kMaxDevices> InCaps;
 };

@@ -154,7 +154,8 @@ const CommandRow kRows[] = {
     {"PPMItemProjectRemoveItem", "删除(&D)", 0, "", "", "", "", "PopupMenuProject/PPMItemProjectRemoveItem", G::Always, true},
     // Tools, options, help
     {"MItemOptionsMixer", "系统混音器(&M)", K(Qt::Key_F11), "audio-volume-high", "MenuTools", "ToolButtonToolsMixer", "ToolBarTools", "", G::Always, false},
-    {"MItemToolsConfigure", "配置菜单内容(&C)...", 0, "", "MenuTools", "", "", "", G::Always, false},
+    {"MItemToolsConfigure", "配置菜单内容(&C)...", 0, "", "MenuTools", "", "", "", G::Always, true},
+    {"MItemToolsLine", "-", 0, "", "MenuTools", "", "", "", G::Always, true},
     {"MItemOptionsSettings", "设置(&S)...", 0, "preferences-system", "MenuOptions", "", "", "", G::Always, false},
     {"MItemOptionsDeviceInfo", "音频设备选择(&I)...", 0, "", "MenuOptions", "", "", "", G::Always, false},
     {"MItemOptionsInstall", "软件安装(&F)...", 0, "", "MenuOptions", "", "", "", G::Always, false},

@@ -85,6 +85,7 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     buildLayout();
     buildCommands();
     connectHandlers();
+    setupPointer();
     connectSidePages();
     resize(960, 640);
     summaryTimer_ = new QTimer(this);
@@ -126,6 +127,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder) {
                                    this);
     const bool started = m.Initialize(plugInFolder, builder_);
     builder_->SetManager(m.PlugInManager());
+    BuildToolsMenu();
     startSidePages();
     RefreshAll();
     return started;
@@ -285,12 +287,6 @@ QWidget* TFormMain::buildWaveArea() {
     side->setObjectName("ButtonMaxWaveShape");
     side->setFixedSize(56, 18);
     side->setFocusPolicy(Qt::NoFocus);
-    connect(side, &QPushButton::clicked, this, [this, side] {
-        const bool open = PageControlMultiFunction->width() > 1;
-        SplitterMain->setSizes(open ? QList<int>{0, SplitterMain->width()}
-                                    : QList<int>{220, SplitterMain->width() - 220});
-        side->setText(open ? QStringLiteral("|--->") : QStringLiteral("<---|"));
-    });
     PaintBoxHRuller = new PaintBox("PaintBoxHRuller", area);
     PaintBoxHRuller->setFixedHeight(18);
     PaintBoxVRuller = new PaintBox("PaintBoxVRuller", area);
@@ -334,22 +330,6 @@ QWidget* TFormMain::buildWaveArea() {
     PaintBoxPosition->OnPaint = [this](QPainter& p) {
         renderer_.PaintPosition(manager_->ActiveWave(), p, PaintBoxPosition->width(), PaintBoxPosition->height());
     };
-    PaintBoxWaveShape->OnMouseDown = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseDown(e); };
-    PaintBoxWaveShape->OnMouseMove = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseMove(e); };
-    PaintBoxWaveShape->OnMouseUp = [this](QMouseEvent* e) { PaintBoxWaveShapeMouseUp(e); };
-    PaintBoxWaveShape->OnDblClick = [this](QMouseEvent* e) { PaintBoxWaveShapeDblClick(e); };
-    PaintBoxHRuller->OnMouseDown = [this](QMouseEvent* e) { PaintBoxHRullerMouseDown(e); };
-    PaintBoxHRuller->OnMouseMove = [this](QMouseEvent* e) { PaintBoxHRullerMouseMove(e); };
-    PaintBoxHRuller->OnMouseUp = [this](QMouseEvent* e) { PaintBoxHRullerMouseUp(e); };
-    PaintBoxVRuller->OnMouseDown = [this](QMouseEvent* e) { PaintBoxVRullerMouseDown(e); };
-    PaintBoxVRuller->OnMouseMove = [this](QMouseEvent* e) { PaintBoxVRullerMouseMove(e); };
-    PaintBoxVRuller->OnMouseUp = [this](QMouseEvent* e) { PaintBoxVRullerMouseUp(e); };
-    PaintBoxVRuller->OnDblClick = [this](QMouseEvent*) { MItemViewVerticalResetClick(); };
-    PaintBoxPosition->OnMouseDown = [this](QMouseEvent* e) { PaintBoxPositionMouseDown(e); };
-    PaintBoxPosition->OnMouseMove = [this](QMouseEvent* e) { PaintBoxPositionMouseMove(e); };
-    PaintBoxPosition->OnMouseUp = [this](QMouseEvent* e) { PaintBoxPositionMouseUp(e); };
-    for (PaintBox* box : {PaintBoxWaveShape, PaintBoxHRuller, PaintBoxVRuller, PaintBoxPosition})
-        box->OnWheel = [this](QWheelEvent* e) { wheelEvent(e); };
     return area;
 }
 
@@ -369,7 +349,6 @@ void TFormMain::buildStatusBar() {
     // Panels 2, 3, 4 and 6 open their menus on a click or a context-menu request.
     for (int i : {2, 3, 4, 6}) {
         panels_[i]->setContextMenuPolicy(Qt::CustomContextMenu);
-        panels_[i]->setCursor(Qt::PointingHandCursor);
         panels_[i]->installEventFilter(this);
         connect(panels_[i], &QWidget::customContextMenuRequested, this,
                 [this, i](const QPoint&) { StatusPanelClick(i); });
@@ -443,13 +422,13 @@ void TFormMain::buildCommands() {
         connect(item, &QAction::triggered, this, [this, tag] { SetViewFormat(tag + 1); });
     }
     // The format menus of the status bar: the tag picks the value; the data is relabelled, not converted.
-    const int rates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
     for (int tag = 1; tag <= 8; ++tag) {
         QAction* item =
-            menu("PPMFrequency")->addAction(tag <= 7 ? QString::number(rates[tag - 1]) : QStringLiteral("自定义..."));
+            menu("PPMFrequency")
+                ->addAction(tag <= 7 ? QString::number(kStatusRates[tag - 1]) : QStringLiteral("自定义..."));
         item->setObjectName(QStringLiteral("PPMFreqItem%1").arg(tag));
-        item->setCheckable(tag <= 7);
-        item->setEnabled(tag <= 7); // the custom rate goes through the file information dialog, not built yet
+        item->setCheckable(true);
+        actions_.insert(item->objectName(), item);
         connect(item, &QAction::triggered, this, [this, tag] { PPMFormatItemClick('F', tag); });
     }
     const char* const bits[] = {"8 位", "16 位"};
@@ -486,6 +465,7 @@ void TFormMain::connectHandlers() {
     handle("MItemFileCloseAllExceptCurrent", &TFormMain::MItemFileCloseAllExceptCurrentClick);
     handle("MItemFileExit", &TFormMain::MItemFileExitClick);
     handle("MItemFileReload", &TFormMain::MItemFileReloadClick);
+    handle("MItemToolsConfigure", &TFormMain::MItemToolsConfigureClick);
     handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
     handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
     handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);

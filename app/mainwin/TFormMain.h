@@ -10,6 +10,7 @@
 // prompts service; a drawing failure is reported once, after the paint event that met it.
 
 #include "CommandCatalogue.h"
+#include "ShortcutSuspender.h"
 #include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 class QAction;
+class QCursor;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -52,6 +54,8 @@ class TDlgProgress;
 class TPowerMeter;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
+// The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.
+inline constexpr uint32_t kStatusRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
 
 class TFormMain : public QMainWindow, public WaveManagerWindow {
     Q_OBJECT
@@ -147,6 +151,9 @@ public:
     // undo step of the format comes first when undo is on.
     void PPMFormatItemClick(char which, int tag);
     void PPMEffectNameClick(bool show);
+    // Tools: the configure dialog, then the user's tools built anew into MenuTools.
+    void MItemToolsConfigureClick();
+    void BuildToolsMenu();
 
     // Pointer on the wave box.
     void PaintBoxWaveShapeMouseDown(QMouseEvent* e);
@@ -165,6 +172,19 @@ public:
     void PaintBoxPositionMouseUp(QMouseEvent* e);
     // The wheel anywhere over the window: centre the view on the pointer, then zoom in (away) or out.
     void FormMouseWheel(QPoint global, int delta);
+    // A drag resting outside its area repeats its step from one timer, every kAutoScrollMs.
+    static constexpr int kAutoScrollMs = 30;
+    bool AutoScrolling() const { return autoScrolling_; }
+    // Screen cursors 5..8: hand, pop-up, zoom, dragging hand; any other number the arrow.
+    static QCursor ScreenCursor(int number);
+
+    // The side pane: the button collapses it to 1 pixel (remembering the width) or restores it; the width goes to
+    // the options' PageControlMultiFunctionWidth.
+    int SidePaneRestoreWidth = 0;
+    int SidePaneWidth() const;
+    void SetSidePaneWidth(int width);
+    void ButtonMaxWaveShapeClick();
+    void SplitterMainMoved();
 
     // WaveManagerWindow
     void AddWaveTab(int WaveIndex, const QString& Caption) override;
@@ -202,6 +222,19 @@ private:
     void reportDrawingFailure();
     int tabOf(int waveIndex) const;
     int64_t pointerPosition(int x) const;
+    enum class AutoScroll { Wave, Ruler };
+    void setupPointer();
+    void setupSidePane();
+    void sidePaneStored();
+    void storeView(int64_t start, int64_t end, uint32_t parts);
+    void storeSelection(int64_t start, int64_t end, int64_t anchor, bool selecting);
+    void showPositionHint(const QMouseEvent* e);
+    void selectingStep(int x);
+    void rulerStep(int x);
+    void startAutoScroll(AutoScroll kind, int x);
+    void stopAutoScroll();
+    void autoScrollTick();
+    bool filterWheel(QObject* watched, QEvent* e);
     bool saveAs();
     bool clipHasData() const;
     int64_t keyStep() const;
@@ -223,6 +256,11 @@ private:
     // Drags of the rulers and the overview bar, from the press to the release.
     bool horzDragging_ = false, vertDragging_ = false, zoomDragging_ = false;
     int dragX_ = 0, dragY_ = 0;
+    QTimer* autoScrollTimer_ = nullptr;
+    bool autoScrolling_ = false;
+    AutoScroll autoScrollKind_ = AutoScroll::Wave;
+    int autoScrollX_ = 0;
+    int wheelDelta_ = 0; // wheel turns not yet a whole notch
     int busy_ = 0;
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
@@ -234,7 +272,8 @@ private:
     QHash<QString, QLabel*> timeFields_;
     QHash<QString, QLineEdit*> timeEdits_; // by the name of the field
     QString editedField_;
-    bool editingTimeField_ = false, timeEditClosing_ = false;
+    bool editingTimeField_ = false, timeEditClosing_ = false, timeEditCancelled_ = false;
+    ShortcutSuspender timeFieldShortcuts_; // the keys typing into a time field needs
     QList<QLabel*> panels_;
     QTabBar* PgCtrlFileList = nullptr;
     QTabWidget* PgCtrlEffectButtons = nullptr;

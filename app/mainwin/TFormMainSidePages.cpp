@@ -5,6 +5,7 @@
 #include "MakeFileNameExt.h"
 #include "PlugInFilter.h"
 #include "Prompts.h"
+#include "ShortcutSuspender.h"
 #include "SidePageHost.h"
 #include "TFavoriteFilesManager.h"
 #include "TOptions.h"
@@ -43,8 +44,26 @@ public:
         form_.RefreshCommandStates();
     }
     QAction* Command(const QString& name) const override { return form_.Command(name); }
+    void SuspendEditingShortcuts(bool suspend) override {
+        if (!suspend) {
+            shortcuts_.restore();
+            return;
+        }
+        QList<QAction*> typing;
+        for (const char* name : kCueFieldShortcuts) typing.append(form_.Command(name));
+        typing.removeAll(nullptr);
+        shortcuts_.setActions(typing);
+        shortcuts_.suspend();
+    }
 
 private:
+    // The keys a cue field needs for typing.
+    static constexpr const char* kCueFieldShortcuts[] = {
+        "MItemEditDelete",        "PPMItemDelete",         "MItemMediaSelectEnd",  "MItemEditPositionLeft",
+        "MItemEditPositionRight", "MItemEditPositionHome", "MItemEditPositionEnd", "MItemEditSelectLeft",
+        "MItemEditSelectRight",   "MItemEditSelectHome",   "MItemEditSelectEnd"};
+
+    ShortcutSuspender shortcuts_;
     TFormMain& form_;
     Prompts& prompts_;
     TOptions& options_;

@@ -1,7 +1,7 @@
 #pragma once
 // What the side pages need from the main window, and nothing more: the document manager, the prompts, the options,
-// File > Open for one file or from a folder, the redraw after a page changed the selection, and the commands by
-// object name (the pages' own catalogue rows, and those whose shortcuts a cue field suspends).
+// File > Open for one file or from a folder, the redraw after a page changed the selection, the commands by object
+// name (the pages' own catalogue rows), and taking away the window's editing shortcuts while a cue field is typed in.
 
 #include <QString>
 
@@ -29,6 +29,9 @@ public:
     // refreshed.
     virtual void SelectionChanged() = 0;
     virtual QAction* Command(const QString& name) const = 0;
+    // Takes the shortcuts of Delete (menu and pop-up), select to play position and the cursor and selection moves
+    // off while a page's text field has the keys, and gives them back.
+    virtual void SuspendEditingShortcuts(bool suspend) = 0;
 };
 
 } // namespace velmor

@@ -97,7 +97,6 @@ private:
     QLineEdit* EditCueComment = nullptr;
     QComboBox* ComboBoxCueType = nullptr;
     QMenu* PopupMenuCueList = nullptr;
-    std::vector<std::pair<QString, int>> suspended_; // command name -> its shortcut while a field edits
 };
 
 } // namespace velmor

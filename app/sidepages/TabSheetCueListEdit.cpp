@@ -6,7 +6,6 @@
 #include "SidePageHost.h"
 #include "TWaveObjectManager.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -16,16 +15,6 @@
 #include <QTreeWidget>
 
 namespace velmor {
-
-namespace {
-
-// The commands whose shortcuts would act on the wave while a cue field is typed into.
-const char* const kSuspendedCommands[] = {"MItemEditDelete",       "PPMItemDelete",          "MItemMediaSelectEnd",
-                                          "MItemEditPositionLeft", "MItemEditPositionRight", "MItemEditPositionHome",
-                                          "MItemEditPositionEnd",  "MItemEditSelectLeft",    "MItemEditSelectRight",
-                                          "MItemEditSelectHome",   "MItemEditSelectEnd"};
-
-} // namespace
 
 QWidget* TabSheetCueList::buildEditArea() {
     PanelCueEdit = new QWidget(this);
@@ -184,20 +173,8 @@ void TabSheetCueList::commitField(int tag, const QString& text) {
     RefreshCueView();
 }
 
-void TabSheetCueList::suspendShortcuts() {
-    if (!suspended_.empty()) return;
-    for (const char* name : kSuspendedCommands) {
-        QAction* action = host_.Command(name);
-        if (!action || action->shortcut().isEmpty()) continue;
-        suspended_.emplace_back(QString::fromLatin1(name), action->shortcut()[0].toCombined());
-        action->setShortcut(QKeySequence());
-    }
-}
+void TabSheetCueList::suspendShortcuts() { host_.SuspendEditingShortcuts(true); }
 
-void TabSheetCueList::restoreShortcuts() {
-    for (const auto& [name, key] : suspended_)
-        if (QAction* action = host_.Command(name)) action->setShortcut(QKeySequence(key));
-    suspended_.clear();
-}
+void TabSheetCueList::restoreShortcuts() { host_.SuspendEditingShortcuts(false); }
 
 } // namespace velmor

@@ -1,0 +1,39 @@
+#include "FormatEntry.h"
+
+#include <limits>
+
+namespace velmor {
+
+std::optional<int32_t> parseRate(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<TWaveFormatRecord> checkedFormat(int64_t rate, uint32_t channels, uint32_t bitsPerSample) {
+    if (rate <= 0) return std::nullopt;
+    const int64_t bytesPerSecond = rate * int64_t(channels) * int64_t(bitsPerSample) >> 3;
+    if (bytesPerSecond > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    const TWaveFormatRecord format = MakeWaveFormat(uint32_t(rate), channels, bitsPerSample);
+    if (!IsValidWaveFormat(format)) return std::nullopt;
+    return format;
+}
+
+QString formatText(const TWaveFormatRecord& format) {
+    return QString::number(format.SamplesPerSec) + QStringLiteral("赫兹") + QStringLiteral(", ") +
+           (format.Channels == 1 ? QStringLiteral("单声道") : QStringLiteral("立体声")) + QStringLiteral(", ") +
+           QString::number(format.BitsPerSample) + QStringLiteral(" ") + QStringLiteral("位");
+}
+
+const QStringList& newFileRates() {
+    static const QStringList rates = {"48000", "44100", "32075", "32000", "22050", "16000", "11025", "8000", "6000"};
+    return rates;
+}
+
+const QStringList& sampleInfoRates() {
+    static const QStringList rates = QStringList{"96000"} + newFileRates();
+    return rates;
+}
+
+} // namespace velmor

@@ -1,0 +1,263 @@
+// The working-information texts and the status bar of the main window: the six time fields with their edits, the
+// time format (double click and its menu), the format menus of status panels 2, 3 and 4 with their undo step, the
+// display menu of panel 6, and the side pane beside the wave with its button and splitter.
+#include "TFormMain.h"
+
+#include "Length2Time.h"
+#include "TOptions.h"
+#include "ViewMath.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace velmor {
+
+// ---- time format
+
+void TFormMain::SetViewFormat(int32_t viewFormat) {
+    if (viewFormat < 1 || viewFormat > 4) return;
+    manager_->SetViewFormat(viewFormat);
+    options_.ViewFormat = viewFormat;
+    RefreshTimeFields();
+    RefreshStatusBar();
+    RefreshCommandStates();
+    RefreshCueView();
+    Repaint(rpHRuler);
+}
+
+// ---- time fields
+
+namespace {
+// The commands whose keys typing into a time field needs.
+const char* const kTypingShortcuts[] = {"MItemEditDelete",       "MItemViewToBegin",      "MItemViewToEnd",
+                                        "MItemViewPanLeft",      "MItemViewPanRight",     "MItemViewPanUp",
+                                        "MItemViewPanDown",      "MItemEditPositionLeft", "MItemEditPositionRight",
+                                        "MItemEditPositionHome", "MItemEditPositionEnd",  "MItemEditSelectLeft",
+                                        "MItemEditSelectRight",  "MItemEditSelectHome",   "MItemEditSelectEnd"};
+
+bool closesEdit(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
+} // namespace
+
+void TFormMain::TimeFieldClick(const QString& field) {
+    if (manager_->NoActiveWave()) return;
+    QLineEdit* edit = timeEdits_.value(field);
+    if (!edit) return;
+    if (editingTimeField_) TimeEditClose(false); // another field: the open one commits first
+    edit->setText(timeFields_.value(field)->text());
+    edit->show();
+    edit->setFocus();
+    edit->selectAll();
+    QList<QAction*> typing;
+    for (const char* name : kTypingShortcuts) typing.append(actions_.value(name));
+    timeFieldShortcuts_.setActions(typing);
+    timeFieldShortcuts_.suspend();
+    editedField_ = field;
+    editingTimeField_ = true;
+    timeEditClosing_ = false;
+    timeEditCancelled_ = false;
+}
+
+// Runs once per edit, however many of Enter, Escape and the focus leaving arrive.
+void TFormMain::TimeEditClose(bool cancelled) {
+    if (!editingTimeField_ || timeEditClosing_) return;
+    timeEditClosing_ = true;
+    timeEditCancelled_ = timeEditCancelled_ || cancelled;
+    WaveObjectView active = manager_->ActiveView();
+    uint32_t value = 0;
+    TWaveFormatRecord format{};
+    if (!active.NoActiveWave()) active.GetFormat(format);
+    const QString text = timeEdits_.value(editedField_)->text();
+    if (!timeEditCancelled_ && !active.NoActiveWave() &&
+        Time2Length(text.toStdString(), format, manager_->FViewFormat, value)) {
+        TWaveRegionRecord r;
+        TWaveViewRecord v;
+        active.GetRegion(r);
+        active.GetView(v);
+        int64_t selStart = r.SelStart, selEnd = r.SelEnd, viewStart = v.ViewStart, viewEnd = v.ViewEnd;
+        if (editedField_ == QLatin1String("STTSelBegin")) selStart = value;
+        if (editedField_ == QLatin1String("STTSelEnd")) selEnd = value;
+        if (editedField_ == QLatin1String("STTSelLength")) selEnd = selStart + value;
+        if (editedField_ == QLatin1String("STTViewBegin")) viewStart = value;
+        if (editedField_ == QLatin1String("STTViewEnd")) viewEnd = value;
+        if (editedField_ == QLatin1String("STTViewLength")) viewEnd = viewStart + value;
+        storeSelection(selStart, selEnd, r.SelAnchor, false);
+        storeView(viewStart, viewEnd, rpAll);
+        RefreshTimeFields();
+    }
+    for (QLineEdit* edit : timeEdits_) edit->hide();
+    timeFieldShortcuts_.restore();
+    editingTimeField_ = false;
+    RefreshCommandStates();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Wheel:
+        if (filterWheel(watched, e)) return true;
+        break;
+    case QEvent::MouseButtonPress: {
+        const QString name = watched->objectName();
+        if (name.startsWith(QLatin1String("StatusPanel")) && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            panels_.contains(qobject_cast<QLabel*>(watched))) {
+            StatusPanelClick(name.mid(11).toInt());
+            return true;
+        }
+        if (timeFields_.contains(name) && timeFields_.value(name) == watched) {
+            TimeFieldClick(name);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const QString name = watched->objectName();
+        if (qobject_cast<QLabel*>(watched) &&
+            (name == QLatin1String("STTCurrentTime") || name == QLatin1String("STTCurrentTimeName"))) {
+            if (!manager_->NoActiveWave()) SetViewFormat(manager_->FViewFormat % 4 + 1);
+            return true;
+        }
+        break;
+    }
+    // Escape and Enter belong to the edit while it is open, not to a window shortcut (Escape stops playback).
+    case QEvent::ShortcutOverride:
+        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+            e->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+            TimeEditClose(static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape);
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (editingTimeField_ && timeEdits_.value(editedField_) == watched) TimeEditClose(false);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---- status bar format menus
+
+void TFormMain::StatusPanelClick(int panel) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave() || active.IsPlaying()) return;
+    if (panel != 2 && panel != 3 && panel != 4 && panel != 6) return;
+    TWaveFormatRecord format;
+    active.GetFormat(format);
+    const char* name = panel == 2   ? "PPMFrequency"
+                       : panel == 3 ? "PPMBitRate"
+                       : panel == 4 ? "PPMChannels"
+                                    : "PPMDisplay";
+    QMenu* popup = menu(name);
+    if (panel == 2) {
+        bool matched = false;
+        for (QAction* item : popup->actions()) {
+            if (item->objectName() == QLatin1String("PPMFreqItem8")) continue;
+            const bool current = item->text() == QString::number(format.SamplesPerSec);
+            item->setChecked(current);
+            matched = matched || current;
+        }
+        QAction* custom = actions_.value("PPMFreqItem8");
+        custom->setChecked(!matched);
+        custom->setEnabled(actions_.value("MItemFileInfo")->isEnabled());
+    } else if (panel == 3 || panel == 4) {
+        const uint32_t value = panel == 3 ? format.BitsPerSample : format.Channels;
+        const QList<QAction*> items = popup->actions();
+        items[0]->setChecked(value == (panel == 3 ? 8u : 1u));
+        items[1]->setChecked(value == (panel == 3 ? 16u : 2u));
+    }
+    popup->popup(panels_[panel]->mapToGlobal(QPoint(0, 0)));
+}
+
+void TFormMain::PPMFormatItemClick(char which, int tag) {
+    WaveObjectView active = manager_->ActiveView();
+    if (active.NoActiveWave()) return;
+    if (which == 'F' && tag == 8) { // another rate: File > Information
+        actions_.value("MItemFileInfo")->trigger();
+        return;
+    }
+    TWaveFormatRecord old;
+    active.GetFormat(old);
+    TWaveFormatRecord format = old;
+    const char* caption = "";
+    if (which == 'F' && tag >= 1 && tag <= 7) {
+        format = MakeWaveFormat(kStatusRates[tag - 1], old.Channels, old.BitsPerSample);
+        caption = "修改频率";
+    } else if (which == 'B' && (tag == 1 || tag == 2)) {
+        format = MakeWaveFormat(old.SamplesPerSec, old.Channels, tag == 1 ? 8 : 16);
+        caption = "修改位数";
+    } else if (which == 'C' && (tag == 1 || tag == 2)) {
+        format = MakeWaveFormat(old.SamplesPerSec, uint32_t(tag), old.BitsPerSample);
+        caption = "修改通道数";
+    } else {
+        return;
+    }
+    const int n = manager_->GetActiveWave();
+    if (manager_->FEnableUndo && manager_->UndoRedoManager()) {
+        TUndoRedoManager& undo = *manager_->UndoRedoManager();
+        if (!undo.BeginUndoEntry(n, umFormat, caption, &old, kUndoFormatSize, kUndoFormatSize) ||
+            !undo.BeginRedoEntry(n, umFormat, &format, kUndoFormatSize, kUndoFormatSize))
+            undo.CancelEntry(n);
+    }
+    if (!manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format); })) return;
+    viewCommand(&WaveObjectView::DisplayAll);
+    RefreshTitle();
+    RefreshStatusBar();
+    RefreshCommandStates();
+}
+
+// ---- side pane
+
+void TFormMain::setupSidePane() {
+    auto* button = findChild<QPushButton*>("ButtonMaxWaveShape");
+    connect(button, &QPushButton::clicked, this, &TFormMain::ButtonMaxWaveShapeClick);
+    SplitterMain->setChildrenCollapsible(false);
+    PageControlMultiFunction->setMinimumWidth(1);
+    connect(SplitterMain, &QSplitter::splitterMoved, this, [this] { SplitterMainMoved(); });
+}
+
+int TFormMain::SidePaneWidth() const { return SplitterMain->sizes().value(0); }
+
+void TFormMain::SetSidePaneWidth(int width) {
+    const int total = SplitterMain->sizes().value(0) + SplitterMain->sizes().value(1);
+    width = std::clamp(width, 1, std::max(total - 1, 1));
+    SplitterMain->setSizes({width, std::max(total - width, 1)});
+    sidePaneStored();
+}
+
+// The width goes to the options and the button shows which way it will move the pane.
+void TFormMain::sidePaneStored() {
+    const int width = SidePaneWidth();
+    options_.PageControlMultiFunctionWidth = std::max(width, 1);
+    auto* button = findChild<QPushButton*>("ButtonMaxWaveShape");
+    button->setText(width > 1 ? QStringLiteral("<---|") : QStringLiteral("|--->"));
+    button->clearFocus();
+}
+
+void TFormMain::ButtonMaxWaveShapeClick() {
+    const int width = SidePaneWidth();
+    if (width < 2) {
+        SetSidePaneWidth(SidePaneRestoreWidth > 1 ? SidePaneRestoreWidth : 220);
+    } else {
+        SidePaneRestoreWidth = width;
+        SetSidePaneWidth(1);
+    }
+}
+
+void TFormMain::SplitterMainMoved() {
+    if (SidePaneWidth() < 1) SetSidePaneWidth(1);
+    sidePaneStored();
+}
+
+} // namespace velmor

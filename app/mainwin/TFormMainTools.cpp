@@ -1,0 +1,19 @@
+// The main window's Tools menu: the configure dialog and the items of the user's tools.
+#include "TDataModules.h"
+#include "TDlgToolsConfigure.h"
+#include "TFormMain.h"
+
+namespace velmor {
+
+void TFormMain::MItemToolsConfigureClick() {
+    TDlgToolsConfigure dialog(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this);
+    dialog.Execute(menu(QStringLiteral("MenuTools")));
+}
+
+void TFormMain::BuildToolsMenu() {
+    TDlgToolsConfigure builder(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this);
+    builder.RemoveToolItems(menu(QStringLiteral("MenuTools")));
+    builder.BuildToolsMenu(menu(QStringLiteral("MenuTools")));
+}
+
+} // namespace velmor

@@ -1,0 +1,129 @@
+// The tool items of the Tools menu: their tags and images, their removal, and real starts of a recording script.
+#include "ToolsFixture.h"
+
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace velmor;
+using namespace velmor::test;
+
+namespace {
+
+class ToolsMenuTest : public ToolsFixture {
+protected:
+    ToolsMenuTest() {
+        fs::create_directories(folder / "bin");
+        fs::create_directories(folder / "work dir");
+        fs::create_directories(folder / "data/applications");
+        env.set("PATH", folder.str("bin") + ":/usr/bin:/bin");
+    }
+    // A script that writes its arguments, one per line in brackets, then its working folder into record.
+    void makeRecorder(const fs::path& file, const fs::path& record) {
+        writeFile(file, "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; pwd; } > '" + record.string() +
+                            ".part'\nmv '" + record.string() + ".part' '" + record.string() + "'\n");
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    // The lines the recorder wrote; empty when it did not run within 10 s.
+    static std::vector<std::string> waitForRecord(const fs::path& record) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!fs::exists(record) && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        return readLines(record);
+    }
+    void build() {
+        TDlgToolsConfigure builder(*options, prompts, images());
+        builder.BuildToolsMenu(&menu);
+    }
+    void remove() {
+        TDlgToolsConfigure builder(*options, prompts, images());
+        builder.RemoveToolItems(&menu);
+    }
+    // A red square and a desktop entry that gives it to programs of this name.
+    void makeDesktopEntry(const std::string& program) {
+        QImage red(32, 32, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(q(folder / "red.png")));
+        writeFile(folder / "data/applications" / (program + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Test\nExec=" + program +
+                      " %F\nIcon=" + folder.str("red.png") + "\n");
+    }
+};
+
+TEST_F(ToolsMenuTest, ItemsFollowTheBuiltInsWithTagsAndImagesAndGoAgainWithTheirImages) {
+    makeRecorder(folder / "bin/velmor-test-tool", folder / "unused");
+    makeDesktopEntry("velmor-test-tool");
+    options->Tools = {{"Missing", "/no/such/program", "", ""},
+                      {"On the path", "velmor-test-tool", "", ""},
+                      {"Shell", "/bin/sh", "", ""}};
+    ASSERT_EQ(images()->count(), 3);
+    const QImage generic = images()->image(kToolImageGeneric);
+    build();
+    const QList<QAction*> all = menu.actions();
+    ASSERT_EQ(all.size(), 6);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(all[i]->property("Tag").toInt(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[3 + i]->property("Tag").toInt(), i + 1);
+        EXPECT_EQ(all[3 + i]->text(), options->Tools[i].MItemCaption);
+    }
+    // Only the program named by a desktop entry gets an image of its own.
+    EXPECT_EQ(all[3]->property("ImageIndex").toInt(), kToolImageGeneric);
+    EXPECT_EQ(all[4]->property("ImageIndex").toInt(), 3);
+    EXPECT_EQ(all[5]->property("ImageIndex").toInt(), kToolImageGeneric);
+    ASSERT_EQ(images()->count(), 4);
+    const QImage icon = images()->image(3);
+    EXPECT_NE(icon, generic);
+    EXPECT_EQ(icon.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_FALSE(all[4]->icon().isNull());
+
+    remove();
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[2]->objectName(), QStringLiteral("MItemToolsLine"));
+    EXPECT_EQ(images()->count(), 3);
+    EXPECT_EQ(images()->image(kToolImageGeneric), generic);
+}
+
+TEST_F(ToolsMenuTest, AToolStartsWithItsArgumentsInItsWorkingFolder) {
+    makeRecorder(folder / "bin/velmor-test-tool", folder / "record");
+    makeRecorder(folder / "record.sh", folder / "record2");
+    options->Tools = {{"Path", "velmor-test-tool", folder.str("work dir").c_str(), "-a \"b c\""},
+                      {"Full", folder.str("record.sh").c_str(), "", ""}};
+    build();
+    toolItems()[0]->trigger();
+    EXPECT_EQ(waitForRecord(folder / "record"), (std::vector<std::string>{"[-a]", "[b c]", folder.str("work dir")}));
+    toolItems()[1]->trigger();
+    EXPECT_EQ(waitForRecord(folder / "record2"), (std::vector<std::string>{QDir::currentPath().toStdString()}));
+    EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(ToolsMenuTest, AToolThatCannotStartSaysSo) {
+    // Missing; in the current folder only (never searched); a working folder that is not there.
+    makeRecorder(folder / "work dir/velmor-here-only", folder / "record");
+    ASSERT_TRUE(QDir::setCurrent(q(folder / "work dir")));
+    env.set("PATH", folder.str("bin") + ":.:");
+    options->Tools = {{"Missing", folder.str("bin/none").c_str(), "", ""},
+                      {"Here", "velmor-here-only", "", ""},
+                      {"No folder", "/bin/true", folder.str("gone").c_str(), ""}};
+    build();
+    for (QAction* item : toolItems()) item->trigger();
+    QDir::setCurrent(QDir::rootPath());
+    ASSERT_EQ(prompts.asked().size(), 3u);
+    for (const auto& asked : prompts.asked()) {
+        EXPECT_EQ(asked.request.caption, QStringLiteral("错误"));
+        EXPECT_EQ(asked.request.text, QStringLiteral("调用工具失败！"));
+    }
+    EXPECT_FALSE(fs::exists(folder / "record"));
+}
+
+} // namespace
