@@ -1,5 +1,6 @@
 #include "EffectTestHost.h"
 
+#include "HostServices.h"
 #include "ModalAnswer.h"
 #include "TestFiles.h"
 
@@ -67,6 +68,33 @@ void EffectTestHost::declineUndo(bool decline) {
         settings.NoMoreUndoRedoDataSizeWarnAction = decline ? 0 : 1;
         undo->SetWarningSettings(settings);
     }
+}
+
+void EffectTestHost::refuseService(int32_t service, int after) {
+    refused_[service] = after;
+    if (wrapped_) return;
+    wrapped_ = true;
+    TPlugInManager& plugIns = *manager.PlugInManager();
+    // The manager fills its record in its hook; the entry then gets a copy that reaches the host through the filter.
+    plugIns.SetBeforeProcess(
+        [this, original = plugIns.BeforeProcess()](int32_t& cancel, const TPluginInfoRecord& info) {
+            if (original) original(cancel, info);
+            THostPluginInterfaceRecord* rec = manager.PlugInManager()->ProcessData();
+            if (cancel != 0 || !rec) return;
+            filtered_ = *rec;
+            filtered_.HostCallback = &EffectTestHost::filterService;
+            filtered_.Context = this;
+            manager.PlugInManager()->SetProcessData(&filtered_, kInterfaceRecordSize);
+        });
+}
+
+void EffectTestHost::filterService(void* context, int32_t service, void** data, int32_t* size, int32_t* result) {
+    auto* host = static_cast<EffectTestHost*>(context);
+    if (auto it = host->refused_.find(service); it != host->refused_.end() && it->second-- <= 0) {
+        *result = 1;
+        return;
+    }
+    DispatchHostService(&host->manager, service, data, size, result);
 }
 
 int32_t EffectTestHost::run(int ordinal) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     void close();
     // The user has told the size question once and for all to decline undo, or to record it however large.
     void declineUndo(bool decline);
+
+    // From now on the host answers this service with Result 1 and does nothing, once it has served it `after` times
+    // (counted from this call).
+    void refuseService(int32_t service, int after = 0);
+    void acceptServices() { refused_.clear(); }
 
     // Runs the effect of this ordinal on the active document; the result the effect gave the host.
     int32_t run(int ordinal);
@@ -64,7 +70,12 @@ public:
     QStringList boxes;
 
 private:
+    static void filterService(void* context, int32_t service, void** data, int32_t* size, int32_t* result);
+
     int opened_ = 0;
+    std::map<int32_t, int> refused_; // service -> calls still served
+    THostPluginInterfaceRecord filtered_{};
+    bool wrapped_ = false;
 };
 
 // PCM helpers for effect tests.

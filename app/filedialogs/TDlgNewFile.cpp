@@ -1,5 +1,6 @@
 #include "TDlgNewFile.h"
 
+#include "EngineCaptions.h"
 #include "FormatEntry.h"
 #include "HelpPages.h"
 #include "Prompts.h"
@@ -144,12 +145,13 @@ void TDlgNewFile::BtnOKClick() {
     const uint32_t channels = uint32_t(channels_->checkedId() + 1), bits = uint32_t(bits_->checkedId() + 1) * 8;
     const std::optional<TWaveFormatRecord> format = rate ? checkedFormat(*rate, channels, bits) : std::nullopt;
     if (!format) {
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("输入的频率不正确！"), PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("输入的频率不正确！"), PromptIcon::Error);
         return;
     }
     if (*rate > 48000 &&
-        prompts_.ask({QStringLiteral("警告"), QStringLiteral("使用大于48000赫兹的频率可能无法正确播放，继续吗？"),
-                      PromptIcon::Warning, PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
+        prompts_.ask({QString::fromUtf8(kWarningCaption),
+                      QStringLiteral("使用大于48000赫兹的频率可能无法正确播放，继续吗？"), PromptIcon::Warning,
+                      PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
         return;
     format_ = *format;
     result_ = 0;

@@ -1,5 +1,6 @@
 #include "TDlgSampleInfo.h"
 
+#include "EngineCaptions.h"
 #include "FormatEntry.h"
 #include "HelpPages.h"
 #include "Length2Time.h"
@@ -220,13 +221,14 @@ void TDlgSampleInfo::LstBoxFrequencyClick() {
 void TDlgSampleInfo::BtnOKClick() {
     const std::optional<int32_t> rate = parseRate(EditFrequency->text());
     if (rate && *rate < 2000) {
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("频率至少大于等于2000赫兹"), PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("频率至少大于等于2000赫兹"),
+                         PromptIcon::Error);
         return;
     }
     const std::optional<TWaveFormatRecord> format =
         rate ? checkedFormat(*rate, RdoBtnMono->isChecked() ? 1 : 2, RdoBtn8Bit->isChecked() ? 8 : 16) : std::nullopt;
     if (!format) {
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("无效数值"), PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("无效数值"), PromptIcon::Error);
         return;
     }
     format_ = *format;

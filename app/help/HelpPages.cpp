@@ -1,5 +1,6 @@
 #include "HelpPages.h"
 
+#include "EngineCaptions.h"
 #include "ProgramPaths.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
@@ -30,11 +31,13 @@ bool showHelpContext(int context, Prompts& prompts) { return showHelpContext(con
 bool showHelpContext(int context, Prompts& prompts, const QString& helpFolder) {
     const QString page = helpPagePath(context, helpFolder);
     if (!QFileInfo(page).isFile()) {
-        prompts.message(QStringLiteral("错误"), QStringLiteral("找不到帮助文件：%1").arg(page), PromptIcon::Error);
+        prompts.message(QString::fromUtf8(kErrorCaption), QStringLiteral("找不到帮助文件：%1").arg(page),
+                        PromptIcon::Error);
         return false;
     }
     if (!platform::shellOpenFile(page)) {
-        prompts.message(QStringLiteral("错误"), QStringLiteral("无法打开帮助文件：%1").arg(page), PromptIcon::Error);
+        prompts.message(QString::fromUtf8(kErrorCaption), QStringLiteral("无法打开帮助文件：%1").arg(page),
+                        PromptIcon::Error);
         return false;
     }
     return true;

@@ -160,7 +160,7 @@ public:
     void PaintBoxWaveShapeMouseMove(QMouseEvent* e);
     void PaintBoxWaveShapeMouseUp(QMouseEvent* e);
     void PaintBoxWaveShapeDblClick(QMouseEvent* e);
-    // Rulers and overview bar (drags that leave the box do not scroll on by themselves).
+    // Rulers and overview bar (a horizontal ruler drag resting outside the ruler scrolls on like a selection).
     void PaintBoxHRullerMouseDown(QMouseEvent* e);
     void PaintBoxHRullerMouseMove(QMouseEvent* e);
     void PaintBoxHRullerMouseUp(QMouseEvent* e);
@@ -225,7 +225,7 @@ private:
     enum class AutoScroll { Wave, Ruler };
     void setupPointer();
     void setupSidePane();
-    void sidePaneStored();
+    void sidePaneStored(int width);
     void storeView(int64_t start, int64_t end, uint32_t parts);
     void storeSelection(int64_t start, int64_t end, int64_t anchor, bool selecting);
     void showPositionHint(const QMouseEvent* e);
@@ -260,7 +260,8 @@ private:
     bool autoScrolling_ = false;
     AutoScroll autoScrollKind_ = AutoScroll::Wave;
     int autoScrollX_ = 0;
-    int wheelDelta_ = 0; // wheel turns not yet a whole notch
+    int wheelDelta_ = 0;    // wheel turns not yet a whole notch
+    int sidePaneWidth_ = 0; // the width given while the splitter is not laid out
     int busy_ = 0;
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read

@@ -404,7 +404,8 @@ void TFormMain::wheelEvent(QWheelEvent* e) {
 
 bool TFormMain::filterWheel(QObject* watched, QEvent* e) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
+    // Not while the window takes no input (a plug-in run, a save): a disabled widget gets no wheel.
+    if (!widget || widget->window() != this || !widget->isEnabled()) return false;
     wheelEvent(static_cast<QWheelEvent*>(e));
     return true;
 }

@@ -127,13 +127,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     }
     // Escape and Enter belong to the edit while it is open, not to a window shortcut (Escape stops playback).
     case QEvent::ShortcutOverride:
-        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
+            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
             e->accept();
             return true;
         }
         break;
     case QEvent::KeyPress:
-        if (editingTimeField_ && qobject_cast<QLineEdit*>(watched) && closesEdit(static_cast<QKeyEvent*>(e)->key())) {
+        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
+            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
             TimeEditClose(static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape);
             return true;
         }
@@ -227,18 +229,22 @@ void TFormMain::setupSidePane() {
     connect(SplitterMain, &QSplitter::splitterMoved, this, [this] { SplitterMainMoved(); });
 }
 
-int TFormMain::SidePaneWidth() const { return SplitterMain->sizes().value(0); }
+// A splitter that is not shown yet answers no useful sizes: the width given last stands for it until then.
+int TFormMain::SidePaneWidth() const {
+    return SplitterMain->isVisible() ? SplitterMain->sizes().value(0) : sidePaneWidth_;
+}
 
 void TFormMain::SetSidePaneWidth(int width) {
     const int total = SplitterMain->sizes().value(0) + SplitterMain->sizes().value(1);
-    width = std::clamp(width, 1, std::max(total - 1, 1));
-    SplitterMain->setSizes({width, std::max(total - width, 1)});
-    sidePaneStored();
+    // Shown: the pane takes its part of the splitter. Not yet: the wave area's stretch takes the rest at the layout.
+    width = SplitterMain->isVisible() ? std::clamp(width, 1, std::max(total - 1, 1)) : std::max(width, 1);
+    sidePaneWidth_ = width;
+    SplitterMain->setSizes({width, SplitterMain->isVisible() ? std::max(total - width, 1) : 1});
+    sidePaneStored(width);
 }
 
 // The width goes to the options and the button shows which way it will move the pane.
-void TFormMain::sidePaneStored() {
-    const int width = SidePaneWidth();
+void TFormMain::sidePaneStored(int width) {
     options_.PageControlMultiFunctionWidth = std::max(width, 1);
     auto* button = findChild<QPushButton*>("ButtonMaxWaveShape");
     button->setText(width > 1 ? QStringLiteral("<---|") : QStringLiteral("|--->"));
@@ -256,8 +262,10 @@ void TFormMain::ButtonMaxWaveShapeClick() {
 }
 
 void TFormMain::SplitterMainMoved() {
-    if (SidePaneWidth() < 1) SetSidePaneWidth(1);
-    sidePaneStored();
+    if (SidePaneWidth() < 1)
+        SetSidePaneWidth(1);
+    else
+        sidePaneStored(SidePaneWidth());
 }
 
 } // namespace velmor

@@ -1,6 +1,7 @@
 #include "TDlgToolsConfigure.h"
 
 #include "DesktopEntryIcon.h"
+#include "EngineCaptions.h"
 #include "HelpPages.h"
 #include "Prompts.h"
 #include "TDlgToolProperties.h"
@@ -65,7 +66,7 @@ void TMItemToolsClickEvent::ToolItemClick(const QAction* item) const {
     if (index < 0 || index >= options_->Tools.size()) return;
     const TToolItem& tool = options_->Tools[index];
     if (!platform::startTool(tool.Execution, tool.Parameters, tool.WorkingDir))
-        prompts_->message(QStringLiteral("错误"), QStringLiteral("调用工具失败！"), PromptIcon::Error);
+        prompts_->message(QString::fromUtf8(kErrorCaption), QStringLiteral("调用工具失败！"), PromptIcon::Error);
 }
 
 TDlgToolsConfigure::TDlgToolsConfigure(TOptions& options, Prompts& prompts, TDualImageList* images, QWidget* parent)

@@ -174,6 +174,8 @@ bool RecordingSession::splitPart(std::string next) {
         const auto rc = file_.createPart(next);
         if (rc == platform::PlCreateResult::Created) {
             parts_.push_back(next);
+            std::lock_guard<std::mutex> lock(splitLock_);
+            currentPart_ = next;
             partStart_ = written_;
             return true;
         }

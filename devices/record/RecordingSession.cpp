@@ -131,6 +131,8 @@ bool RecordingSession::openFile() {
     }
     recordedFileName_ = file_.path();
     parts_ = {recordedFileName_};
+    std::lock_guard<std::mutex> lock(splitLock_);
+    currentPart_ = recordedFileName_;
     return true;
 }
 
@@ -266,6 +268,16 @@ void RecordingSession::RequestSplit(const std::string& nextFileName) {
     std::lock_guard<std::mutex> lock(splitLock_);
     splitPending_ = true;
     nextFileName_ = nextFileName;
+}
+
+bool RecordingSession::SplitPending() const {
+    std::lock_guard<std::mutex> lock(splitLock_);
+    return splitPending_;
+}
+
+std::string RecordingSession::CurrentPart() const {
+    std::lock_guard<std::mutex> lock(splitLock_);
+    return currentPart_;
 }
 
 void RecordingSession::SetVoiceActivation(bool on, double thresholdDB, int32_t silenceReservedMs) {

@@ -129,6 +129,10 @@ public:
     const std::string& RecordedFileName() const { return recordedFileName_; }
     // Buffers the capture thread has taken so far.
     uint64_t ProcessedBuffers() const { return processed_.load(); }
+    // A split asked for and not yet made by the capture thread.
+    bool SplitPending() const;
+    // The file being written now: the recording's first, or its newest part.
+    std::string CurrentPart() const;
 
     // Tests: the free space of a folder, instead of the file system's.
     void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
@@ -197,8 +201,9 @@ private:
     int32_t silenceMs_ = 0;
     bool limitReached_ = false;
 
-    std::mutex splitLock_; // guards the three below
+    mutable std::mutex splitLock_; // guards the four below
     bool splitPending_ = false;
+    std::string currentPart_;
     std::string nextFileName_;
     int splitCounter_ = 1;
 

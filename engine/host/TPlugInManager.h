@@ -97,6 +97,9 @@ public:
     void SetBeforeProcess(TBeforeProcessHook Hook) { FBeforeProcess = std::move(Hook); }
     void SetAfterProcess(TAfterProcessHook Hook) { FAfterProcess = std::move(Hook); }
     void ClearBeforeProcess() { FBeforeProcess = nullptr; }
+    // The hook and record in use, so that a test can wrap them.
+    const TBeforeProcessHook& BeforeProcess() const { return FBeforeProcess; }
+    THostPluginInterfaceRecord* ProcessData() const { return FProcessRec; }
     void ClearAfterProcess() { FAfterProcess = nullptr; }
     void SetAboutData(const THostPluginInterfaceRecord& Rec) { FAboutRec = Rec; }
 

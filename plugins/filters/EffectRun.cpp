@@ -27,8 +27,12 @@ private:
 } // namespace
 
 int32_t EffectRun::run(const std::function<WalkOutcome()>& passes) {
-    const TWaveRegionRecord region = link_.document().Region;
-    if (!link_.SaveUndo(undoMode_, region.SelStart, region.SelLength, texts_.undoCaption)) return prFailed;
+    const TWaveRegionRecord& region = link_.document().Region;
+    return run(region.SelStart, region.SelLength, passes);
+}
+
+int32_t EffectRun::run(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes) {
+    if (!link_.SaveUndo(undoMode_, start, length, texts_.undoCaption)) return prFailed;
     WalkOutcome outcome = WalkOutcome::Failed;
     bool threw = false;
     {
@@ -41,8 +45,7 @@ int32_t EffectRun::run(const std::function<WalkOutcome()>& passes) {
     switch (outcome) {
     case WalkOutcome::Done:
         // A redo side that could not be written leaves a step the host undoes but will not redo.
-        if (link_.undoRecorded())
-            (void)link_.SaveRedo(undoMode_, region.SelStart, region.SelLength, texts_.undoCaption);
+        if (link_.undoRecorded()) (void)link_.SaveRedo(undoMode_, start, length, texts_.undoCaption);
         return prOK;
     case WalkOutcome::Stopped:
         return link_.undoRecorded() ? prAborted : prOK;

@@ -34,6 +34,8 @@ public:
 
     // Runs the passes over the document's selection and answers the effect's result code.
     int32_t run(const std::function<WalkOutcome()>& passes);
+    // The same with the undo and redo items over the bytes the passes rewrite, where that is not the selection.
+    int32_t run(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes);
 
 private:
     FilterHostLink& link_;

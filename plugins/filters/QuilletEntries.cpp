@@ -3,12 +3,20 @@
 #include "PlugInEntry.h"
 #include "PluginExports.h"
 #include "ProgramPaths.h"
+#include "TDlg3DExpand.h"
+#include "TDlgCompand.h"
 #include "TDlgDCBias.h"
+#include "TDlgEcho.h"
 #include "TDlgEmphasis.h"
 #include "TDlgFade.h"
 #include "TDlgInvertReverse.h"
+#include "TDlgPanning.h"
 #include "TDlgPassFilter.h"
+#include "TDlgSilence.h"
+#include "TDlgSilenceKiller.h"
+#include "TDlgSimpleTone.h"
 #include "TDlgStatics.h"
+#include "TDlgStereoMix.h"
 #include "TDlgVolume.h"
 #include "TNoDialogPublicFilter.h"
 
@@ -49,9 +57,6 @@ template <class Dialog> int32_t runDialog(ExecuteCall& call) {
                           call.rec.HostExeName.str());
 }
 
-// An effect this library does not carry out yet: nothing to do.
-int32_t notYet(ExecuteCall&) { return prCancelled; }
-
 const std::array<FilterEntry, 24> kEntries{{
     {"Volume", "功率调节", "调节音量...", "以百分比或分贝调节音量", "关于音量调节...", "调节音量", "VOLUME",
      runDialog<TDlgVolume>},
@@ -62,9 +67,10 @@ const std::array<FilterEntry, 24> kEntries{{
     {"Smooth", "频率调节", "平滑...", "削减尖锐高频分量", "关于平滑...", "平滑", "Smooth", runDialog<TDlgSmooth>},
     {"Hard", "频率调节", "粗糙...", "对尖锐高频分量增益", "关于粗糙...", "粗糙", "Hard", runDialog<TDlgHard>},
     {"Statics", "数据分析", "统计...", "统计音频数据特性", "关于统计...", "统计", "STATICS", runDialog<TDlgStatics>},
-    {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand", notYet},
-    {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", notYet},
-    {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", notYet},
+    {"3DExpand", "延时", "三维扩展...", "增强音频的三维空间效果", "关于三维扩展...", "三维扩展", "3DExpand",
+     runDialog<TDlg3DExpand>},
+    {"Silence", "产生", "静音...", "强制或插入静音", "关于静音...", "静音", "SILENCE", runDialog<TDlgSilence>},
+    {"Echo", "延时", "回声...", "制造回声效果", "关于回声...", "回声", "ECHO", runDialog<TDlgEcho>},
     {"Invert", "功率调节", "反相...", "将音频数据相位反转", "关于反相...", "反相", "Invert", runDialog<TDlgInvert>},
     {"StereoLRExchange", "立体声", "左右交换", "将左右声道对调", "关于左右交换...", "左右交换", "STEREOL<->R",
      runTool<TDlgStereoLRExchange>},
@@ -72,22 +78,25 @@ const std::array<FilterEntry, 24> kEntries{{
      runTool<TDlgStereoLOverlayR>},
     {"StereoROverlayL", "立体声", "右替换左", "用右声道替换左声道", "关于右替换左...", "右替换左", "STEREOR->L",
      runTool<TDlgStereoROverlayL>},
-    {"StereoLPlusR", "立体声", "左右相加...", "计算左右声道的和值", "关于左右相加...", "左右相加", "StereoL+R", notYet},
+    {"StereoLPlusR", "立体声", "左右相加...", "计算左右声道的和值", "关于左右相加...", "左右相加", "StereoL+R",
+     runDialog<TDlgStereoLPlusR>},
     {"StereoLMinusR", "立体声", "左减右...", "计算左声道与右声道的差值", "关于左减右...", "左减右", "StereoL-R",
-     notYet},
+     runDialog<TDlgStereoLMinusR>},
     {"StereoRMinusL", "立体声", "右减左...", "计算右声道与左声道的差值", "关于右减左...", "右减左", "StereoR-L",
-     notYet},
+     runDialog<TDlgStereoRMinusL>},
     {"Reverse", "功率调节", "反转...", "将音频数据前后翻转", "关于反转...", "反转", "Reverse", runDialog<TDlgReverse>},
-    {"Panning", "立体声", "平移...", "立体声音源位移", "关于平移...", "平移", "PANNING", notYet},
+    {"Panning", "立体声", "平移...", "立体声音源位移", "关于平移...", "平移", "PANNING", runDialog<TDlgPanning>},
     {"DCBias", "功率调节", "直流偏移...", "调整声音的直流偏移", "关于直流偏移...", "直流偏移", "DCBIAS",
      runDialog<TDlgDCBias>},
-    {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS", notYet},
-    {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION", notYet},
+    {"Compress", "功率调节", "压缩...", "压缩信号的动态范围", "关于压缩...", "压缩", "COMPRESS",
+     runDialog<TDlgCompress>},
+    {"Expansion", "功率调节", "扩张...", "伸展信号的动态范围", "关于扩张...", "扩张", "EXPANSION",
+     runDialog<TDlgExpansion>},
     {"Emphasis", "频率调节", "强调...", "重读音频", "关于强调...", "强调", "EMPHASIS", runDialog<TDlgEmphasis>},
     {"SimpleTone", "产生", "简单频率发生器...", "产生任意频率的声音", "关于简单频率发生器...", "简单频率发生器",
-     "SIMPLETONE", notYet},
+     "SIMPLETONE", runDialog<TDlgSimpleTone>},
     {"SilenceKiller", "功率调节", "静音消除...", "消除声音中静音区域", "关于静音消除...", "静音消除", "SILNCKILLER",
-     notYet},
+     runDialog<TDlgSilenceKiller>},
 }};
 
 constexpr const char* kLibraryFile = "Quillet.so";

@@ -1,5 +1,6 @@
 #include "TDialogPublicFilter.h"
 
+#include "LengthChange.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
 #include "ShellOpen.h"
@@ -48,9 +49,20 @@ int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObject
     FDocument = Document;
     FProgramPath = ProgramPath;
     link_.emplace(*Document, ProgressCallback, HostCallback, Context);
-    if (Document->DataLength == 0) return FResult;
-    selectAllWhenEmpty(*Document);
-    if (!isSoundDescription(*Document)) return prFailed;
+    if (const QString text = refusal(*Document); !text.isEmpty()) {
+        // The dialog never shows: the box belongs to the host's window, not to a dialog nobody sees.
+        prompts_->setOwner(parentWidget());
+        showParameterError(text);
+        prompts_->setOwner(this);
+        return FResult;
+    }
+    if (addsData_) {
+        if (!isSoundFormatAndRegion(*Document)) return prFailed;
+    } else {
+        if (Document->DataLength == 0) return FResult;
+        selectAllWhenEmpty(*Document);
+        if (!isSoundDescription(*Document)) return prFailed;
+    }
     if (PresetManagerPro) {
         if (!identity_.presetSection.isEmpty()) {
             const ProgramPaths paths = ProgramPaths::ofHostProgram(ProgramPath);
@@ -192,6 +204,20 @@ void TDialogPublicFilter::showParameterError(const QString& text) {
 
 int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode) {
     EffectRun run(*link_, {identity_.undoCaption.toStdString(), identity_.progressCaption.toStdString()}, undoMode);
+    makeBusy(run);
+    FResult = run.run(passes);
+    return FResult;
+}
+
+int32_t TDialogPublicFilter::runEffectOver(uint32_t start, uint32_t length,
+                                           const std::function<WalkOutcome()>& passes) {
+    EffectRun run(*link_, {identity_.undoCaption.toStdString(), identity_.progressCaption.toStdString()});
+    makeBusy(run);
+    FResult = run.run(start, length, passes);
+    return FResult;
+}
+
+void TDialogPublicFilter::makeBusy(EffectRun& run) {
     run.setBusy = [this](bool busy) {
         if (busy) {
             hide();
@@ -201,8 +227,6 @@ int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passe
             show();
         }
     };
-    FResult = run.run(passes);
-    return FResult;
 }
 
 } // namespace velmor::filters

@@ -70,10 +70,15 @@ protected:
     // Called before the dialog shows, after the presets are loaded and applied: the effect fits its controls to the
     // document.
     virtual void prepare() {}
+    // A text when the effect refuses the document before anything shows (even one without data): the text is shown
+    // in a box captioned "错误" and Execute returns prCancelled.
+    virtual QString refusal(const TWaveObjectInfoAndData&) const { return QString(); }
     virtual void ApplyDefaults() {}
     virtual void StoreDefaults() {}
     // Whether showing the dialog resets the progress window.
     void setResetsProgressOnShow(bool resets) { resetsProgressOnShow_ = resets; }
+    // An effect that adds data: shown for a document without data too, its empty selection kept as it is.
+    void setAddsData(bool adds) { addsData_ = adds; }
 
     // The presets box, made by makePresetManager (or by the effect with the prompts below).
     TPresetManagerPro* PresetManagerPro = nullptr;
@@ -109,6 +114,8 @@ protected:
     void showParameterError(const QString& text);
     // The OK template around the effect's passes; sets and returns the result.
     int32_t runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode = umInPlace);
+    // The same with the undo and redo items over start, length instead of the selection.
+    int32_t runEffectOver(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes);
     FilterHostLink& link() { return *link_; }
     // Ends the OK handler: the dialog closes.
     void closeAfterOk() { done(QDialog::Rejected); }
@@ -123,6 +130,8 @@ protected:
 private:
     void updateChannelGroups();
     int runModal();
+    // The dialog hides and the cursor is busy while the run's passes work.
+    void makeBusy(EffectRun& run);
 
     EffectIdentity identity_;
     std::unique_ptr<QtPrompts> prompts_;
@@ -130,6 +139,7 @@ private:
     std::string FProgramPath;
     std::optional<FilterHostLink> link_;
     bool resetsProgressOnShow_ = true;
+    bool addsData_ = false;
     bool closed_ = false;
     bool shownOnce_ = false;
     bool monoDisablesRightGroup_ = false;

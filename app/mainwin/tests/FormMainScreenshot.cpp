@@ -1,11 +1,14 @@
-// Shoots the main window under a display: empty, with a stereo WAV open and a selection, and after an effect from
-// the plug-in menu ran on it. Run by scripts/screenshot-mainwin under Xvfb, not by ctest. Prints the names of the
+// Shoots the main window under a display: empty, with a stereo WAV open and a selection, after an effect from
+// the plug-in menu ran on it, and after a selection dragged with the mouse in a zoomed view with the side pane
+// collapsed. Run by scripts/screenshot-mainwin under Xvfb, not by ctest. Prints the names of the
 // plug-in menu items so a reader sees what the menu offered.
 #include "FormMainFixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,5 +58,20 @@ int main(int argc, char** argv) {
     else
         std::fprintf(stderr, "no channel swap item\n");
     shoot(window, out + "/mainwin-effect.png");
+    // Zoomed in, the pane collapsed, a selection dragged on the wave; the time fields in minutes and seconds.
+    window.findChild<QPushButton*>("ButtonMaxWaveShape")->click();
+    window.Manager().ChangeView([](WaveObjectView& v) { return v.SetSelection(22050 * 2, 22050 * 2); });
+    window.Command("MItemViewScale6")->trigger();
+    window.SetViewFormat(3);
+    settle();
+    auto* box = window.findChild<QWidget*>("PaintBoxWaveShape");
+    auto send = [box](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, 40), box->mapToGlobal(QPointF(x, 40)), Qt::LeftButton, buttons, {});
+        QCoreApplication::sendEvent(box, &e);
+    };
+    send(QEvent::MouseButtonPress, box->width() / 5, Qt::LeftButton);
+    send(QEvent::MouseMove, box->width() / 2, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, box->width() * 3 / 5, Qt::NoButton);
+    shoot(window, out + "/mainwin-selection.png");
     return 0;
 }

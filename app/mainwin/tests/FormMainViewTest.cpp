@@ -53,6 +53,7 @@ protected:
     void select(int64_t start, int64_t end) {
         window().Manager().ChangeView([&](WaveObjectView& v) { return v.SetSelection(start, end); });
         window().RefreshTimeFields();
+        window().RefreshCommandStates();
     }
     static void move(QWidget* box, int x, int y, Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), box->mapToGlobal(QPointF(x, y)), Qt::NoButton, buttons, {});
@@ -97,10 +98,10 @@ TEST_P(FormMainView, ASelectionDragAutoScrollsFromOneTimerWhileThePointerRestsOu
     for (int i = 0; i < 5; ++i) move(box, w + 75, 10, Qt::LeftButton); // more moves outside: no loop of their own
     EXPECT_EQ(window().findChildren<QTimer*>("AutoScrollTimer").size(), 1);
     const uint32_t rested = doc().FView.ViewStart;
-    QTest::qWait(6 * TFormMain::kAutoScrollMs);
-    const int64_t travelled = int64_t(doc().FView.ViewStart) - rested;
-    EXPECT_GE(travelled, 2 * step) << "scrolling goes on while the mouse rests outside";
-    EXPECT_EQ(travelled % step, 0);
+    auto travelled = [&] { return int64_t(doc().FView.ViewStart) - rested; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return travelled() >= 2 * step; }, 5000))
+        << "scrolling goes on while the mouse rests outside";
+    EXPECT_EQ(travelled() % step, 0);
     EXPECT_EQ(doc().FRegion.SelStart, anchor);
     EXPECT_EQ(doc().FRegion.SelEnd, view::dragPosition(w + 75, view::bytesPerPixel(viewLength, w),
                                                        doc().FView.ViewStart, doc().FDataLength, 1))
@@ -205,6 +206,11 @@ TEST_P(FormMainView, TheWheelZoomsFromAnyPartOfTheWindowInWholeNotchesAndIgnores
     EXPECT_EQ(doc().FView.ViewLength, all / 2) << "sideways";
     wheel(tabs, QPoint(5, 5), QPoint(0, -120));
     EXPECT_GT(doc().FView.ViewLength, all / 2) << "towards the user: out";
+    const uint32_t out = doc().FView.ViewLength;
+    window().SetInputEnabled(false); // as during a plug-in run
+    wheel(child("PaintBoxWaveShape"), QPoint(5, 5), QPoint(0, 120));
+    window().SetInputEnabled(true);
+    EXPECT_EQ(doc().FView.ViewLength, out) << "no zoom while the window takes no input";
 }
 
 TEST_P(FormMainView, TimeFieldsCommitOnceOnEnterOrLeavingAndEscapeNeverReachesAWindowShortcut) {
@@ -350,6 +356,107 @@ TEST_P(FormMainView, TheSidePaneCollapsesAndComesBackWithItsWidthSaved) {
     window().resize(400, 600);
     QCoreApplication::processEvents();
     EXPECT_GE(child("StatusPanel0")->width(), 170);
+}
+
+// The keys reach their commands through the window's shortcuts; the vertical ruler drags the wave up and down.
+TEST_P(FormMainView, KeysMoveTheCursorAndPanAndTheVerticalRulerDragsAndResets) {
+    open({.rate = 8000, .channels = 1, .bits = 16, .frames = 80000});
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto* box = child("PaintBoxWaveShape");
+    select(80000, 80000);
+    command("MItemViewScale4")->trigger(); // ten bytes a pixel from the cursor
+    const int64_t step = view::keyStep(doc().FView.ViewLength, 2, box->width());
+    ASSERT_GT(step, 0);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    EXPECT_EQ(doc().FRegion.SelStart, 80000 + step);
+    QTest::keyClick(&window(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(doc().FRegion.SelEnd, 80000 + 2 * step);
+    const uint32_t start = doc().FView.ViewStart;
+    QTest::keyClick(&window(), Qt::Key_Left, Qt::ControlModifier); // pan left: later audio
+    EXPECT_GT(doc().FView.ViewStart, start);
+    QTest::keyClick(&window(), Qt::Key_Home);
+    EXPECT_EQ(doc().FRegion.SelStart, 0u);
+    EXPECT_EQ(doc().FView.ViewStart, 0u);
+
+    auto* ruler = child("PaintBoxVRuller");
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(5, 50));
+    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(8).shape());
+    move(ruler, 5, 53, Qt::LeftButton);
+    move(ruler, 5, 57, Qt::LeftButton);
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(5, 57));
+    EXPECT_EQ(doc().FView.VerticalOffset, 7) << "the wave follows the pointer";
+    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    QTest::mouseDClick(ruler, Qt::LeftButton, {}, QPoint(5, 57));
+    EXPECT_EQ(doc().FView.VerticalOffset, 0) << "a double click resets";
+    command("MItemVerticalZoomIn")->trigger();
+    command("MItemViewPanDown")->trigger();
+    ASSERT_NE(doc().FView.VerticalRange, 32767.0);
+    command("MItemViewVerticalZoomAll")->trigger();
+    EXPECT_EQ(doc().FView.VerticalRange, 32767.0);
+    EXPECT_EQ(doc().FView.VerticalOffset, 0);
+}
+
+// An odd number of 8-bit mono bytes relabelled as 16-bit stereo leaves a partial last frame: nothing reads, selects
+// or moves past the whole frames (the sanitizer build checks every read), and the bytes stay for the way back.
+TEST_P(FormMainView, ARelabelLeavingAPartialLastFrameKeepsEveryReaderInsideTheWholeFrames) {
+    open({.rate = 8000, .channels = 1, .bits = 8, .frames = 40001, .signal = "square"});
+    const std::vector<uint8_t> before = bytes();
+    window().findChild<QAction*>("PPMBitRateItem2")->trigger();
+    window().findChild<QAction*>("PPMChannelsItem2")->trigger();
+    ASSERT_EQ(doc().FFormat.BlockAlign, 4u);
+    ASSERT_EQ(doc().FDataLength, 40001);
+    const int64_t whole = 40000;
+    EXPECT_EQ(doc().FView.ViewEnd, whole) << "show all ends at the whole frames";
+    auto* box = child("PaintBoxWaveShape");
+    auto inside = [&](const char* step) {
+        EXPECT_LE(doc().FRegion.SelEnd, whole) << step;
+        EXPECT_LE(doc().FView.ViewEnd, whole) << step;
+        EXPECT_EQ(doc().FRegion.SelStart % 4, 0u) << step;
+        EXPECT_EQ(doc().FRegion.SelEnd % 4, 0u) << step;
+    };
+    (void)box->grab(); // the wave drawn over the last frames
+    for (int i = 0; i < 2000 && !window().SummariesCurrent(); ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(window().SummariesCurrent());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width(), 10));
+    inside("a click at the right edge");
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(box->width() / 2, 10));
+    move(box, box->width() + 300, 10, Qt::LeftButton);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(box->width() + 300, 10));
+    inside("a drag past the end");
+    command("MItemEditPositionEnd")->trigger();
+    EXPECT_EQ(doc().FRegion.SelStart, whole);
+    command("MItemEditPositionRight")->trigger();
+    inside("right from the end");
+    command("MItemEditSelectAll")->trigger();
+    inside("select all");
+    command("MItemEditSelectInvert")->trigger();
+    select(whole - 8, whole);
+    ASSERT_TRUE(command("MItemEditCopy")->isEnabled());
+    command("MItemEditCopy")->trigger();
+    EXPECT_EQ(command("MItemClipFormat")->text(), "剪贴板1:8000赫兹,16位,立体声 | 8");
+    command("MItemEditPositionHome")->trigger();
+    ASSERT_TRUE(command("MItemEditPaste")->isEnabled());
+    command("MItemEditPaste")->trigger(); // the editor moves no partial frame: the length stays
+    EXPECT_EQ(doc().FDataLength, 40001);
+    (void)box->grab();
+    // Back to 8-bit mono through the undo steps: every byte is still there.
+    command("MItemEditUndo")->trigger();
+    command("MItemEditUndo")->trigger();
+    EXPECT_EQ(doc().FFormat.BlockAlign, 1u);
+    EXPECT_EQ(bytes(), before);
+    (void)box->grab();
+}
+
+// Start-up sets the stored width before the window shows.
+TEST(FormMainSidePane, TheStoredWidthTakesBeforeTheWindowShows) {
+    FormMainFixture f;
+    f.window->SetSidePaneWidth(240);
+    EXPECT_EQ(f.options->PageControlMultiFunctionWidth, 240);
+    f.window->resize(900, 600);
+    f.window->show();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(f.window->SidePaneWidth(), 240, 60) << "the splitter shares out what it has kept";
 }
 
 } // namespace

@@ -50,41 +50,48 @@ protected:
         TDlgToolsConfigure builder(*options, prompts, images());
         builder.RemoveToolItems(&menu);
     }
-    // A red square and a desktop entry that gives it to programs of this name.
-    void makeDesktopEntry(const std::string& program) {
-        QImage red(32, 32, QImage::Format_ARGB32);
-        red.fill(Qt::red);
-        ASSERT_TRUE(red.save(q(folder / "red.png")));
+    // A square of one colour and a desktop entry that gives it to programs of this name: by its path, or by a name
+    // found in the pixmaps folder beside the applications folder.
+    void makeDesktopEntry(const std::string& program, Qt::GlobalColor colour, bool byName) {
+        QImage square(32, 32, QImage::Format_ARGB32);
+        square.fill(colour);
+        const fs::path file = byName ? folder / "data/pixmaps" / (program + "-icon.png") : folder / (program + ".png");
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(square.save(q(file)));
         writeFile(folder / "data/applications" / (program + ".desktop"),
                   "[Desktop Entry]\nType=Application\nName=Test\nExec=" + program +
-                      " %F\nIcon=" + folder.str("red.png") + "\n");
+                      " %F\nIcon=" + (byName ? program + "-icon" : file.string()) + "\n");
     }
 };
 
 TEST_F(ToolsMenuTest, ItemsFollowTheBuiltInsWithTagsAndImagesAndGoAgainWithTheirImages) {
     makeRecorder(folder / "bin/velmor-test-tool", folder / "unused");
-    makeDesktopEntry("velmor-test-tool");
+    makeRecorder(folder / "bin/velmor-named-tool", folder / "unused");
+    makeDesktopEntry("velmor-test-tool", Qt::red, false);
+    makeDesktopEntry("velmor-named-tool", Qt::blue, true);
     options->Tools = {{"Missing", "/no/such/program", "", ""},
                       {"On the path", "velmor-test-tool", "", ""},
-                      {"Shell", "/bin/sh", "", ""}};
+                      {"Shell", "/bin/sh", "", ""},
+                      {"Named icon", folder.str("bin/velmor-named-tool").c_str(), "", ""}};
     ASSERT_EQ(images()->count(), 3);
     const QImage generic = images()->image(kToolImageGeneric);
     build();
     const QList<QAction*> all = menu.actions();
-    ASSERT_EQ(all.size(), 6);
+    ASSERT_EQ(all.size(), 7);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(all[i]->property("Tag").toInt(), 0);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(all[3 + i]->property("Tag").toInt(), i + 1);
         EXPECT_EQ(all[3 + i]->text(), options->Tools[i].MItemCaption);
     }
-    // Only the program named by a desktop entry gets an image of its own.
+    // Only the programs named by a desktop entry get an image of their own.
     EXPECT_EQ(all[3]->property("ImageIndex").toInt(), kToolImageGeneric);
     EXPECT_EQ(all[4]->property("ImageIndex").toInt(), 3);
     EXPECT_EQ(all[5]->property("ImageIndex").toInt(), kToolImageGeneric);
-    ASSERT_EQ(images()->count(), 4);
-    const QImage icon = images()->image(3);
-    EXPECT_NE(icon, generic);
-    EXPECT_EQ(icon.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(all[6]->property("ImageIndex").toInt(), 4);
+    ASSERT_EQ(images()->count(), 5);
+    EXPECT_NE(images()->image(3), generic);
+    EXPECT_EQ(images()->image(3).pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(images()->image(4).pixelColor(8, 8), QColor(Qt::blue));
     EXPECT_FALSE(all[4]->icon().isNull());
 
     remove();

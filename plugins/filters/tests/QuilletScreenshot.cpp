@@ -42,6 +42,15 @@ const Shot kShots[] = {
     {19, 2, "dc-bias.png"},
     {6, 1, "statistics-mono.png"},
     {6, 2, "statistics-stereo.png"},
+    {7, 2, "3d-expand.png"},
+    {7, 1, "3d-expand-on-mono.png"},
+    {9, 1, "echo.png"},
+    {14, 2, "stereo-left-plus-right.png"},
+    {15, 2, "stereo-left-minus-right.png"},
+    {16, 2, "stereo-right-minus-left.png"},
+    {18, 2, "panning.png"},
+    {20, 2, "compress.png"},
+    {21, 1, "expansion-on-mono.png"},
 };
 
 } // namespace
@@ -72,6 +81,35 @@ int main(int argc, char** argv) {
         host.open(noiseBytes(size_t(8000) * shot.channels * 2, 1), MakeWaveFormat(8000, shot.channels, 16), true);
         const QString file = out + "/" + shot.file;
         host.whenModal([file](QWidget* window) {
+            QTimer::singleShot(700, [file, window] {
+                withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
+                std::printf("%s\n", qPrintable(file));
+                window->close();
+            });
+        });
+        host.run(shot.ordinal);
+        host.close();
+    }
+    // Silence on both of its pages, simple tone, and the silence remover with the report of a pre-scan, on loud
+    // noise, a second of silence and loud noise again.
+    struct Staged {
+        int ordinal;
+        uint32_t selection;
+        bool preScan;
+        const char* file;
+    };
+    const Staged staged[] = {{8, 4000, false, "silence-force.png"},
+                             {8, 0, false, "silence-generate.png"},
+                             {23, 0, false, "simple-tone.png"},
+                             {24, 0, true, "silence-killer-report.png"}};
+    for (const Staged& shot : staged) {
+        std::vector<uint8_t> pcm = noiseBytes(32000, 2);
+        pcm.insert(pcm.begin() + 16000, 32000, 0);
+        host.open(pcm, MakeWaveFormat(8000, 2, 16), true);
+        host.select(0, shot.selection);
+        const QString file = out + "/" + shot.file;
+        host.whenModal([file, preScan = shot.preScan](QWidget* window) {
+            if (preScan) EffectTestHost::click(window, QStringLiteral("ButtonPreScan"));
             QTimer::singleShot(700, [file, window] {
                 withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
                 std::printf("%s\n", qPrintable(file));

@@ -1,0 +1,115 @@
+#include "XvfbSession.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace recorddialogtest {
+
+namespace {
+
+// Whether the display has a system tray: the owner of the selection _NET_SYSTEM_TRAY_S0.
+bool trayOwned(const QString& display) {
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    bool owned = false;
+    if (atom) {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+} // namespace
+
+XvfbSession::~XvfbSession() {
+    for (QProcess* p : {&tray_, &xvfb_}) {
+        if (p->state() == QProcess::NotRunning) continue;
+        p->terminate();
+        if (!p->waitForFinished(3000)) p->kill();
+        p->waitForFinished(3000);
+    }
+}
+
+bool XvfbSession::start() {
+    const QString program = QStandardPaths::findExecutable("Xvfb");
+    if (program.isEmpty()) {
+        why_ = "Xvfb is not installed (package xvfb)";
+        return false;
+    }
+    xvfb_.setProgram(program);
+    // Its warnings (xkbcomp's, many) would fill an unread pipe and stall the server.
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    // -displayfd 1: the server picks a free display and writes its number to its standard output.
+    xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xvfb_.start();
+    if (!xvfb_.waitForStarted(5000)) {
+        why_ = "Xvfb did not start";
+        return false;
+    }
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains('\n') && t.elapsed() < 10000) {
+        xvfb_.waitForReadyRead(200);
+        out += xvfb_.readAllStandardOutput();
+    }
+    if (!out.contains('\n')) {
+        why_ = "Xvfb did not tell its display";
+        return false;
+    }
+    display_ = ":" + QString::fromLatin1(out.trimmed());
+    qputenv("DISPLAY", display_.toLocal8Bit());
+    return true;
+}
+
+bool XvfbSession::startTray() {
+    const QString program = QStandardPaths::findExecutable("trayer");
+    if (program.isEmpty()) {
+        why_ = "trayer is not installed (package trayer)";
+        return false;
+    }
+    // Its output is not read: left in a pipe it could stall it.
+    tray_.setStandardOutputFile(QProcess::nullDevice());
+    tray_.setStandardErrorFile(QProcess::nullDevice());
+    // GTK would otherwise look for the accessibility bus first, which on a machine without D-Bus can take long.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NO_AT_BRIDGE", "1");
+    tray_.setProcessEnvironment(environment);
+    tray_.setProgram(program);
+    tray_.setArguments({"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "32",
+                        "--SetDockType", "true"});
+    // A trayer started right after the server now and then never takes the tray; a new one does.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        tray_.start();
+        if (!tray_.waitForStarted(5000)) {
+            why_ = "trayer did not start";
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 4000) {
+            if (trayOwned(display_)) return true;
+            QThread::msleep(50);
+        }
+        tray_.kill();
+        tray_.waitForFinished(3000);
+    }
+    why_ = "trayer did not take the system tray";
+    return false;
+}
+
+} // namespace recorddialogtest

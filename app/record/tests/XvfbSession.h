@@ -1,0 +1,25 @@
+#pragma once
+// A private X server for the tests that need a real one (tray, global hot keys): Xvfb on a free display, found
+// with -displayfd, and optionally trayer as the system tray. start() sets DISPLAY for this process; the servers
+// stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP.
+
+#include <QProcess>
+#include <QString>
+
+namespace recorddialogtest {
+
+class XvfbSession {
+public:
+    ~XvfbSession();
+    bool start();
+    // trayer docked as the tray of the running display; false when it is missing or does not take the selection.
+    bool startTray();
+    const QString& why() const { return why_; }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess xvfb_, tray_;
+    QString display_, why_;
+};
+
+} // namespace recorddialogtest

@@ -1,0 +1,36 @@
+#include "CdPlayer.h"
+
+namespace velmor {
+
+namespace {
+
+class DrivePlayer : public CdPlayer {
+public:
+    bool Present() override { return !platform::PlCdDrive::findDevice().empty(); }
+    int Open(QString& errorText) override {
+        int error = drive_.open(platform::PlCdDrive::findDevice());
+        if (error) errorText = QString::fromStdString(platform::PlCdDrive::errorText(error));
+        return error;
+    }
+    void Close() override { drive_.close(); }
+    platform::PlCdMode Mode() override { return drive_.mode(); }
+    std::vector<platform::PlCdTrack> Tracks() override { return drive_.tracks(); }
+    bool Position(int& track, int& frame) override { return drive_.position(track, frame); }
+    int Play(int track) override {
+        if (drive_.mode() == platform::PlCdMode::Paused) return drive_.resume();
+        return drive_.play(track);
+    }
+    int Pause() override { return drive_.pause(); }
+    int Stop() override { return drive_.stop(); }
+    int Eject() override { return drive_.eject(); }
+    int CloseTray() override { return drive_.closeTray(); }
+
+private:
+    platform::PlCdDrive drive_;
+};
+
+} // namespace
+
+std::unique_ptr<CdPlayer> CdPlayer::real() { return std::make_unique<DrivePlayer>(); }
+
+} // namespace velmor
