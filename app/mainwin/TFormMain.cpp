@@ -5,6 +5,7 @@
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
 #include "Prompts.h"
+#include "SidePageHost.h"
 #include "TClipThumbnail.h"
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
@@ -13,6 +14,8 @@
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
 #include "TWaveOutClipPlayer.h"
+#include "TabSheetFavoriteFiles.h"
+#include "TabSheetProject.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -89,6 +92,7 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     buildCommands();
     connectHandlers();
     setupPointer();
+    connectSidePages();
     resize(960, 640);
     summaryTimer_ = new QTimer(this);
     summaryTimer_->setInterval(0);
@@ -97,6 +101,7 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
 }
 
 TFormMain::~TFormMain() {
+    delete PageControlMultiFunction; // the side pages use the manager and the prompts to the end
     Shutdown();
     delete progress_;
     FreeClipboardArray();
@@ -115,6 +120,7 @@ bool TFormMain::Initialize(const std::string& plugInFolder, PlugInLoadProgress* 
     const bool started = m.Initialize(plugInFolder, builder_, progress);
     builder_->SetManager(m.PlugInManager());
     BuildToolsMenu();
+    startSidePages();
     RefreshAll();
     return started;
 }
@@ -261,34 +267,6 @@ QWidget* TFormMain::buildWorkingInfo() {
     }
     row->addWidget(clipBar);
     return panel;
-}
-
-QWidget* TFormMain::buildSidePages() {
-    PageControlMultiFunction = new QTabWidget;
-    PageControlMultiFunction->setObjectName("PageControlMultiFunction");
-    const char* const pages[][2] = {{"TabSheetFileBrowser", "浏览"},
-                                    {"TabSheetCueList", "标记"},
-                                    {"TabSheetFavorite", "常用"},
-                                    {"TabSheetProject", "工作区"},
-                                    {"TabSheetPlayVolume", "音量"}};
-    for (const auto& page : pages) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName(page[0]);
-        PageControlMultiFunction->addTab(sheet, QString::fromUtf8(page[1]));
-    }
-    QWidget* cues = PageControlMultiFunction->widget(1);
-    auto* lay = new QVBoxLayout(cues);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto* cueBar = new QToolBar(cues);
-    cueBar->setObjectName("ToolBarCueList");
-    lay->addWidget(cueBar);
-    ListViewCueList = new QTreeWidget(cues);
-    ListViewCueList->setObjectName("ListViewCueList");
-    ListViewCueList->setRootIsDecorated(false);
-    ListViewCueList->setHeaderLabels({"名称", "开始", "结束", "长度", "类型", "说明"});
-    lay->addWidget(ListViewCueList);
-    PageControlMultiFunction->setCurrentIndex(1);
-    return PageControlMultiFunction;
 }
 
 QWidget* TFormMain::buildWaveArea() {

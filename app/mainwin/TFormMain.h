@@ -52,6 +52,11 @@ class PlugInLoadProgress;
 class PlaybackEngine;
 class PlugInUIBuilder;
 class Prompts;
+class SidePageHost;
+class TabSheetCueList;
+class TabSheetFavoriteFiles;
+class TabSheetFileBrowser;
+class TabSheetProject;
 class TDataModules;
 class TDlgProgress;
 class TDlgSampleInfo;
@@ -77,8 +82,8 @@ struct FormLifecycleHooks {
     std::function<void()> CloseMixer;
     std::function<void()> CreateRecordDialog;               // the recording dialog, made once for the run
     std::function<bool(const QString& file)> LoadWorkspace; // .vwk; true when loaded (the page is shown here)
-    std::function<bool()> WorkspaceUnsaved;
-    std::function<void()> SaveWorkspace;
+    // Before the window closes: false when an unsaved workspace must keep it open (its save cancelled or failed).
+    std::function<bool()> QueryCloseWorkspace;
     std::function<void(const QString& file)> RunSchedule;   // .vrs: load it into the recording dialog, record
     std::function<void(const QString& file)> ShowRawFormat; // file information on its raw-format page
     std::function<void(const QString& file)> OfferCueList;  // the cue list of a file just opened
@@ -110,6 +115,12 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     // Whether the command of this object name runs a handler when triggered.
     bool HasHandler(const QString& name) const { return handled_.contains(name); }
+    // The side pages take their commands through this, and connect every one they take.
+    QAction* PageCommand(const QString& name) {
+        QAction* action = actions_.value(name);
+        if (action) handled_.insert(name);
+        return action;
+    }
     QString StatusPanelText(int index) const;
     WaveRenderer& Renderer() { return renderer_; }
     // The playback level meter beside the wave.
@@ -132,6 +143,20 @@ public:
     void RefreshAll();
     void FileListOnClick(int waveIndex);
     void WaveManagerChange();
+
+    // The side pages (TFormMainSidePages.cpp), the cue page's step after an open and its question before a close.
+    TabSheetCueList* CueListPage() const { return cueListPage_; }
+    TabSheetFileBrowser* FileBrowserPage() const { return fileBrowserPage_; }
+    TabSheetFavoriteFiles* FavoritesPage() const { return favoritesPage_; }
+    TabSheetProject* ProjectPage() const { return projectPage_; }
+    void OfferCueList(const QString& fileName);
+    void AskSaveCueList();
+    // File > Open with its dialog starting in folder (the window's start folder rules when empty).
+    void OpenFilesFrom(const QString& folder);
+    // A workspace (".vwk") or cue-list (".vmk", the audio file's name + ".vmk") file named on the command line, in a
+    // LOAD line or dropped: the workspace is loaded, or the audio file opened with its cue list offered, and the page
+    // comes to the front. False when the file is neither (the caller opens it as audio) or did not load.
+    bool OpenSidePageFile(const QString& fileName, bool* handled = nullptr);
 
     // Command handlers.
     // fromMenu: the menu or pop-up item, which always asks for the format; the tool button and Ctrl+N ask only
@@ -307,6 +332,8 @@ private:
     void buildLayout();
     QWidget* buildWorkingInfo();
     QWidget* buildSidePages();
+    void connectSidePages();
+    void startSidePages();
     QWidget* buildWaveArea();
     void buildStatusBar();
     void buildCommands();
@@ -407,7 +434,11 @@ private:
     QTabWidget* PgCtrlEffectButtons = nullptr;
     QTabWidget* PageControlMultiFunction = nullptr;
     QTabWidget* PageControlClipboardContent = nullptr;
-    QTreeWidget* ListViewCueList = nullptr;
+    std::unique_ptr<SidePageHost> sidePageHost_;
+    TabSheetCueList* cueListPage_ = nullptr;
+    TabSheetFileBrowser* fileBrowserPage_ = nullptr;
+    TabSheetFavoriteFiles* favoritesPage_ = nullptr;
+    TabSheetProject* projectPage_ = nullptr;
     QSplitter* SplitterMain = nullptr;
     QWidget* PanelSpeedBar = nullptr;
     QWidget* CentralArea = nullptr;

@@ -70,8 +70,7 @@ void TFormMain::MItemFileOpenClick(const QString& startFolder) {
     for (const QString& file : files)
         if (manager_->OpenFile(file.toStdString(),
                                QString::fromStdString(filterItem(manager_->OpenFilter(), request.filterIndex))))
-            RecentFileList->Add(file);
-    if (!files.isEmpty() && options_.RememberLastPath) options_.LastOpenPath = QFileInfo(files.last()).absolutePath();
+            AfterOpen(file);
     RefreshAll();
 }
 
@@ -79,7 +78,7 @@ void TFormMain::RecentFileListItemClick(const QString& fileName) {
     stopPlayback();
     if (!manager_->OpenFile(fileName.toStdString(), QString::fromStdString(filterItem(manager_->OpenFilter(), 0))))
         return;
-    if (options_.RememberLastPath) options_.LastOpenPath = QFileInfo(fileName).absolutePath();
+    AfterOpen(fileName);
     RefreshAll();
 }
 
@@ -134,6 +133,7 @@ void TFormMain::afterSave(const std::string& name) {
 
 void TFormMain::MItemFileCloseClick() {
     stopPlayback();
+    if (Hooks.AskSaveCueList) Hooks.AskSaveCueList();
     if (!manager_->CloseFile()) return;
     RefreshAll();
     PaintBoxWaveShape->setToolTip(QString());
@@ -141,12 +141,12 @@ void TFormMain::MItemFileCloseClick() {
 
 void TFormMain::MItemFileCloseAllClick() {
     stopPlayback();
-    if (manager_->CloseAllFiles()) RefreshAll();
+    if (manager_->CloseAllFiles(Hooks.AskSaveCueList)) RefreshAll();
 }
 
 void TFormMain::MItemFileCloseAllExceptCurrentClick() {
     stopPlayback();
-    if (manager_->CloseAllExceptCurrent()) RefreshAll();
+    if (manager_->CloseAllExceptCurrent(Hooks.AskSaveCueList)) RefreshAll();
 }
 
 void TFormMain::MItemFileExitClick() {

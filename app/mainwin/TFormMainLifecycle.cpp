@@ -248,11 +248,7 @@ bool TFormMain::FormClose() {
         RefreshAll();
         return false;
     }
-    if (Hooks.WorkspaceUnsaved && Hooks.WorkspaceUnsaved() &&
-        prompts_.question(QStringLiteral("提醒"), QStringLiteral("工程文件还没有保存，是否保存？")) ==
-            PromptAnswer::Yes &&
-        Hooks.SaveWorkspace)
-        Hooks.SaveWorkspace();
+    if (Hooks.QueryCloseWorkspace && !Hooks.QueryCloseWorkspace()) return false;
     setAcceptDrops(false);
     if (manager_->FNoMoreUndoRedoDataSizeWarn) {
         options_.NoMoreUndoRedoDataSizeWarn = true;

@@ -6,6 +6,7 @@
 #include "TClipboardArrayManager.h"
 #include "TInternalClipboard.h"
 #include "TOptions.h"
+#include "TabSheetCueList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,7 +114,7 @@ void TFormMain::RefreshCommandStates() {
     PgCtrlEffectButtons->setEnabled(active);
     // The cue page: its menu stays visible.
     menu("MenuCueList")->setEnabled(active);
-    ListViewCueList->setEnabled(active);
+    CueListPage()->RefreshStates(active);
     RefreshEditCaptions();
     if (active)
         RefreshMediaStates();
@@ -233,22 +234,7 @@ void TFormMain::RefreshClipPreview() {
     if (!previewing) pause->setChecked(false);
 }
 
-void TFormMain::RefreshCueView() {
-    TCueListManager* cues = manager_->CueListManager();
-    TCueList list;
-    if (!cues || !cues->GetList(list)) return;
-    TWaveFormatRecord format{};
-    manager_->ActiveView().GetFormat(format);
-    const int32_t viewFormat = manager_->FViewFormat;
-    auto time = [&](int32_t position) { return timeText(uint64_t(std::max(position, 0)), format, viewFormat); };
-    ListViewCueList->setUpdatesEnabled(false);
-    ListViewCueList->clear();
-    for (const TCueItem& cue : list)
-        new QTreeWidgetItem(ListViewCueList,
-                            {QString::fromStdString(cue.Name), time(cue.StartPos), time(cue.EndPos), time(cue.Length),
-                             QString::fromStdString(cue.Kind), QString::fromStdString(cue.Description)});
-    ListViewCueList->setUpdatesEnabled(true);
-}
+void TFormMain::RefreshCueView() { CueListPage()->RefreshCueView(); }
 
 void TFormMain::RefreshAll() {
     RefreshTitle();

@@ -829,12 +829,13 @@ bool TWaveObjectManager::CloseAllFiles(const std::function<void()>& BeforeClose)
     return true;
 }
 
-bool TWaveObjectManager::CloseAllExceptCurrent() {
+bool TWaveObjectManager::CloseAllExceptCurrent(const std::function<void()>& BeforeClose) {
     if (NoActiveWave()) return true;
     const int keep = FActiveWave;
     for (int n = 1; n <= kMaxWaves; ++n) {
         if (n == keep || !FWaves[n - 1]) continue;
         MakeActive(n);
+        if (BeforeClose) BeforeClose();
         FContinueClosing = true;
         if (!CloseFile() || !FContinueClosing) return false;
     }

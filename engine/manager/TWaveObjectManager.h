@@ -72,7 +72,7 @@ public:
     bool SaveFileAs(const std::string& FileName, const QString& Filter);
     // BeforeClose runs after each document has been made active and before it is closed.
     bool CloseAllFiles(const std::function<void()>& BeforeClose = nullptr);
-    bool CloseAllExceptCurrent();
+    bool CloseAllExceptCurrent(const std::function<void()>& BeforeClose = nullptr);
     // Adopts a finished recording (bare PCM in DataFileName) as a new untitled document.
     bool NewFromRecording(const std::string& DataFileName, const TWaveFormatRecord& Format);
     // Deletes the data file of every document kept on disk, without asking (the session is ending).
