@@ -13,6 +13,7 @@
 #include "TDlgRecord.h"
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
+#include "TRecordExtras.h"
 #include "TWaveOutClipPlayer.h"
 #include "TabSheetFavoriteFiles.h"
 #include "TabSheetProject.h"

@@ -63,6 +63,7 @@ class TDlgSampleInfo;
 enum class SampleInfoPage;
 class TPowerMeter;
 class TDlgRecord;
+class TRecordExtras;
 class TRecentList;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
@@ -187,6 +188,9 @@ public:
     void MItemMediaPauseClick();
     void MItemMediaStopClick();
     void MItemMediaRecordClick();
+    // The recording dialog of the run, made on first use with its extension.
+    TDlgRecord& RecordDialog();
+    void RunScheduleFile(const QString& file);
     void MItemMediaSelectEndClick();
     void MItemMediaAddPositionToCueClick();
     void ClipboardMediaPlayClick();
@@ -418,6 +422,8 @@ private:
     PlaybackEngine* playEngine_ = nullptr;
     bool playWaiting_ = false;
     std::unique_ptr<QPrinter> printer_;
+    // Voice activation, cue marks, schedule and CD player of the recording dialog; outlives the dialog.
+    std::unique_ptr<TRecordExtras> recordExtras_;
     std::unique_ptr<TDlgRecord> dlgRecord_; // one for the run
 
     QHash<QString, QAction*> actions_;

@@ -79,6 +79,7 @@ void TFormMain::buildCommandExtras() {
     handle("MItemMediaPause", &TFormMain::MItemMediaPauseClick);
     handle("MItemMediaStop", &TFormMain::MItemMediaStopClick);
     handle("MItemMediaRecord", &TFormMain::MItemMediaRecordClick);
+    Hooks.RunSchedule = [this](const QString& file) { RunScheduleFile(file); };
     handle("MItemMediaSelectEnd", &TFormMain::MItemMediaSelectEndClick);
     handle("MItemMediaAddPositionToCue", &TFormMain::MItemMediaAddPositionToCueClick);
     actions_.value("MItemMediaPause")->setCheckable(true);

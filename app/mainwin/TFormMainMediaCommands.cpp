@@ -3,6 +3,7 @@
 // engine; its position thread drives the level meter, the play-position text and the wave's cursor.
 #include "TFormMain.h"
 
+#include "CdPlayer.h"
 #include "HelpPages.h"
 #include "Length2Time.h"
 #include "PaintBox.h"
@@ -16,6 +17,7 @@
 #include "TInternalClipboard.h"
 #include "TOptions.h"
 #include "TPowerMeter.h"
+#include "TRecordExtras.h"
 #include "TWavePreview.h"
 
 #include <QAction>
@@ -81,18 +83,32 @@ void TFormMain::MItemMediaStopClick() {
     RefreshMediaStates();
 }
 
+TDlgRecord& TFormMain::RecordDialog() {
+    if (!dlgRecord_) {
+        recordExtras_ = std::make_unique<TRecordExtras>(options_, prompts_, CdPlayer::real());
+        dlgRecord_ = std::make_unique<TDlgRecord>(options_, prompts_, this);
+        dlgRecord_->setHelpHandler([this](int context) { showHelpContext(context, prompts_); });
+        dlgRecord_->setExtension(recordExtras_.get());
+    }
+    return *dlgRecord_;
+}
+
+// A schedule file named to the program is loaded into the recording dialog, which then shows; it never starts by
+// itself.
+void TFormMain::RunScheduleFile(const QString& file) {
+    RecordDialog();
+    recordExtras_->ButtonSROpenClick(file);
+    MItemMediaRecordClick();
+}
+
 // A recording comes back as a temporary one to adopt only when the dialog says so: a named file the user chose is
 // opened, whatever its name.
 void TFormMain::MItemMediaRecordClick() {
     stopPlayback();
     TCueListManager* cues = manager_->CueListManager();
     if (!cues) return;
-    if (!dlgRecord_) {
-        dlgRecord_ = std::make_unique<TDlgRecord>(options_, prompts_, this);
-        dlgRecord_->setHelpHandler([this](int context) { showHelpContext(context, prompts_); });
-    }
     const TRecordExecuteResult recorded =
-        dlgRecord_->Execute(*cues, options_.DeviceNumber, options_.TempDir, options_.MixerPath);
+        RecordDialog().Execute(*cues, options_.DeviceNumber, options_.TempDir, options_.MixerPath);
     if (recorded.Result || recorded.FileName.empty()) return;
     if (recorded.Temporary)
         manager_->NewFromRecording(recorded.FileName, recorded.Format);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -97,4 +98,21 @@ TEST(FormMainOptions, TheProgramDoesNotLinkGStreamer) {
     const ProcessResult ldd = runProcess({"ldd", program});
     ASSERT_TRUE(ldd.ok()) << ldd.errors.toStdString();
     EXPECT_FALSE(ldd.output.contains("libgst")) << ldd.output.toStdString();
+}
+
+// A schedule file handed to the program is loaded into the recording dialog, which shows it without starting it.
+TEST(FormMainOptions, AScheduleFileLoadsIntoTheRecordingDialogWithoutStarting) {
+    FormMainFixture f;
+    const auto vrs = f.root() / "plan.vrs";
+    std::ofstream(vrs) << "[ScheduleRecord]\nItem0-B=2030-01-01 10:00:00\nItem0-E=2030-01-01 10:30:00\n";
+    int sections = -1;
+    bool running = true;
+    whenDialog("DlgRecord", [&](QWidget* dialog) {
+        sections = dialog->findChild<QListWidget*>("ListBoxSRSections")->count();
+        running = dialog->findChild<QPushButton*>("ButtonSRStop")->isEnabled();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    f.window->RunScheduleFile(QString::fromStdString(vrs.string()));
+    EXPECT_EQ(sections, 1);
+    EXPECT_FALSE(running);
 }
