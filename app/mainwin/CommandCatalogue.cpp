@@ -173,7 +173,7 @@ const CommandRow kRows[] = {
     {"MItemHelpViewReadme", "自述文件", 0, "", "MenuHelp", "", "", "", G::Always, true},
     {"MItemHelpViewTutorial", "入门教程", 0, "", "MenuHelp", "", "", "", G::Always, true},
     {"MItemHelpSep1", "-", 0, "", "MenuHelp", "", "", "", G::Always, true},
-    {"MItemHelpAbout", "关于(&A)...", 0, "help-about", "MenuHelp", "ToolButtonHelpAbout", "ToolBarHelp", "", G::Always, false},
+    {"MItemHelpAbout", "关于(&A)...", 0, "help-about", "MenuHelp", "ToolButtonHelpAbout", "ToolBarHelp", "", G::Always, true},
     // Plug-in pages
     {"PPMItemShowEffectName", "显示效果名", 0, "", "", "", "", "PopupMenuEffectButtons/PPMItemShowEffectName", G::Always, true},
     {"PPMItemHideEffectName", "不显示效果名", 0, "", "", "", "", "PopupMenuEffectButtons/PPMItemHideEffectName", G::Always, true},

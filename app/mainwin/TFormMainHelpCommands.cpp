@@ -6,10 +6,12 @@
 #include "HelpPages.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
+#include "SplashLibrary.h"
 #include "TOptions.h"
 #include "TRecentList.h"
 #include "ToolStart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -39,7 +41,11 @@ void TFormMain::MItemOptionsClearRecentListClick() { RecentFileList->Clear(); }
 // The contents page of the help beside the program.
 void TFormMain::MItemHelpContentClick() { showHelpContext(kHelpContentsContext, prompts_); }
 
-void TFormMain::MItemHelpAboutClick() {}
+// The about box lives in the splash library beside the program; without it, the program's title says what it is.
+void TFormMain::MItemHelpAboutClick() {
+    if (!SplashLibrary::showAbout(QCoreApplication::applicationDirPath(), this))
+        prompts_.message(QStringLiteral("关于"), QString::fromUtf8(kProgramTitle));
+}
 
 void TFormMain::MItemHelpHomepageClick() {
     if (!platform::shellOpenWebLink(QString::fromLatin1(kHomepage)))
