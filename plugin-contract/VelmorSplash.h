@@ -3,7 +3,8 @@
 // usual entry signature. Ordinal 1 shows the splash and hands back, through a TSplashCreateRecord in Data, a label
 // and a progress bar (a QLabel* and a QProgressBar* of the Qt libraries both sides share) that stay valid until
 // ordinal 2 closes the splash. Ordinal 3 shows the about box modally over the window in Data (a QWidget*, may be
-// nil). Result is 1 when the entry did its work, 0 when not; no exception leaves an entry.
+// nil). Result is 1 when the entry did its work, 0 when not; the about box answers 2 when the user asked it for
+// the update check. No exception leaves an entry.
 
 #include <cstddef>
 #include <cstdint>

@@ -43,8 +43,16 @@ void TFormMain::MItemHelpContentClick() { showHelpContext(kHelpContentsContext, 
 
 // The about box lives in the splash library beside the program; without it, the program's title says what it is.
 void TFormMain::MItemHelpAboutClick() {
-    if (!SplashLibrary::showAbout(QCoreApplication::applicationDirPath(), this))
+    switch (SplashLibrary::showAbout(QCoreApplication::applicationDirPath(), this)) {
+    case SplashLibrary::AboutAnswer::NotShown:
         prompts_.message(QStringLiteral("关于"), QString::fromUtf8(kProgramTitle));
+        break;
+    case SplashLibrary::AboutAnswer::CheckUpdate:
+        MItemHelpCheckUpdateClick();
+        break;
+    case SplashLibrary::AboutAnswer::Closed:
+        break;
+    }
 }
 
 void TFormMain::MItemHelpHomepageClick() {

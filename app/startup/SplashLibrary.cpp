@@ -67,14 +67,19 @@ void SplashLibrary::close() {
     module_ = nullptr;
 }
 
-bool SplashLibrary::showAbout(const QString& programFolder, QWidget* parent) {
+SplashLibrary::AboutAnswer SplashLibrary::showAbout(const QString& programFolder, QWidget* parent) {
     const QString file = trustedSplashFile(programFolder);
-    if (file.isEmpty()) return false;
+    if (file.isEmpty()) return AboutAnswer::NotShown;
     platform::PlModule* module = platform::plLoadLibrary(file.toStdString());
-    if (!module) return false;
-    const bool shownAbout = call(module, kSplashAboutOrdinal, parent, sizeof(void*));
+    if (!module) return AboutAnswer::NotShown;
+    AboutAnswer answer = AboutAnswer::NotShown;
+    if (const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, kSplashAboutOrdinal)) {
+        int32_t result = 0;
+        entry(kSplashAboutOrdinal, parent, sizeof(void*), &result);
+        answer = result == 2 ? AboutAnswer::CheckUpdate : result == 1 ? AboutAnswer::Closed : AboutAnswer::NotShown;
+    }
     platform::plFreeLibrary(module);
-    return shownAbout;
+    return answer;
 }
 
 void SplashLibrary::setMaximum(int maximum) {

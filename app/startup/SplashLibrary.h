@@ -35,8 +35,9 @@ public:
     // Closes the splash and releases the library; later calls do nothing.
     void close();
 
-    // The about box of the library (loaded for the call when the splash is gone); false without a library.
-    static bool showAbout(const QString& programFolder, QWidget* parent);
+    enum class AboutAnswer { NotShown, Closed, CheckUpdate };
+    // The about box of the library (loaded for the call when the splash is gone); NotShown without a library.
+    static AboutAnswer showAbout(const QString& programFolder, QWidget* parent);
 
     void setMaximum(int maximum) override;
     void setPosition(int position) override;

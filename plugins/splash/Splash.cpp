@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -81,10 +82,17 @@ void splashAbout(int32_t, void* data, int32_t, int32_t* result) noexcept {
         column->addWidget(title(QString::fromUtf8(kProgramName), &box, 16));
         column->addWidget(new QLabel(QString::fromUtf8("录音与波形编辑程序"), &box));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+        QPushButton* update = buttons->addButton(QString::fromUtf8("检查新版本"), QDialogButtonBox::ActionRole);
+        update->setObjectName("ButtonCheckUpdate");
+        bool wantsUpdate = false;
+        QObject::connect(update, &QPushButton::clicked, &box, [&box, &wantsUpdate] {
+            wantsUpdate = true;
+            box.accept();
+        });
         QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
         column->addWidget(buttons);
         box.exec();
-        *result = 1;
+        *result = wantsUpdate ? 2 : 1;
     } catch (...) { *result = 0; }
 }
 

@@ -5,6 +5,7 @@
 #include "ModalAnswer.h"
 #include "TestFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 
@@ -52,7 +53,8 @@ TEST(Splash, AMissingOrUntrustedLibraryShowsNothing) {
     fs::permissions(folder / "SPLASH.so", fs::perms::group_write, fs::perm_options::add);
     SplashLibrary untrusted;
     EXPECT_FALSE(untrusted.show(QString::fromStdString(folder.str())));
-    EXPECT_FALSE(SplashLibrary::showAbout(QString::fromStdString(folder.str()), nullptr));
+    EXPECT_EQ(SplashLibrary::showAbout(QString::fromStdString(folder.str()), nullptr),
+              SplashLibrary::AboutAnswer::NotShown);
     none.setPosition(1);
 }
 
@@ -62,8 +64,11 @@ TEST(Splash, TheAboutBoxComesFromTheLibrary) {
         title = box->windowTitle();
         static_cast<QDialog*>(box)->accept();
     });
-    EXPECT_TRUE(SplashLibrary::showAbout(builtFolder(), nullptr));
+    EXPECT_EQ(SplashLibrary::showAbout(builtFolder(), nullptr), SplashLibrary::AboutAnswer::Closed);
     EXPECT_EQ(title, "关于");
+    // Its update button asks the program for the update check.
+    test::whenModal([](QWidget* box) { box->findChild<QAbstractButton*>("ButtonCheckUpdate")->click(); });
+    EXPECT_EQ(SplashLibrary::showAbout(builtFolder(), nullptr), SplashLibrary::AboutAnswer::CheckUpdate);
 }
 
 } // namespace
