@@ -2,15 +2,21 @@
 #include "PulseTestDaemon.h"
 #include "ScriptedPrompts.h"
 #include "TDlgDeviceInfo.h"
+#include "TInternalClipboard.h"
 #include "TOptions.h"
+#include "TWaveOutClipPlayer.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace velmor;
 using namespace platform::wave;
@@ -156,4 +162,18 @@ TEST(DeviceInfo, RealDevicesAreListed) {
     dialog.OKBtn->click();
     EXPECT_EQ(f.options.DeviceNumber, tapRow - 1);
     EXPECT_EQ(FindWaveDevice(CurrentWaveBackend(), f.options.DeviceName.toStdString()), tapRow - 1);
+
+    // A clip preview then plays on the chosen device: its bytes land in the tap's file.
+    TInternalClipboard clip(f.prompts, {MakeWaveOutClipPlayer, nullptr});
+    clip.SetTempDir(config.folder);
+    clip.SetDevice(f.options.DeviceNumber);
+    std::vector<int16_t> tone(2 * 8000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t((i * 997) % 20000 - 10000);
+    ASSERT_TRUE(clip.CopyFromMemory(MakeWaveFormat(44100, 2, 16), tone.data(), 0, int64_t(tone.size() * 2)));
+    ASSERT_TRUE(clip.PlayPreview(nullptr, [] {}));
+    QDeadlineTimer deadline(30000);
+    while (clip.Previewing && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto played = velmor::test::readBytes<char>(config.tapFile);
+    ASSERT_EQ(played.size(), tone.size() * 2);
+    EXPECT_EQ(std::memcmp(played.data(), tone.data(), played.size()), 0);
 }
