@@ -45,7 +45,8 @@ Entry readEntry(const QString& file) {
     return entry;
 }
 
-// The program word of an Exec line: the first word, with the desktop-entry format's double quotes and backslash escapes undone.
+// The program word of an Exec line: the first word, with the desktop-entry format's double quotes and backslash escapes
+// undone.
 QString firstWord(const QString& exec) {
     QString word;
     bool quoted = false;
