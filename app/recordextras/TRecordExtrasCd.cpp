@@ -3,6 +3,7 @@
 #include "CdPlayer.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
+#include "TRecordHotKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -158,16 +159,14 @@ void TRecordExtras::syncCommand(const QString& button) {
     if (!CheckBoxSync->isChecked()) return;
     TDlgRecord& d = *dialog_;
     if (button == "ButtonCDPlay") {
-        if (d.ToolButtonReady->isEnabled()) d.ButtonReadyClick();
-        // Start only once Ready has succeeded.
-        if (d.state() == TDlgRecord::State::Ready && d.ToolButtonStart->isEnabled())
-            d.ButtonStartClick();
-        else if (d.state() == TDlgRecord::State::Paused && d.ToolButtonStart->isEnabled())
-            d.ButtonStartClick();
+        d.HotKey(TRecordHotKeys::kReady);
+        // Start only once Ready has succeeded (or to go on after a pause).
+        if (d.state() == TDlgRecord::State::Ready || d.state() == TDlgRecord::State::Paused)
+            d.HotKey(TRecordHotKeys::kStart);
     } else if (button == "ButtonCDPause") {
-        if (d.ToolButtonPause->isEnabled()) d.ButtonPauseClick();
+        d.HotKey(TRecordHotKeys::kPause);
     } else if (button == "ButtonCDStop" || button == "ButtonCDEject") {
-        if (d.ToolButtonStop->isEnabled()) d.ButtonStopClick();
+        d.HotKey(TRecordHotKeys::kStop);
     }
 }
 

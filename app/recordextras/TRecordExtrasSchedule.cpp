@@ -4,6 +4,7 @@
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
 #include "TRadioGroup.h"
+#include "TRecordHotKeys.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,15 +35,9 @@ public:
         return d_.state() == TDlgRecord::State::Ready || d_.state() == TDlgRecord::State::Paused;
     }
     bool Recording() const override { return d_.state() == TDlgRecord::State::Recording; }
-    void Ready() override {
-        if (d_.ToolButtonReady->isEnabled()) d_.ButtonReadyClick();
-    }
-    void Start() override {
-        if (d_.ToolButtonStart->isEnabled()) d_.ButtonStartClick();
-    }
-    void Pause() override {
-        if (d_.ToolButtonPause->isEnabled()) d_.ButtonPauseClick();
-    }
+    void Ready() override { d_.HotKey(TRecordHotKeys::kReady); }
+    void Start() override { d_.HotKey(TRecordHotKeys::kStart); }
+    void Pause() override { d_.HotKey(TRecordHotKeys::kPause); }
 
 private:
     TDlgRecord& d_;
@@ -248,7 +243,7 @@ void TRecordExtras::ButtonSRStopClick() {
     dialog_->TimerScheduleRecord->stop();
     runner_.reset();
     // The dialog's Stop asks us to cancel while the timer ran; now it stops the recording itself.
-    if (wasRunning && dialog_->ToolButtonStop->isEnabled()) dialog_->ButtonStopClick();
+    if (wasRunning) dialog_->HotKey(TRecordHotKeys::kStop);
     ButtonSRStop->setEnabled(false);
     ButtonSRStart->setEnabled(true);
 }
