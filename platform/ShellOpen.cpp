@@ -1,5 +1,7 @@
 #include "ShellOpen.h"
 
+#include "ProgramSearch.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -7,8 +9,10 @@ namespace platform {
 
 namespace {
 
+// The helper is looked up here, never by QProcess: Qt's own search would take "." in PATH as the current folder.
 bool startDetached(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
+    const QString found = findProgramOnPath(program);
+    return !found.isEmpty() && QProcess::startDetached(found, arguments);
 }
 
 ShellOpener& opener() {

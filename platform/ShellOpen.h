@@ -1,6 +1,7 @@
 #pragma once
 // The shell's "open" for documents, mail and web links: xdg-open with the address as one argument, never a shell
-// command line. Only file, http, https and mailto addresses are passed on; anything else could start a program or a
+// command line; xdg-open is found along the absolute entries of PATH only (ProgramSearch.h), never in the current
+// folder. Only file, http, https and mailto addresses are passed on; anything else could start a program or a
 // desktop entry through xdg-open's scheme handlers.
 
 #include <QString>

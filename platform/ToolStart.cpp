@@ -1,5 +1,6 @@
 #include "ToolStart.h"
 
+#include "ProgramSearch.h"
 #include "ShellOpen.h"
 
 #include <QDir>
@@ -14,20 +15,9 @@ bool isProgramFile(const QFileInfo& info) { return info.isFile() && info.isExecu
 
 } // namespace
 
-QString findInSearchPath(const QString& name, const QString& searchPath) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
-    for (const QString& entry : searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        // An empty or relative entry would mean the current folder: never searched.
-        if (!QDir::isAbsolutePath(entry)) continue;
-        const QFileInfo candidate(QDir(entry).filePath(name));
-        if (isProgramFile(candidate)) return candidate.absoluteFilePath();
-    }
-    return {};
-}
-
 QString findToolProgram(const QString& execution) {
     if (execution.isEmpty()) return {};
-    if (!execution.contains(QLatin1Char('/'))) return findInSearchPath(execution, qEnvironmentVariable("PATH"));
+    if (!execution.contains(QLatin1Char('/'))) return findProgramOnPath(execution);
     const QFileInfo info(execution);
     return info.exists() ? info.absoluteFilePath() : QString();
 }

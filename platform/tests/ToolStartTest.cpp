@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 using velmor::test::TestFolder;
@@ -63,6 +65,28 @@ TEST_F(ToolStartTest, ABareNameIsSearchedInTheAbsolutePathEntriesOnly) {
     EXPECT_EQ(platform::findToolProgram(q(folder / "bin/plain")), q(folder / "bin/plain"));
     EXPECT_EQ(platform::findToolProgram(q(folder / "bin/none")), QString());
     EXPECT_EQ(platform::findToolProgram(QString()), QString());
+}
+
+TEST_F(ToolStartTest, TheShellOpenHelperIsFoundOnPathButNeverInTheCurrentFolder) {
+    platform::resetShellOpener(); // the real start
+    // Each xdg-open leaves a mark of its own with the address it was given.
+    const auto helper = [&](const fs::path& file, const std::string& mark) {
+        makeFile(file, true);
+        writeFile(file, "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder.str(mark) + ".part'\n/bin/mv '" +
+                            folder.str(mark) + ".part' '" + folder.str(mark) + "'\n");
+    };
+    helper(folder / "here/xdg-open", "ran-from-current-folder");
+    helper(folder / "bin/xdg-open", "ran-from-path");
+    ASSERT_TRUE(QDir::setCurrent(q(folder / "here")));
+
+    env.set("PATH", ".:here:");
+    EXPECT_FALSE(platform::shellOpenWebLink("https://example.invalid/a")) << "no helper but the current folder's";
+    env.set("PATH", ".:" + folder.str("bin"));
+    ASSERT_TRUE(platform::shellOpenWebLink("https://example.invalid/b"));
+    for (int waited = 0; !fs::exists(folder / "ran-from-path") && waited < 30000; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(velmor::test::readFile(folder / "ran-from-path"), "https://example.invalid/b");
+    EXPECT_FALSE(fs::exists(folder / "ran-from-current-folder"));
 }
 
 TEST_F(ToolStartTest, ADocumentGoesToTheShellOpenLayerAndAMissingOneNowhere) {
