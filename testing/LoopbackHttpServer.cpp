@@ -33,8 +33,23 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
         QByteArray head = "HTTP/1.0 " + QByteArray::number(a.status) +
                           " X\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n" +
                           a.headers + "\r\n";
-        socket->write(head + a.body);
-        socket->disconnectFromHost();
+        if (a.trickleMs <= 0) {
+            socket->write(head + a.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head);
+        auto* trickle = new QTimer(socket);
+        connect(socket, &QTcpSocket::disconnected, trickle, &QTimer::stop);
+        connect(trickle, &QTimer::timeout, socket, [socket, trickle, body = a.body, sent = qsizetype(0)]() mutable {
+            if (sent == body.size()) {
+                trickle->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid(sent++, 1));
+        });
+        trickle->start(a.trickleMs);
     };
     if (a.delayMs > 0)
         QTimer::singleShot(a.delayMs, socket, send);

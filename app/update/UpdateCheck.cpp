@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 
 namespace velmor {
 
@@ -45,10 +46,17 @@ void UpdateCheck::fetch(int index) {
         fail(index, tr("地址无效：%1").arg(url.toString()));
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(sources_.timeoutMs);
-    QNetworkReply* reply = network_.get(request);
+    QNetworkReply* reply = network_.get(QNetworkRequest(url));
     emit status(url.toString());
+    // The limit holds for the whole exchange: a transfer timeout would start again with every byte, so a server that
+    // sends one now and then could keep the check going for ever.
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply] {
+        reply->setProperty("timedOut", true);
+        reply->abort();
+    });
+    limit->start(sources_.timeoutMs);
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         // The size cap holds whatever the server announces.
         if (received > sources_.sizeCap || total > sources_.sizeCap) {
@@ -65,6 +73,10 @@ void UpdateCheck::fetched(int index, QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->property("tooLarge").toBool()) {
         fail(index, tr("回答超过 %1 字节").arg(sources_.sizeCap));
+        return;
+    }
+    if (reply->property("timedOut").toBool()) {
+        fail(index, tr("%1 毫秒内没有完成").arg(sources_.timeoutMs));
         return;
     }
     int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

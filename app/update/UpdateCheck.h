@@ -3,8 +3,9 @@
 // first fails, and keeps it as update.ini in the given folder. No widgets: the dialog shows what it reports.
 //
 // Rules: only http and https addresses are fetched; redirects may not go from https to http; an answer above
-// sizeCap bytes, one that takes longer than timeoutMs, a status other than 2xx or a file without a "Version" in its
-// product section counts as a failure of that address. update.ini is replaced (atomically) only by an answer that
+// sizeCap bytes, an exchange with one address (connection, redirects and answer together) that takes longer than
+// timeoutMs however steadily bytes come, a status other than 2xx or a file without a "Version" in its product section
+// counts as a failure of that address. update.ini is replaced (atomically) only by an answer that
 // was usable, so a failed query keeps the copy there was. A start while a query runs is ignored.
 
 #include <QNetworkAccessManager>

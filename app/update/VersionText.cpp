@@ -1,52 +1,46 @@
 #include "VersionText.h"
 
-#include <algorithm>
-#include <charconv>
-#include <optional>
-#include <vector>
-
 namespace velmor {
 
 namespace {
 
-struct DottedVersion {
-    std::string_view word;
-    std::vector<unsigned long long> numbers;
-};
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "word 1.2.3": the text up to the first digit, then numbers separated by single dots, nothing after.
-std::optional<DottedVersion> parse(std::string_view text) {
-    size_t first = text.find_first_of("0123456789");
-    if (first == std::string_view::npos) return std::nullopt;
-    DottedVersion v{text.substr(0, first), {}};
-    const char* p = text.data() + first;
-    const char* end = text.data() + text.size();
-    for (;;) {
-        unsigned long long n = 0;
-        auto [next, ec] = std::from_chars(p, end, n);
-        if (ec != std::errc() || next == p) return std::nullopt;
-        v.numbers.push_back(n);
-        p = next;
-        if (p == end) return v;
-        if (*p != '.') return std::nullopt;
-        ++p;
-    }
+// The run that starts at text[at]: digits or non-digits, as long as it goes.
+std::string_view runAt(std::string_view text, size_t at) {
+    const bool digits = isDigit(text[at]);
+    size_t end = at;
+    while (end < text.size() && isDigit(text[end]) == digits) ++end;
+    return text.substr(at, end - at);
 }
 
 int sign(int x) { return (x > 0) - (x < 0); }
 
+int compareNumbers(std::string_view a, std::string_view b) {
+    while (a.size() > 1 && a[0] == '0') a.remove_prefix(1);
+    while (b.size() > 1 && b[0] == '0') b.remove_prefix(1);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return sign(a.compare(b));
+}
+
 } // namespace
 
 int compareVersionTexts(std::string_view a, std::string_view b) {
-    auto va = parse(a);
-    auto vb = parse(b);
-    if (!va || !vb || va->word != vb->word) return sign(a.compare(b));
-    size_t count = std::max(va->numbers.size(), vb->numbers.size());
-    for (size_t i = 0; i < count; ++i) {
-        unsigned long long x = i < va->numbers.size() ? va->numbers[i] : 0;
-        unsigned long long y = i < vb->numbers.size() ? vb->numbers[i] : 0;
-        if (x != y) return x < y ? -1 : 1;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::string_view x = runAt(a, i), y = runAt(b, j);
+        const bool xDigits = isDigit(x[0]), yDigits = isDigit(y[0]);
+        int order = 0;
+        if (xDigits != yDigits)
+            order = xDigits ? -1 : 1;
+        else
+            order = xDigits ? compareNumbers(x, y) : sign(x.compare(y));
+        if (order != 0) return order;
+        i += x.size();
+        j += y.size();
     }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
     return 0;
 }
 

@@ -61,7 +61,7 @@ QStringList visibleLinks(TDlgCheckUpdate& d) {
 
 } // namespace
 
-TEST(VersionText, ComparesNumbersAndFallsBackToBytes) {
+TEST(VersionText, NumbersCompareByValueAndSuffixesDoNotHideANewerRelease) {
     struct Case {
         const char* a;
         const char* b;
@@ -70,14 +70,60 @@ TEST(VersionText, ComparesNumbersAndFallsBackToBytes) {
         {"Velmor 2.0.0.5", "Velmor 2.0.0.5", 0},
         {"Velmor 2.0.1.0", "Velmor 2.0.0.5", 1},
         {"Velmor 10.0", "Velmor 2.0.0.5", 1},
-        {"Velmor 2.0", "Velmor 2.0.0.0", 0},
         {"Velmor 1.9.9.9", "Velmor 2.0.0.5", -1},
-        {"Velmor 2.0.0.5a", "Velmor 2.0.0.5", 1}, // bytes
+        {"Velmor 2.0.0.10 beta", "Velmor 2.0.0.5", 1},
+        {"Velmor 2.0.0.10-1", "Velmor 2.0.0.5", 1},
+        {"Velmor 2.0.0.4 beta", "Velmor 2.0.0.5", -1},
+        {"Velmor 2.0.0.5a", "Velmor 2.0.0.5", 1},
+        {"Velmor 2.0.0.05", "Velmor 2.0.0.5", 0},
+        {"Velmor 2.0", "Velmor 2.0.0.0", -1},
         {"Other 9.0", "Velmor 2.0.0.5", -1},
         {"", "Velmor 2.0.0.5", -1},
-        {"Velmor 99999999999999999999", "Velmor 2.0", 1}, // too big: bytes
+        {"Velmor 99999999999999999999", "Velmor 2.0", 1},
+        {"Velmor 100000000000000000000", "Velmor 99999999999999999999", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(compareVersionTexts(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareVersionTexts(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compareVersionTexts(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(VersionText, TheComparisonIsATotalOrder) {
+    const char* texts[] = {"9",
+                           "09",
+                           "0v",
+                           "v",
+                           "",
+                           "0",
+                           "00",
+                           "1.0",
+                           "1.0.0",
+                           "1.0a",
+                           "1.a",
+                           "a.1",
+                           "1-1",
+                           "1 1",
+                           "Velmor 9",
+                           "Velmor",
+                           "Velmor 2.0.0.5 beta",
+                           "\xff",
+                           "1\xff",
+                           "10",
+                           "1.00",
+                           "01.0",
+                           "Velmor 10"};
+    for (const char* a : texts) {
+        EXPECT_EQ(compareVersionTexts(a, a), 0) << a;
+        for (const char* b : texts) {
+            const int ab = compareVersionTexts(a, b);
+            EXPECT_EQ(compareVersionTexts(b, a), -ab) << a << " vs " << b;
+            for (const char* c : texts) {
+                const int bc = compareVersionTexts(b, c), ac = compareVersionTexts(a, c);
+                if (ab <= 0 && bc <= 0) { EXPECT_LE(ac, 0) << a << " <= " << b << " <= " << c; }
+                if (ab == 0 && bc == 0) { EXPECT_EQ(ac, 0) << a << " = " << b << " = " << c; }
+            }
+        }
+    }
 }
 
 TEST(UpdateCheck, FallsBackToTheSecondAddressAndKeepsTheAnswer) {
@@ -125,6 +171,21 @@ TEST(UpdateCheck, FallsBackToTheSecondAddressAndKeepsTheAnswer) {
         }
         EXPECT_TRUE(d->Animate1->isHidden());
     }
+}
+
+TEST(UpdateCheck, AServerThatTricklesIsCutOffWhenTheWholeExchangeTakesTooLong) {
+    Fixture f;
+    f.sources.timeoutMs = 1000;
+    // One byte every 50 ms: about two minutes for the file, and never a pause as long as the limit.
+    f.server.answer("/_velmor/update.ini",
+                    Answer{200, updateFile("Velmor 3.0") + QByteArray(2000, ';'), {}, 0, false, 50});
+    f.server.answer("/tamsel/update.ini",
+                    Answer{200, updateFile("Velmor 3.0") + QByteArray(2000, ';'), {}, 0, false, 50});
+    auto d = f.dialog();
+    d->FormActivate();
+    waitWhileChecking(*d);
+    EXPECT_TRUE(state(*d).startsWith("查询失败！\n")) << state(*d).toStdString();
+    EXPECT_EQ(f.server.requestsFor("/tamsel/update.ini"), 1) << "the second address has a limit of its own";
 }
 
 TEST(UpdateCheck, FollowsARedirect) {
