@@ -57,6 +57,26 @@ std::string plCanonicalPath(const std::string& path) {
     return result;
 }
 
+std::string plResolvedFilePath(const std::string& path) {
+    if (path.empty()) return {};
+    std::string absolute = path;
+    if (path[0] != '/') {
+        char* current = ::getcwd(nullptr, 0);
+        if (!current) return path;
+        absolute = std::string(current) + "/" + path;
+        std::free(current);
+    }
+    const size_t slash = absolute.find_last_of('/');
+    const std::string name = absolute.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        const std::string whole = plCanonicalPath(absolute);
+        return whole.empty() ? absolute : whole;
+    }
+    const std::string folder = plCanonicalPath(slash == 0 ? "/" : absolute.substr(0, slash));
+    if (folder.empty()) return absolute;
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 int plTerminationSignalPipe() {
     static std::once_flag once;
     static int readEnd = -1;

@@ -6,8 +6,11 @@
 #include "TFormMain.h"
 
 #include "ExtractFileExt.h"
+#include "FileNameText.h"
 #include "MacroLine.h"
+#include "PlFileStatus.h"
 #include "Prompts.h"
+#include "RunMode.h"
 #include "TClipboardArrayManager.h"
 #include "TDataModules.h"
 #include "TDlgSampleInfo.h"
@@ -95,7 +98,7 @@ void TFormMain::FormShow(const QStringList& files, const std::function<void()>& 
         ++macroDepth_;
         // A session ending meanwhile (a signal during an open) opens nothing more.
         for (const QString& file : files)
-            if (!sessionEnding_) OpenByExtension(QFileInfo(file).absoluteFilePath());
+            if (!sessionEnding_) OpenByExtension(resolvedFileArgument(file));
         --macroDepth_;
         RefreshAll();
     }
@@ -135,7 +138,7 @@ void TFormMain::OpenByExtension(const QString& file) {
                 PageControlMultiFunction->setCurrentWidget(page);
     } else if (kind == QLatin1String(".VMK")) {
         const QString audio = file.chopped(4);
-        if (QFileInfo(audio).isFile() && openAudio(audio)) {
+        if (platform::plFileStatus(fileNameBytes(audio)).kind == platform::PlFileKind::Regular && openAudio(audio)) {
             AfterOpen(audio);
             if (auto* page = PageControlMultiFunction->findChild<QWidget*>("TabSheetCueList"))
                 PageControlMultiFunction->setCurrentWidget(page);
@@ -239,7 +242,7 @@ void TFormMain::drainFileQueue() {
     RefreshAll();
 }
 
-bool TFormMain::openAudio(const QString& file) { return manager_->OpenFile(file.toStdString(), QString()); }
+bool TFormMain::openAudio(const QString& file) { return manager_->OpenFile(fileNameBytes(file), QString()); }
 
 bool TFormMain::FormClose() {
     if (destroyed_ || sessionEnding_) return true;

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QVariant>
 
 namespace velmor {
 
@@ -61,6 +62,7 @@ void InstanceChannel::accept() {
 }
 
 void InstanceChannel::readLines(QLocalSocket* socket) {
+    if (socket->property("refused").toBool()) return;
     while (socket->canReadLine()) {
         QByteArray bytes = socket->readLine(kMaxMacroBytes + 2);
         if (!bytes.endsWith('\n')) {
@@ -72,6 +74,12 @@ void InstanceChannel::readLines(QLocalSocket* socket) {
         const bool taken = line && parseMacro(*line) && OnMacro && OnMacro(*line);
         socket->write(taken ? "OK\n" : "ERR\n");
         socket->flush();
+        if (!taken) {
+            // The client stops at a refusal, so whatever it sent after that line is not its to be obeyed.
+            socket->setProperty("refused", true);
+            socket->disconnectFromServer();
+            return;
+        }
     }
     if (socket->bytesAvailable() > kMaxMacroBytes + 1) socket->abort();
 }

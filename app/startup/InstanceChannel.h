@@ -8,7 +8,8 @@
 // folder of PlInstance.h (never the abstract namespace), and a connection whose peer runs as another user is dropped
 // unread. Each line a client sends is answered "OK" when the handler took it, "ERR" when the line is no macro or the
 // handler refused it; the answer comes on receipt, so a client never waits for what the line makes the program do.
-// A line longer than the macro limit closes the connection.
+// After an "ERR", and at a line longer than the macro limit, the connection is closed and nothing more of it is read.
+// Paths travel percent-encoded inside the macros (MacroLine.h), so no path can split into lines.
 //
 // forward() is the client: one line per macro, each waiting for its answer; it stops at the first failure and says
 // which kind it was (no server reached, a macro refused or unanswered).

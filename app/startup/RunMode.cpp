@@ -1,5 +1,6 @@
 #include "RunMode.h"
 
+#include "FileNameText.h"
 #include "PlInstance.h"
 
 namespace velmor {
@@ -25,6 +26,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (!argument.isEmpty()) line.files.append(argument);
     }
     return line;
+}
+
+QStringList systemArguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i) arguments.append(fileNameText(argv[i]));
+    return arguments;
+}
+
+QString resolvedFileArgument(const QString& file) {
+    return fileNameText(platform::plResolvedFilePath(fileNameBytes(file)));
 }
 
 QString installLocationOf(const QString& programFolder) {

@@ -26,6 +26,14 @@ struct CommandLine {
 // arguments: without the program's own name.
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The arguments after the program's name as the system gave them, each read with fileNameText, so a file name that
+// is not UTF-8 keeps its bytes (QCoreApplication::arguments() would not).
+QStringList systemArguments(int argc, const char* const* argv);
+
+// A file of the command line or the socket as the absolute path the system would open (platform::plResolvedFilePath):
+// links in its folder part are resolved as the system resolves them, never by cleaning the text.
+QString resolvedFileArgument(const QString& file);
+
 // The form the installed location is stored and compared in: the canonical path of the folder, empty when it does not
 // exist.
 QString installLocationOf(const QString& programFolder);

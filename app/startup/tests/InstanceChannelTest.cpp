@@ -80,6 +80,29 @@ TEST_F(Channel, ARefusedOrMalformedLineStopsTheClient) {
     EXPECT_EQ(r.sent, 0);
 }
 
+TEST_F(Channel, NothingAClientSendsAfterARefusedLineIsObeyed) {
+    InstanceChannel server(socket);
+    ASSERT_EQ(server.claim(), InstanceClaim::Listening);
+    QStringList received;
+    server.OnMacro = [&](const QString& line) {
+        received.append(line);
+        return true;
+    };
+    // A path with a line break as an old sender would have written it: one macro broken in two lines.
+    const QByteArray answers = whileServing([&] {
+        QLocalSocket client;
+        client.connectToServer(socket);
+        if (!client.waitForConnected(5000)) return QByteArray("unconnected");
+        client.write("[LOAD(\"/m/x\n[LOAD(\"/m/evil.wav\")]\n");
+        client.flush();
+        QByteArray got;
+        while (client.waitForReadyRead(5000)) got += client.readAll();
+        return got;
+    });
+    EXPECT_EQ(answers, "ERR\n");
+    EXPECT_TRUE(received.isEmpty());
+}
+
 TEST_F(Channel, ALineOverTheLimitClosesTheConnection) {
     InstanceChannel server(socket);
     ASSERT_EQ(server.claim(), InstanceClaim::Listening);

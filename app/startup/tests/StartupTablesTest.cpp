@@ -1,7 +1,9 @@
 // The pure parts of start-up as tables: the command line to run mode and files, the macro lines of the instance
-// socket, the installed-location test with a copied and a symbolically linked folder, and file extensions.
+// socket with paths of any bytes, file arguments resolved as the system resolves them, the installed-location test
+// with a copied and a symbolically linked folder, and file extensions.
 
 #include "ExtractFileExt.h"
+#include "FileNameText.h"
 #include "MacroLine.h"
 #include "RunMode.h"
 #include "TestFolder.h"
@@ -62,6 +64,54 @@ TEST(MacroLines, LoadPathsSurviveWholeWhateverTheyHold) {
         EXPECT_EQ(parseLoadMacro(line), path) << line.left(60).toStdString();
         EXPECT_EQ(decodeMacroLine(line.toUtf8()), line);
     }
+}
+
+TEST(MacroLines, AnyBytesOfAPathTravelAsOneLineAndArriveAsOneArgument) {
+    const std::string paths[] = {
+        "/m/x\n[LOAD(\"/m/other.wav\")]\n/a.wav", // a folder named to end the line early
+        "/m/x\r\n[LOAD(\"",
+        "/m/100%.wav",
+        "/m/%41%zz%",
+        "/m/\"quoted\".wav",
+        "/m/\xff\xfe.wav",             // not UTF-8
+        "/m/\xe9t\xe9.wav",            // Latin-1
+        "/m/\xed\xa0\x80.wav",         // an encoded surrogate, not UTF-8 either
+        "/m/\xc3\xa9\xe5\xa3\xb0.wav", // UTF-8
+        "/m/\x01\x1f\x7f.wav",
+    };
+    for (const std::string& bytes : paths) {
+        const QString path = fileNameText(bytes);
+        ASSERT_EQ(fileNameBytes(path), bytes) << "file names keep their bytes";
+        const QString line = makeLoadMacro(path);
+        for (const QChar c : line) ASSERT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x7F) << line.toStdString();
+        ASSERT_TRUE(decodeMacroLine(line.toUtf8()));
+        const std::optional<QString> arrived = parseLoadMacro(line);
+        ASSERT_TRUE(arrived) << line.toStdString();
+        EXPECT_EQ(fileNameBytes(*arrived), bytes) << line.toStdString();
+    }
+    // What no sender of ours makes: broken escapes and a NUL byte.
+    for (const char* line :
+         {"[LOAD(\"/a%4\")]", "[LOAD(\"/a%zz\")]", "[LOAD(\"/a%00b\")]", "[LOAD(\"/a%\")]", "[LOAD(\"/\xc3\xa9\")]"})
+        EXPECT_FALSE(parseLoadMacro(QString::fromUtf8(line))) << line;
+    EXPECT_EQ(parseLoadMacro("[LOAD(\"/a%0Ab%22%25\")]"), QString("/a\nb\"%"));
+}
+
+TEST(FileArguments, TheFolderPartResolvesAsTheSystemDoes) {
+    test::TestFolder folder("arguments");
+    fs::create_directories(folder / "real/inner");
+    fs::create_directory_symlink(folder / "real/inner", folder / "link");
+    const QString base = QString::fromStdString(folder.str());
+    // "link/.." is the folder above the link's target, not the folder holding the link.
+    EXPECT_EQ(resolvedFileArgument(base + "/link/../b.wav"), base + "/real/b.wav");
+    EXPECT_EQ(resolvedFileArgument(base + "/link/./c.wav"), base + "/real/inner/c.wav");
+    EXPECT_EQ(resolvedFileArgument(base + "/link"), base + "/link") << "the last name stays as given";
+    EXPECT_EQ(resolvedFileArgument(base + "/gone/../d.wav"), base + "/gone/../d.wav") << "nothing to resolve";
+    const QString odd = fileNameText(folder.str("real/\xff.wav"));
+    EXPECT_EQ(fileNameBytes(resolvedFileArgument(odd)), folder.str("real/\xff.wav"));
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder / "link");
+    EXPECT_EQ(resolvedFileArgument("../e.wav"), base + "/real/e.wav");
+    fs::current_path(previous);
 }
 
 TEST(MacroLines, OnlyExactMacroLinesAreMacros) {
