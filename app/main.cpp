@@ -1,12 +1,13 @@
 // The program's entry: the process-wide objects in their order, the run mode, the one-instance rule (a start with
-// files while an instance runs hands them over and ends before any window, writing no settings), the splash, the
-// main window's creation and first showing, the first-run folder question, the event loop and the orderly end, also
-// when SIGTERM or SIGHUP ends the session.
+// files while an instance runs hands them over and ends before any window, writing no settings), the work files of
+// ended runs, the splash, the main window's creation and first showing, the first-run folder question, the event loop
+// and the orderly end, also when SIGTERM or SIGHUP ends the session (a box open during start-up included).
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
+#include "FileNameText.h"
 #include "FixToolButtons.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
@@ -21,6 +22,7 @@
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
 #include "TWavePreview.h"
+#include "WorkFiles.h"
 
 #include <cstdio>
 
@@ -38,7 +40,7 @@ int unavailableMode(const QString& argument) {
 // way, having opened nothing.
 int forwardFiles(Prompts& prompts, const QString& socketPath, const QStringList& files) {
     QStringList lines;
-    for (const QString& file : files) lines.append(makeLoadMacro(QFileInfo(file).absoluteFilePath()));
+    for (const QString& file : files) lines.append(makeLoadMacro(resolvedFileArgument(file)));
     const ForwardResult result = InstanceChannel::forward(socketPath, lines);
     if (result.failure == ForwardResult::Failure::None) return 0;
     const QString text = result.failure == ForwardResult::Failure::NoServer
@@ -50,16 +52,32 @@ int forwardFiles(Prompts& prompts, const QString& socketPath, const QStringList&
 }
 
 // A normal run with its window; returns the exit code.
-int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, const CommandLine& line) {
+int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, SessionSignals& signalWatch,
+              const CommandLine& line) {
     const QString programFolder = QCoreApplication::applicationDirPath();
+    // A signal may come while a box of the start is open (an unreadable FAVORITE.INI): leaving every event loop ends
+    // that box, and the window learns of the end as soon as it exists.
+    TFormMain* ending = nullptr;
+    const auto end = [&ending] {
+        if (ending)
+            ending->EndSession();
+        else
+            QCoreApplication::exit(0);
+    };
+    const QMetaObject::Connection endConnection =
+        QObject::connect(&signalWatch, &SessionSignals::terminationRequested, end);
+    if (signalWatch.requested()) end();
+    // Before any work file: this run's temporary folder is held, and what ended runs left there goes.
+    holdWorkFolder(options.TempDir);
     SplashLibrary splash;
     splash.show(programFolder);
-    SessionSignals signalWatch;
     // The play engine outlives every document that plays through it.
     PlaybackEngine playEngine(prompts);
     TFormMain window(prompts, options);
+    ending = &window;
+    if (signalWatch.requested()) window.EndSession();
     prompts.setOwner(&window);
-    QObject::connect(&signalWatch, &SessionSignals::terminationRequested, &window, [&window] { window.EndSession(); });
+    window.Hooks.HoldTempFolder = holdWorkFolder;
     channel.OnMacro = [&window](const QString& macro) { return window.DDESCqzcoExecuteMacro(macro); };
 
     window.FormCreate(programFolder.toStdString() + "/PlugIn", splash.shown() ? &splash : nullptr);
@@ -71,12 +89,11 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, c
 
     // The first activation comes with the first events, so a first-run question already finds the window maximised.
     QTimer::singleShot(0, &window, [&window] { window.FormActivate(); });
-    if (line.files.isEmpty() && options.FirstRun && !window.SessionEnding()) {
-        TDialogChooseTempDir dialog(prompts, options, &window);
-        dialog.exec();
-        options.FirstRun = false;
+    if (line.files.isEmpty() && options.FirstRun && !window.SessionEnding() &&
+        askFirstRunTempFolder(prompts, options, &window, [&window] { return window.SessionEnding(); })) {
+        holdWorkFolder(options.TempDir);
         // Nothing is open yet, so the chosen folder serves this run already.
-        window.Manager().FTempDir = options.TempDir.toStdString();
+        window.Manager().FTempDir = fileNameBytes(options.TempDir);
         if (ClipboardArray) ClipboardArray->SetTempDir(window.Manager().FTempDir);
     }
     int result = window.SessionEnding() ? 0 : QApplication::exec();
@@ -86,6 +103,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, c
     }
     window.FormDestroy();
     channel.OnMacro = nullptr;
+    QObject::disconnect(endConnection);
     return result;
 }
 
@@ -100,22 +118,28 @@ int main(int argc, char* argv[]) {
     Options = &options;
     XPThemes();
 
-    const CommandLine line = parseCommandLine(QApplication::arguments().mid(1));
+    // QApplication has taken its own options out of argv.
+    const CommandLine line = parseCommandLine(systemArguments(argc, argv));
     if (line.mode != RunMode::Normal) return unavailableMode(QApplication::arguments().value(1));
     // The forced setup comes with the setup dialog; until then a start outside the installed folder goes on.
     [[maybe_unused]] const bool installed =
         isInstalledAt(options.Installed, options.InstallLocation, QCoreApplication::applicationDirPath());
 
     QtPrompts prompts;
+    // From here on SIGTERM and SIGHUP end a run in order; a start that only hands its files over ends by itself.
+    SessionSignals signalWatch;
     InstanceChannel channel(
         InstanceChannel::socketPathFor(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     // Started without files while an instance runs, a second instance runs on without the socket.
     const InstanceClaim claim = channel.claim();
     int result = 0;
-    if (claim == InstanceClaim::AnotherInstance && !line.files.isEmpty())
+    if (claim == InstanceClaim::AnotherInstance && !line.files.isEmpty()) {
+        // A signal ends the box that tells of a failed hand-over.
+        QObject::connect(&signalWatch, &SessionSignals::terminationRequested, [] { QCoreApplication::exit(0); });
+        if (signalWatch.requested()) QCoreApplication::exit(0);
         result = forwardFiles(prompts, channel.socketPath(), line.files);
-    else
-        result = runWindow(options, prompts, channel, line);
+    } else
+        result = runWindow(options, prompts, channel, signalWatch, line);
     Options = nullptr;
     return result;
 }

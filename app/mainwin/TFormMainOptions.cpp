@@ -40,6 +40,8 @@ void TFormMain::ApplyOptions() {
     if (options_.URDataSizeWarning > 0) m.FURDataSizeWarning = options_.URDataSizeWarning;
     m.FNoMoreUndoRedoDataSizeWarn = options_.NoMoreUndoRedoDataSizeWarn;
     m.FNoMoreUndoRedoDataSizeWarnAction = options_.NoMoreUndoRedoDataSizeWarnAction;
+    // The folder is held before any work file goes there, so another start never takes those files for a dead run's.
+    if (Hooks.HoldTempFolder) Hooks.HoldTempFolder(options_.TempDir);
     m.FTempDir = options_.TempDir.toStdString();
     if (options_.NewFileFormat.BlockAlign) m.FNewFileFormat = options_.NewFileFormat;
     if (options_.RawFormat.BlockAlign) m.FRawFormat = options_.RawFormat;

@@ -13,7 +13,10 @@ SessionSignals::SessionSignals(QObject* parent) : QObject(parent), pipe_(platfor
 }
 
 void SessionSignals::readPipe() {
-    while (const int signalNumber = platform::plReadTerminationSignal(pipe_)) emit terminationRequested(signalNumber);
+    while (const int signalNumber = platform::plReadTerminationSignal(pipe_)) {
+        requested_ = true;
+        emit terminationRequested(signalNumber);
+    }
 }
 
 } // namespace velmor

@@ -59,4 +59,15 @@ void TDialogChooseTempDir::ButtonCloseClick() {
     accept();
 }
 
+bool askFirstRunTempFolder(Prompts& prompts, TOptions& options, QWidget* parent, const std::function<bool()>& ending) {
+    TDialogChooseTempDir dialog(prompts, options, parent);
+    dialog.exec();
+    if (ending && ending()) return false;
+    options.FirstRun = false;
+    QString error;
+    if (!options.Save(&error))
+        prompts.message(QStringLiteral("错误"), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
+    return true;
+}
+
 } // namespace velmor

@@ -1,6 +1,8 @@
 // The first-run folder question offscreen with scripted prompts: a folder that cannot be made keeps the dialog
-// open with its message, a missing one is made with its parents, browsing fills the edit.
+// open with its message, a missing one is made with its parents, browsing fills the edit; the answer of a first run
+// is in the settings file as soon as it is given.
 
+#include "ModalAnswer.h"
 #include "ScriptedPrompts.h"
 #include "TDialogChooseTempDir.h"
 #include "TOptions.h"
@@ -73,6 +75,38 @@ TEST_F(ChooseTempDir, BrowsingPutsTheChosenFolderOrNothingIntoTheEdit) {
     EXPECT_EQ(prompts.asked()[0].file.caption, "请选择存放临时文件的文件夹：");
     dialog.ButtonBrowse->click(); // cancelled
     EXPECT_EQ(dialog.EditTempDir->text(), "");
+}
+
+TEST_F(ChooseTempDir, AFirstRunsAnswerIsWrittenAtOnceUnlessTheSessionEndedMeanwhile) {
+    for (const bool ending : {false, true}) {
+        SCOPED_TRACE(ending ? "session ending" : "answered");
+        const fs::path ini = folder / (ending ? "ending.ini" : "velmor.ini");
+        const TOptionsEnvironment environment{QString::fromStdString(ini.string()),
+                                              path(""),
+                                              [] { return uint64_t(1) << 30; },
+                                              [this] { return path("sys"); },
+                                              {}};
+        TOptions first(environment);
+        first.FirstRun = true;
+        first.TempDir = path("old");
+        test::whenModal([this](QWidget* modal) {
+            auto* dialog = qobject_cast<TDialogChooseTempDir*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->EditTempDir->setText(path("chosen/tmp"));
+            dialog->ButtonClose->click();
+        });
+        EXPECT_EQ(askFirstRunTempFolder(prompts, first, nullptr, [ending] { return ending; }), !ending);
+        EXPECT_EQ(first.FirstRun, ending);
+        if (ending) {
+            EXPECT_FALSE(fs::exists(ini));
+            continue;
+        }
+        // What the next start reads, however this run ends.
+        TOptions next(environment);
+        next.Load();
+        EXPECT_FALSE(next.FirstRun);
+        EXPECT_EQ(next.TempDir, path("chosen/tmp"));
+    }
 }
 
 } // namespace
