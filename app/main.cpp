@@ -138,8 +138,9 @@ int main(int argc, char* argv[]) {
         QObject::connect(&signalWatch, &SessionSignals::terminationRequested, [] { QCoreApplication::exit(0); });
         if (signalWatch.requested()) QCoreApplication::exit(0);
         result = forwardFiles(prompts, channel.socketPath(), line.files);
-    } else
+    } else {
         result = runWindow(options, prompts, channel, signalWatch, line);
+    }
     Options = nullptr;
     return result;
 }

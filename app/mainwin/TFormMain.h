@@ -85,11 +85,12 @@ struct FormLifecycleHooks {
     std::function<bool(const QString& file)> LoadWorkspace; // .vwk; true when loaded (the page is shown here)
     // Before the window closes: false when an unsaved workspace must keep it open (its save cancelled or failed).
     std::function<bool()> QueryCloseWorkspace;
-    std::function<void(const QString& file)> RunSchedule;      // .vrs: load it into the recording dialog, record
-    std::function<void(const QString& file)> ShowRawFormat;    // file information on its raw-format page
-    std::function<void(const QString& file)> OfferCueList;     // the cue list of a file just opened
-    std::function<void()> AskSaveCueList;                      // before each document closes
-    std::function<void(const QString& folder)> HoldTempFolder; // before work files go to the options' temporary folder
+    std::function<void(const QString& file)> RunSchedule;   // .vrs: load it into the recording dialog, record
+    std::function<void(const QString& file)> ShowRawFormat; // file information on its raw-format page
+    std::function<void(const QString& file)> OfferCueList;  // the cue list of a file just opened
+    std::function<void()> AskSaveCueList;                   // before each document closes
+    // Before work files go to the options' temporary folder: at start and after the settings.
+    std::function<void(const QString& folder)> HoldTempFolder;
 };
 
 class TFormMain : public QMainWindow, public WaveManagerWindow {
