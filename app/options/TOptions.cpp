@@ -4,11 +4,11 @@
 #include "PlFolders.h"
 #include "PlSystemInfo.h"
 #include "ProgramPaths.h"
+#include "ProgramSearch.h"
 #include "RiffInfoTable.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <span>
@@ -307,7 +307,7 @@ int32_t TOptions::DerivedThresholdOfMemoryOrDisk() const {
 void TOptions::GetDefaultMixerPath(QString& path) const {
     path.clear();
     for (const QString& name : env_.MixerPrograms) {
-        path = QStandardPaths::findExecutable(name);
+        path = platform::findProgramOnPath(name);
         if (!path.isEmpty()) return;
     }
 }

@@ -339,6 +339,16 @@ TEST_F(OptionsTest, MixerPathOfAMissingFileLoadsAsTheDefaultMixer) {
     EXPECT_EQ(loaded().MixerPath, qpath("my mixer"));
 }
 
+TEST_F(OptionsTest, TheDefaultMixerIsNeverTakenFromTheCurrentFolder) {
+    makeExecutable("here/velmor-test-mixer");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_ / "here");
+    environment_.set("PATH", ".:here:" + path("bin"));
+    const QString mixer = loaded().MixerPath;
+    fs::current_path(previous);
+    EXPECT_EQ(mixer, QString());
+}
+
 TEST_F(OptionsTest, ToolListStopsAtTheFirstGapAndSaveRenumbers) {
     putIni("[Recent Files]\n0=/a.wav\n"
            "[ToolsListMItemCaption]\n0=One\n1=Two\n3=Four\n"
