@@ -13,6 +13,7 @@
 #include "MacroLine.h"
 #include "PlaybackEngine.h"
 #include "QtPrompts.h"
+#include "QtTranslations.h"
 #include "RunMode.h"
 #include "SessionSignals.h"
 #include "SplashLibrary.h"
@@ -112,6 +113,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmor");
+    installQtTranslations(&app);
     const TShellFolderInfo& folders = ShellFolderInfo();
     TOptions options(TOptionsEnvironment::ForProgram(folders.Personal));
     options.Load();

@@ -12,7 +12,8 @@ namespace velmor {
 QImage shapeMask(const QImage& image);
 
 QImage embossDisabled(const QImage& image, const QColor& highlight, const QColor& shadow);
-// With the application palette's light and dark colours (the button highlight and shadow).
+// With the application palette's light and dark colours (the button highlight and shadow); made once per image and
+// palette, later calls with the same image (or a copy of it) answer from memory.
 QImage embossDisabled(const QImage& image);
 
 } // namespace velmor

@@ -16,8 +16,12 @@ namespace {
 
 const QSize kImageSize(16, 16);
 
+// Several groups show the same picture; each is decoded once.
 QImage standardImage(QStyle::StandardPixmap which) {
-    return QApplication::style()->standardIcon(which).pixmap(kImageSize).toImage();
+    static QHash<QPair<const QStyle*, int>, QImage> decoded;
+    const QPair<const QStyle*, int> key(QApplication::style(), which);
+    if (const auto found = decoded.constFind(key); found != decoded.constEnd()) return *found;
+    return *decoded.insert(key, QApplication::style()->standardIcon(which).pixmap(kImageSize).toImage());
 }
 
 // The record button has no standard icon: a red disc.

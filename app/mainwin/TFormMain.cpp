@@ -188,7 +188,7 @@ void TFormMain::buildLayout() {
     SplitterMain->addWidget(buildSidePages());
     SplitterMain->addWidget(buildWaveArea());
     SplitterMain->setStretchFactor(1, 1);
-    SplitterMain->setSizes({220, 740});
+    SplitterMain->setSizes({kSidePaneDesignWidth, 740});
     column->addWidget(SplitterMain, 1);
 
     PgCtrlEffectButtons = new QTabWidget(CentralArea);
@@ -592,8 +592,23 @@ void TFormMain::Repaint(uint32_t Parts) {
 }
 
 void TFormMain::SetInputEnabled(bool Enabled) {
+    if (!Enabled && CentralArea->isEnabled()) focusBeforeBlock_ = focusWidget();
     menuBar()->setEnabled(Enabled);
     CentralArea->setEnabled(Enabled);
+    if (Enabled) returnFocus();
+}
+
+// Every open, save and effect runs as a plug-in call with the input taken away, its dialogs included. Disabling the
+// central area pushed the focus on to some other widget, and a dialog without a parent leaves the activation to
+// whatever window the window manager picks: either way the keyboard shortcuts went dead. So the window takes the
+// activation back, and the keys go where they were, or to the wave when that place is gone or disabled.
+void TFormMain::returnFocus() {
+    if (!isVisible() || QApplication::activeModalWidget()) return;
+    QWidget* target = focusBeforeBlock_;
+    if (!target || !target->isEnabled() || !target->isVisible() || target->window() != this) target = PaintBoxWaveShape;
+    focusBeforeBlock_ = nullptr;
+    activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormMain::SetBusyCursor(bool Busy) {

@@ -271,6 +271,8 @@ public:
     // The side pane: the button collapses it to 1 pixel (remembering the width) or restores it; the width goes to
     // the options' PageControlMultiFunctionWidth.
     int SidePaneRestoreWidth = 0;
+    // The pane's width as the window is designed; a first run starts collapsed and the button opens it this wide.
+    static constexpr int kSidePaneDesignWidth = 220;
     int SidePaneWidth() const;
     void SetSidePaneWidth(int width);
     void ButtonMaxWaveShapeClick();
@@ -418,6 +420,9 @@ private:
     int wheelDelta_ = 0;    // wheel turns not yet a whole notch
     int sidePaneWidth_ = 0; // the width given while the splitter is not laid out
     int busy_ = 0;
+    // Where the keys went before a plug-in run took the input away (see returnFocus).
+    QPointer<QWidget> focusBeforeBlock_;
+    void returnFocus();
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
     QTimer* summaryTimer_ = nullptr;

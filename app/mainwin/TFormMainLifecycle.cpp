@@ -72,7 +72,8 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     }
     manager_->SetRedrawWave(true);
     Repaint(rpAll);
-    SidePaneRestoreWidth = SplitterMain->sizes().value(0);
+    // The splitter has not been laid out yet, so its sizes are not the design's.
+    SidePaneRestoreWidth = kSidePaneDesignWidth;
     SetSidePaneWidth(options_.PageControlMultiFunctionWidth);
     if (Hooks.PrepareSidePages) Hooks.PrepareSidePages();
     if (Hooks.CreateFavoritesAndWorkspace) Hooks.CreateFavoritesAndWorkspace();

@@ -76,6 +76,8 @@ QWidget* TFormMain::buildSidePages() {
     SidePageHost& host = *sidePageHost_;
     PageControlMultiFunction = new QTabWidget;
     PageControlMultiFunction->setObjectName("PageControlMultiFunction");
+    // Collapsed means one pixel: without a minimum of its own the splitter would keep the tabs' minimum width.
+    PageControlMultiFunction->setMinimumWidth(1);
     fileBrowserPage_ = new TabSheetFileBrowser(host);
     cueListPage_ = new TabSheetCueList(host);
     favoritesPage_ = new TabSheetFavoriteFiles(host);

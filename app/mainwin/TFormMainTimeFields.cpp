@@ -254,7 +254,7 @@ void TFormMain::sidePaneStored(int width) {
 void TFormMain::ButtonMaxWaveShapeClick() {
     const int width = SidePaneWidth();
     if (width < 2) {
-        SetSidePaneWidth(SidePaneRestoreWidth > 1 ? SidePaneRestoreWidth : 220);
+        SetSidePaneWidth(SidePaneRestoreWidth > 1 ? SidePaneRestoreWidth : kSidePaneDesignWidth);
     } else {
         SidePaneRestoreWidth = width;
         SetSidePaneWidth(1);

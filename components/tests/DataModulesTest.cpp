@@ -77,6 +77,18 @@ TEST(ImageLists, DualListDrawsDisabledFromItsDisabledImages) {
     EXPECT_EQ(dualChanged.count(), 1);
 }
 
+// Image lists ask for the same look again and again: it is made once per image, and anew once the pixels change.
+TEST(ImageLists, TheEmbossedLookIsMadeOncePerImage) {
+    QImage image = glyph({16, 16}, {{2, 2}});
+    const QImage first = embossDisabled(image);
+    EXPECT_EQ(embossDisabled(QImage(image)).cacheKey(), first.cacheKey());
+    image.setPixelColor(5, 5, Qt::black);
+    const QImage changed = embossDisabled(image);
+    EXPECT_NE(changed.cacheKey(), first.cacheKey());
+    EXPECT_NE(changed.pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(first.pixelColor(5, 5).alpha(), 0);
+}
+
 TEST(ImageLists, DisabledListFollowsItsSourceAndForgetsAFreedOne) {
     auto* source = new TImageList;
     TDisabledImageList disabled;

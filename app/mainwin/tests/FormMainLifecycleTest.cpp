@@ -12,6 +12,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -200,6 +202,53 @@ TEST_F(FormLifecycle, DropsOpenLocalFilesInTheirOrderThroughTheDispatcher) {
     settle();
     EXPECT_EQ(openFiles(), QStringList({b, a}));
     EXPECT_EQ(workspaces, QStringList({project}));
+}
+
+// Fresh settings: the pane starts collapsed to one pixel and its button opens it at the width the window is designed
+// with, not at whatever the splitter measured before its first layout.
+TEST_F(FormLifecycle, OnAFirstRunTheSidePaneIsCollapsedAndOpensAtItsDesignWidth) {
+    ASSERT_EQ(f.options->PageControlMultiFunctionWidth, 1);
+    window().resize(1000, 700);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    auto* pane = window().findChild<QTabWidget*>("PageControlMultiFunction");
+    auto* button = window().findChild<QPushButton*>("ButtonMaxWaveShape");
+    EXPECT_EQ(pane->width(), 1);
+    EXPECT_EQ(button->text(), "|--->");
+    button->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->width(), TFormMain::kSidePaneDesignWidth);
+    EXPECT_EQ(f.options->PageControlMultiFunctionWidth, TFormMain::kSidePaneDesignWidth);
+}
+
+// A plug-in run (an open, a save, an effect) takes the input away and shows its dialogs, which have no parent;
+// afterwards the window is active again and the keys go to the wave without a click into it.
+TEST_F(FormLifecycle, AfterAPlugInsDialogTheKeysGoToTheWaveAgain) {
+    window().FormShow({});
+    window().resize(1000, 700);
+    window().show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(load(path(f.wave("tone.wav", {.bits = 16, .frames = 8000}))));
+    settle();
+    ASSERT_NE(window().Manager().ActiveWave(), nullptr);
+    auto* box = window().findChild<QWidget*>("PaintBoxWaveShape");
+    box->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+
+    window().SetInputEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), box) << "the disabled wave gave the focus away";
+    QDialog dialog;
+    whenModal([](QWidget* shown) { static_cast<QDialog*>(shown)->accept(); });
+    dialog.exec();
+    window().SetInputEnabled(true);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window(), 5000);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    // A key that moves the cursor, through the window's shortcuts.
+    const int64_t before = window().Manager().ActiveWave()->FRegion.SelStart;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_NE(window().Manager().ActiveWave()->FRegion.SelStart, before);
 }
 
 TEST_F(FormLifecycle, ClosingIsRefusedWhilePlayingAndSavesTheOptionsAfterwards) {

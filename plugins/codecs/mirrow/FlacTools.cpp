@@ -64,9 +64,8 @@ std::vector<std::string> InfoArguments(const std::string& source) {
 
 std::vector<std::string> DecodeArguments(const TWaveFormatRecord& format, const std::string& dataFile,
                                          const std::string& source) {
-    return {
-        "-d",  "-f", "-F", "--force-raw-format", rawFormatSign(format), "--endian=little", "--output-name=" + dataFile,
-        source};
+    return {"-d",  "-F", "--force-raw-format", rawFormatSign(format), "--endian=little", "--output-name=" + dataFile,
+            source};
 }
 
 std::vector<std::string> EncodeArguments(const TFLACEncodeOptions& options, const TWaveFormatRecord& format,

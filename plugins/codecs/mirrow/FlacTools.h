@@ -55,6 +55,7 @@ struct TFLACEncodeOptions {
 };
 
 std::vector<std::string> InfoArguments(const std::string& source);
+// output must not exist: flac refuses to overwrite a file without -f.
 std::vector<std::string> DecodeArguments(const TWaveFormatRecord& format, const std::string& dataFile,
                                          const std::string& source);
 // frames: the count of sample frames to encode from input (the data file of a document may be longer).

@@ -5,6 +5,7 @@
 #include "CodecSave.h"
 #include "FlacTools.h"
 #include "PlFileOps.h"
+#include "PlToolOutput.h"
 #include "PluginExports.h"
 #include "TDlgDecodeFLAC.h"
 #include "TDlgEncodeFLAC.h"
@@ -94,12 +95,16 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     }
     if (FlacDecodeOptions.BeginSecond > FlacDecodeOptions.EndSecond) return prOpenFailed;
 
+    // flac makes its output fresh in a private folder and it then takes the reserved name.
+    platform::PlToolOutput output(dataFile);
+    if (!output.ready()) return prOpenFailed;
     call.Progress.ProgressBegin(0, 100, "正在解码");
     const int32_t decoded =
-        runCoder(call, FlacDecodeOptions.DecoderPath, DecodeArguments(FlacDecodeOptions.Format, dataFile, source),
+        runCoder(call, FlacDecodeOptions.DecoderPath, DecodeArguments(FlacDecodeOptions.Format, output.path(), source),
                  TFlacProgressParser::Kind::Decode, prOpenCancelled);
     call.Progress.ProgressEnd();
     if (decoded != prOK) return decoded;
+    if (!output.place()) return prOpenFailed;
 
     bool kept = false;
     const codecs::TDecodeRange range{FlacDecodeOptions.BeginSecond, FlacDecodeOptions.EndSecond,

@@ -1,7 +1,7 @@
 // Saving a one-hour 44.1 kHz 16-bit stereo document as FLAC and opening it again, the way the program does it (the
 // document manager, the real loader, Mirrow.so with flac and metaflac in BACKEND, the options and decode dialogs
 // answered at once), against flac alone with the same arguments on the same data, side by side in one run. Prints
-// the median of each and their ratios; the target is <= 1.1 for both.
+// the median of each and their ratios; the target is <= 1.1 for both. Both decoders write a file that did not exist.
 //
 // VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
 // (default 60); VELMOR_BENCH_REPS: repetitions of each (default 3).
@@ -136,6 +136,12 @@ bool measure(const fs::path& dir, const fs::path& pcm, long reps) {
         decode.push_back(a);
 
     std::vector<double> saves, encodes, opens, decodes;
+    // flac -d into a name that does not exist, as the plug-in's decoder writes: rewriting the last run's output from
+    // the start would make the file system write it all out at close, a cost the plug-in no longer has.
+    auto freshDecode = [&] {
+        fs::remove(decoded);
+        return timed([&] { return runTool(decode); });
+    };
     auto save = [&] {
         manager.ActivateWave(source);
         return manager.SaveFileAs(saved.string(), QString());
@@ -153,11 +159,11 @@ bool measure(const fs::path& dir, const fs::path& pcm, long reps) {
             encodes.push_back(timed([&] { return runTool(encode); }));
             opens.push_back(timed(open));
             closeOpened();
-            decodes.push_back(timed([&] { return runTool(decode); }));
+            decodes.push_back(freshDecode());
         } else {
             encodes.push_back(timed([&] { return runTool(encode); }));
             saves.push_back(timed(save));
-            decodes.push_back(timed([&] { return runTool(decode); }));
+            decodes.push_back(freshDecode());
             opens.push_back(timed(open));
             closeOpened();
         }

@@ -116,7 +116,7 @@ TEST(FlacArguments, EncoderOptionsBecomeOneArgumentEach) {
     TTag tag;
     tag.Title = "\"$(x)\" -y";
     EXPECT_EQ(TagArguments(tag, "/o")[1], "--set-tag=TITLE=\"$(x)\" -y");
-    EXPECT_EQ(DecodeArguments(MakeWaveFormat(8000, 1, 8), "/d", "/s")[4], "--sign=unsigned");
+    EXPECT_EQ(DecodeArguments(MakeWaveFormat(8000, 1, 8), "/d", "/s")[3], "--sign=unsigned");
 }
 
 // ---- dialogs
