@@ -99,7 +99,7 @@ TEST_F(ClipboardFixture, LongClipsInMemoryHoldEveryByte) {
         ASSERT_TRUE(fromFile ? clip.CopyFromFile(stereo16, path("long.raw"), 4, size)
                              : clip.CopyFromMemory(stereo16, data.data(), 4, size));
         EXPECT_TRUE(clip.InMemory);
-        std::vector<char> out(size_t(size));
+        std::vector<char> out(static_cast<size_t>(size));
         EXPECT_EQ(clip.PasteToMemory(stereo16, out.data(), 0), TInternalClipboard::kDone);
         EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 4)) << (fromFile ? "file" : "memory");
     }
