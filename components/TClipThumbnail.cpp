@@ -2,6 +2,7 @@
 
 #include "Rounding.h"
 #include "TInternalClipboard.h"
+#include "UiTurns.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -102,6 +103,7 @@ bool TClipThumbnail::Draw(const TInternalClipboard& clip) {
         const int64_t n = std::min<int64_t>(int64_t(buffer.size()), frames * align - at);
         if (!clip.ReadClip(at, buffer.data(), n)) return false;
         drawFrames(format, buffer.data(), at / align, n / align, step, framesPerPixel, scale);
+        UiTurns::Give();
     }
     if (format.Channels == 2) {
         Across(Image, q, kAqua);

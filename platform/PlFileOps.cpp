@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -310,16 +312,34 @@ bool SafeFileWriter::commit(std::string* error) {
         return false;
     };
     if (!file_.isOpen()) return fail("nothing to commit");
+    const std::string problem = finish();
+    if (!problem.empty()) return fail(problem);
+    return true;
+}
+
+bool SafeFileWriter::commit(const std::function<void()>& whileWaiting, std::string* error) {
+    if (!whileWaiting || !file_.isOpen()) return commit(error);
+    // Only the file's own descriptor and names are used on the other thread; the caller waits for it.
+    auto result = std::async(std::launch::async, [this] { return finish(); });
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) whileWaiting();
+    const std::string problem = result.get();
+    if (problem.empty()) return true;
+    if (error) *error = problem;
+    abandon();
+    return false;
+}
+
+std::string SafeFileWriter::finish() {
     // The owner first: a change of owner clears set-user-ID bits that the mode then restores.
     const bool ownerKept = !keepOwner_ || keepOwner(file_.fd(), uid_, gid_);
-    if (::fchmod(file_.fd(), keptMode(mode_, ownerKept)) != 0) return fail(describe("cannot set permissions", errno));
-    if (!file_.sync()) return fail(describe("fsync failed", errno));
-    if (::close(file_.release()) != 0) return fail(describe("close failed", errno));
-    if (::rename(work_.c_str(), target_.c_str()) != 0) return fail(describe("rename failed", errno));
+    if (::fchmod(file_.fd(), keptMode(mode_, ownerKept)) != 0) return describe("cannot set permissions", errno);
+    if (!file_.sync()) return describe("fsync failed", errno);
+    if (::close(file_.release()) != 0) return describe("close failed", errno);
+    if (::rename(work_.c_str(), target_.c_str()) != 0) return describe("rename failed", errno);
     work_.clear();
     fsyncFolder(folderOf(target_));
     removeStaleWorkFilesBeside(folderOf(target_), nameOf(target_));
-    return true;
+    return {};
 }
 
 bool SafeFileWriter::reopenWork() {

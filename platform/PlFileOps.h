@@ -6,6 +6,7 @@
 #include "PlFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,9 +56,14 @@ public:
     const std::string& workPath() const { return work_; }
     bool reopenWork();
     bool commit(std::string* error = nullptr);
+    // The same with the slow part (fsync, rename) on a thread of its own, while whileWaiting runs on the calling
+    // thread every few milliseconds until it is done (a message pump keeps a window responsive).
+    bool commit(const std::function<void()>& whileWaiting, std::string* error = nullptr);
     void abandon();
 
 private:
+    std::string finish(); // empty when done
+
     std::string path_;
     std::string target_; // the real file when path_ is a link to it
     std::string work_;

@@ -17,6 +17,7 @@
 #include "TWaveOutClipPlayer.h"
 #include "TabSheetFavoriteFiles.h"
 #include "TabSheetProject.h"
+#include "UiTurns.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -307,6 +308,12 @@ QWidget* TFormMain::buildWaveArea() {
     grid->setRowStretch(1, 1);
 
     PaintBoxWaveShape->OnPaint = [this](QPainter& p) {
+        if (UiTurns::Active()) { // a long edit is moving the data: what it shows is settled only at its end
+            const TWaveObject* wave = manager_->ActiveWave();
+            renderer_.PaintKeptWave(p, PaintBoxWaveShape->width(), PaintBoxWaveShape->height(),
+                                    wave ? wave->FView.VerticalOffset : 0);
+            return;
+        }
         bool redraw = manager_->RedrawWave();
         renderer_.PaintWaveShape(manager_->ActiveWave(), p, PaintBoxWaveShape->width(), PaintBoxWaveShape->height(),
                                  redraw, Summary(manager_->GetActiveWave()));
@@ -644,6 +651,7 @@ void TFormMain::scheduleSummaries() {
 // One slice of work on the active document first, then on the others; the timer stops when all are current. A
 // document being processed by a plug-in or playing is left alone until the next change.
 void TFormMain::summarySlice() {
+    if (UiTurns::Active()) return; // the data is being moved: summarised after the change
     std::vector<int> order{manager_->GetActiveWave()};
     for (int n = 1; n <= kMaxWaves; ++n)
         if (n != order.front()) order.push_back(n);
@@ -660,9 +668,12 @@ void TFormMain::summarySlice() {
             unreadable_[n] = wave->FDataVersion;
             continue;
         }
-        if (summary.Complete() && n == manager_->GetActiveWave() &&
-            WaveRenderer::UsesSummary(wave, &summary, PaintBoxWaveShape->width()))
+        // The wave refines as the summary grows, a few times a second.
+        if (n == manager_->GetActiveWave() && WaveRenderer::WideColumns(wave, PaintBoxWaveShape->width()) &&
+            (summary.Complete() || !summaryShown_.isValid() || summaryShown_.elapsed() >= kSummaryRepaintMs)) {
+            summaryShown_.start();
             PaintBoxWaveShape->update();
+        }
         return;
     }
     summaryTimer_->stop();

@@ -17,6 +17,7 @@
 #include "WaveSummary.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -133,6 +134,7 @@ public:
     const WaveSummary* Summary(int waveIndex) const;
     bool SummariesCurrent() const;
     static constexpr int64_t kSummarySliceBytes = 1 << 21;
+    static constexpr int kSummaryRepaintMs = 150;
 
     // Refresh routines.
     void RefreshTitle();
@@ -426,6 +428,7 @@ private:
     std::map<int, WaveSummary> summaries_;
     std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
     QTimer* summaryTimer_ = nullptr;
+    QElapsedTimer summaryShown_; // the last repaint for a growing summary
     PlaybackEngine* playEngine_ = nullptr;
     bool playWaiting_ = false;
     std::unique_ptr<QPrinter> printer_;

@@ -53,32 +53,100 @@ void emptyPicture(QImage& image) {
     Pixels{image}.hline(image.height() / 2, kYellow);
 }
 
-// Columns of many frames each: the extremes of each channel from the summary, drawn as one line per lane.
-void drawSummaryColumns(const TWaveObject& wave, const WaveSummary& summary, QImage& image) {
-    Pixels px{image};
-    const int W = image.width(), H = image.height();
-    const int C = H / 2, Q = C / 2;
-    const TWaveViewRecord& view = wave.FView;
-    const TWaveRegionRecord& region = wave.FRegion;
-    const bool stereo = wave.FFormat.Channels == 2;
-    const int64_t align = wave.FFormat.BlockAlign;
-    const long double range = verticalRange(wave);
-    const long double framesPerColumn = static_cast<long double>(view.ViewLength / align) / W;
-    const int64_t first = view.ViewStart / align;
-    for (int x = 0; x < W; ++x) {
-        const int64_t from = first + int64_t(framesPerColumn * x), to = first + int64_t(framesPerColumn * (x + 1));
-        const int64_t pos = from * align;
-        const bool selected = pos >= int64_t(region.SelStart) && pos < int64_t(region.SelEnd);
-        if (selected) px.vline(x, 0, H - 1, kBlack);
-        for (int c = 0; c < (stereo ? 2 : 1); ++c) {
-            int low = 0, high = 0;
-            if (!summary.Range(from, std::max(to, from + 1), c, low, high)) continue;
-            const int centre = stereo ? (c == 0 ? Q : 3 * Q) : C;
-            const long double scale = (stereo ? range / std::max(Q, 1) : range / std::max(C, 1));
-            const QColor& colour = selected ? kWhite : (stereo && c == 0 ? kTeal : kBlue);
-            px.vline(x, centre - int(RoundHalfEven(high / scale)), centre - int(RoundHalfEven(low / scale)), colour);
+// How the columns of a drawing spanning more than one frame each are laid out and coloured: column x holds the frames
+// first + frames * x / W up to the next column's first, and shows, per lane, every one of its frames' lines at once:
+// from the lane's centre to the lowest and to the highest sample.
+struct ExtremeColumns {
+    ExtremeColumns(const TWaveObject& wave, QImage& image)
+        : wave(wave), px{image}, W(image.width()), H(image.height()), C(H / 2), Q(C / 2),
+          stereo(wave.FFormat.Channels == 2), align(wave.FFormat.BlockAlign),
+          first(int64_t(wave.FView.ViewStart) / align),
+          frames(std::min<int64_t>(wave.FView.ViewLength, wave.FDataLength - wave.FView.ViewStart) / align) {
+        const long double range = verticalRange(wave);
+        scale = stereo ? range / std::max(Q, 1) : range / std::max(C, 1);
+    }
+    int64_t columnStart(int x) const { return first + frames * x / W; }
+    int64_t columnEnd(int x) const { return std::max(columnStart(x + 1), columnStart(x) + 1); }
+    bool selected(int x) const {
+        const int64_t pos = columnStart(x) * align;
+        return pos >= int64_t(wave.FRegion.SelStart) && pos < int64_t(wave.FRegion.SelEnd);
+    }
+    void background(int x, bool isSelected) {
+        if (isSelected) px.vline(x, 0, H - 1, kBlack);
+    }
+    void lane(int x, int channel, int low, int high, bool isSelected) {
+        const int centre = stereo ? (channel == 0 ? Q : 3 * Q) : C;
+        const QColor& colour = isSelected ? kWhite : (stereo && channel == 0 ? kTeal : kBlue);
+        const int top = int(RoundHalfEven(std::max(high, 0) / scale));
+        const int bottom = int(RoundHalfEven(std::min(low, 0) / scale));
+        px.vline(x, centre - top, centre - bottom, colour);
+    }
+
+    const TWaveObject& wave;
+    Pixels px;
+    const int W, H, C, Q;
+    const bool stereo;
+    const int64_t align, first, frames;
+    long double scale = 1;
+};
+
+// Columns narrower than a summary bucket: the extremes of their own frames, read forward once.
+bool drawSampleColumns(const TWaveObject& wave, QImage& image) {
+    ExtremeColumns cols(wave, image);
+    const bool bits16 = wave.FFormat.BitsPerSample == 16;
+    const int channels = cols.stereo ? 2 : 1, bytes = bits16 ? 2 : 1;
+    WaveReader source(wave);
+    int64_t frame = cols.first;
+    const uint8_t* data = nullptr;
+    int64_t got = 0;
+    for (int x = 0; x < cols.W; ++x) {
+        int low[2] = {INT16_MAX, INT16_MAX}, high[2] = {INT16_MIN, INT16_MIN};
+        for (const int64_t end = cols.columnEnd(x); frame < end; ++frame, data += cols.align, got -= cols.align) {
+            if (got < cols.align) {
+                got = source.read(frame * cols.align, (cols.first + cols.frames - frame) * cols.align, data);
+                got -= got % cols.align;
+                if (got < cols.align) return false;
+            }
+            for (int c = 0; c < channels; ++c) {
+                const int v = SampleValue(data + c * bytes, bits16);
+                low[c] = std::min(low[c], v);
+                high[c] = std::max(high[c], v);
+            }
+        }
+        const bool isSelected = cols.selected(x);
+        cols.background(x, isSelected);
+        for (int c = 0; c < channels; ++c)
+            if (low[c] <= high[c]) cols.lane(x, c, low[c], high[c], isSelected);
+    }
+    return true;
+}
+
+// Columns of a bucket or more: the extremes from the summary as far as it is built; a column it does not cover yet
+// shows its first frame's line, a single read, until the summary reaches it.
+bool drawSummaryColumns(const TWaveObject& wave, const WaveSummary* summary, QImage& image) {
+    ExtremeColumns cols(wave, image);
+    const bool bits16 = wave.FFormat.BitsPerSample == 16;
+    const int channels = cols.stereo ? 2 : 1;
+    const bool current = summary && summary->Matches(wave);
+    WaveReader source(wave);
+    uint8_t frame[8];
+    for (int x = 0; x < cols.W; ++x) {
+        const int64_t from = cols.columnStart(x), to = cols.columnEnd(x);
+        const bool isSelected = cols.selected(x);
+        cols.background(x, isSelected);
+        int low = 0, high = 0;
+        if (current && summary->Range(from, to, 0, low, high)) {
+            cols.lane(x, 0, low, high, isSelected);
+            if (channels == 2 && summary->Range(from, to, 1, low, high)) cols.lane(x, 1, low, high, isSelected);
+            continue;
+        }
+        if (!source.peek(from * cols.align, frame)) return false;
+        for (int c = 0; c < channels; ++c) {
+            const int v = SampleValue(frame + c * (bits16 ? 2 : 1), bits16);
+            cols.lane(x, c, v, v, isSelected);
         }
     }
+    return true;
 }
 
 bool drawColumns(const TWaveObject& wave, QImage& image) {
@@ -146,7 +214,7 @@ QFont rulerFont() {
     return font;
 }
 
-QString viewKey(const TWaveObject* wave, int w, int h, int32_t extra) {
+QString viewKey(const TWaveObject* wave, int w, int h, int64_t extra) {
     if (!hasData(wave)) return QStringLiteral("none %1 %2").arg(w).arg(h);
     const TWaveViewRecord& v = wave->FView;
     const TWaveFormatRecord& f = wave->FFormat;
@@ -167,9 +235,18 @@ QString viewKey(const TWaveObject* wave, int w, int h, int32_t extra) {
 
 } // namespace
 
+bool WaveRenderer::WideColumns(const TWaveObject* wave, int width) {
+    if (!hasData(wave) || width <= 0) return false;
+    return wave->FView.ViewLength / wave->FFormat.BlockAlign >= int64_t(width) * WaveSummary::kBucketFrames;
+}
+
 bool WaveRenderer::UsesSummary(const TWaveObject* wave, const WaveSummary* summary, int width) {
-    if (!hasData(wave) || !summary || width <= 0 || !summary->Complete() || !summary->Matches(*wave)) return false;
-    return wave->FView.ViewLength / wave->FFormat.BlockAlign >= int64_t(width) * kSummaryColumnFrames;
+    return WideColumns(wave, width) && summary && summary->Complete() && summary->Matches(*wave);
+}
+
+int64_t WaveRenderer::SummaryStamp(const TWaveObject* wave, const WaveSummary* summary, int width) {
+    if (!WideColumns(wave, width)) return -1;
+    return summary && summary->Matches(*wave) ? summary->DoneBytes() : 0;
 }
 
 bool WaveRenderer::DrawWave(const TWaveObject* wave, QImage& image, const WaveSummary* summary) {
@@ -179,9 +256,15 @@ bool WaveRenderer::DrawWave(const TWaveObject* wave, QImage& image, const WaveSu
         return true;
     }
     image.fill(kSilver);
-    if (UsesSummary(wave, summary, image.width())) {
-        drawSummaryColumns(*wave, *summary, image);
-    } else if (!drawColumns(*wave, image)) {
+    const int64_t frames = wave->FView.ViewLength / wave->FFormat.BlockAlign;
+    bool drawn;
+    if (WideColumns(wave, image.width()))
+        drawn = drawSummaryColumns(*wave, summary, image);
+    else if (frames > image.width())
+        drawn = drawSampleColumns(*wave, image);
+    else
+        drawn = drawColumns(*wave, image);
+    if (!drawn) {
         emptyPicture(image);
         return false;
     }
@@ -200,7 +283,7 @@ void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, in
                                   const WaveSummary* summary) {
     if (width <= 0 || height <= 0) return;
     const QString key =
-        viewKey(wave, width, height, UsesSummary(wave, summary, width)) +
+        viewKey(wave, width, height, SummaryStamp(wave, summary, width)) +
         (wave ? QStringLiteral(" %1 %2").arg(wave->FRegion.SelStart).arg(wave->FRegion.SelEnd) : QString());
     if (redrawWave || wave_.size() != QSize(width, height) || key != waveKey_) {
         redrawWave = false;
@@ -218,6 +301,11 @@ void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, in
             static_cast<long double>(playPosition_ - wave->FView.ViewStart) * width / wave->FView.ViewLength;
         painter.fillRect(int(RoundHalfEven(x)), 0, 1, height, kPlayCursor);
     }
+}
+
+void WaveRenderer::PaintKeptWave(QPainter& painter, int width, int height, int verticalOffset) {
+    painter.fillRect(0, 0, width, height, kSilver);
+    painter.drawImage(0, verticalOffset, wave_);
 }
 
 bool WaveRenderer::HRullerTexts(const TWaveObject* wave, int32_t viewFormat, QString texts[3]) {

@@ -4,10 +4,12 @@
 // rebuilt only when the box size, the document or what it shows changed (the wave also when the document manager's
 // redraw flag is set, which the wave drawing clears).
 //
-// The wave is drawn one sample per pixel column, as the product always drew it (the sample of the last column,
-// x = width, is kept inside the data), except where a column holds kSummaryColumnFrames frames or more and the
-// document's summary is complete and current: such a column shows each channel's minimum to maximum from the
-// summary. One sample per wide column aliases and, for a temporary-file document, rereads the file on every redraw. A
+// Zoomed in to a frame per pixel column or less, the wave is drawn one sample per column, as the product always drew
+// it (the sample of the last column, x = width, is kept inside the data). A column spanning more frames shows all of
+// their lines at once, from the lane's centre to the lowest and to the highest sample: one sample per such column
+// aliases (a steady tone looked like a tremolo). Columns narrower than a summary bucket take the extremes from the
+// samples; wider ones from the document's summary as far as it is built, and until it reaches them from their first
+// frame alone (one small read each), so the first drawing of a long document never reads the whole file. A
 // zero vertical range, a zero width or an empty document draws the neutral picture instead of dividing by zero. Samples
 // of a temporary-file document are read straight from its data file, window by window forward (the document's own
 // window, possibly not yet written back, is used for its range), so drawing never moves the document's window. A read
@@ -44,12 +46,12 @@ class WaveSummary;
 
 class WaveRenderer {
 public:
-    static constexpr int64_t kSummaryColumnFrames = 1024;
-
     // Draws into a copy of the box: the cached image placed at the view's vertical offset, the uncovered band
     // silver. redrawWave is the document manager's flag: set means rebuild, and it is cleared here.
     void PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave,
                         const WaveSummary* summary = nullptr);
+    // The last drawing as it is, while the document's data is being moved (silver where it does not reach).
+    void PaintKeptWave(QPainter& painter, int width, int height, int verticalOffset);
     void PaintHRuller(const TWaveObject* wave, int32_t viewFormat, QPainter& painter, int width, int height);
     void PaintVRuller(const TWaveObject* wave, QPainter& painter, int width, int height);
     // Also writes the marker's edges into the view record's PositionLeft and PositionRight.
@@ -69,8 +71,12 @@ public:
     // documents give the silver area with the yellow middle line. False when the data could not be read (the
     // image then shows the empty picture).
     static bool DrawWave(const TWaveObject* wave, QImage& image, const WaveSummary* summary = nullptr);
-    // Whether a drawing of this width takes its columns from the summary.
+    // Whether the columns of a drawing of this width are a summary bucket wide or more, and whether they are all
+    // taken from the summary (complete and current).
+    static bool WideColumns(const TWaveObject* wave, int width);
     static bool UsesSummary(const TWaveObject* wave, const WaveSummary* summary, int width);
+    // What of the summary a drawing of this width shows (-1: none), so a growing summary redraws the wave.
+    static int64_t SummaryStamp(const TWaveObject* wave, const WaveSummary* summary, int width);
     // The ruler texts (without a document or data: none).
     static bool HRullerTexts(const TWaveObject* wave, int32_t viewFormat, QString texts[3]);
     struct RulerText {

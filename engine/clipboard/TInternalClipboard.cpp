@@ -5,6 +5,7 @@
 #include "PlFile.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
+#include "UiTurns.h"
 #include "WaveFormatRules.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ using platform::PlFile;
 namespace {
 
 constexpr int64_t kFallbackPiece = 65536;
+// Bytes copied into a clip in memory between two turns of the event loop.
+constexpr int64_t kMemoryPiece = int64_t(1) << 20;
 
 } // namespace
 
@@ -82,7 +85,15 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
     const char* from = static_cast<const char*>(data) + offset;
     if (size < int64_t(ThresholdKB) * 1024) {
         try {
-            Data.assign(from, from + size);
+            // In pieces: touching the fresh memory of a long clip takes a while, and the window gets its turns.
+            Data.clear();
+            Data.reserve(size_t(size));
+            for (int64_t done = 0; done < size;) {
+                const int64_t n = std::min(kMemoryPiece, size - done);
+                Data.insert(Data.end(), from + done, from + done + n);
+                done += n;
+                UiTurns::Give();
+            }
         } catch (const std::bad_alloc&) {
             error("内存不足!", kFatalErrorCaption);
             return false;
@@ -116,15 +127,22 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
     if (offset < 0 || size < 0) return false;
     if (size < int64_t(ThresholdKB) * 1024) {
         try {
-            Data.resize(size_t(size));
+            Data.clear();
+            Data.reserve(size_t(size));
         } catch (const std::bad_alloc&) {
             error("内存不足!", kFatalErrorCaption);
             return false;
         }
-        if (!source.readAt(offset, Data.data(), size)) {
-            error("读取源文件出错");
-            Data.clear();
-            return false;
+        for (int64_t done = 0; done < size;) {
+            const int64_t n = std::min(kMemoryPiece, size - done);
+            Data.resize(size_t(done + n));
+            if (!source.readAt(offset + done, Data.data() + done, n)) {
+                error("读取源文件出错");
+                Data.clear();
+                return false;
+            }
+            done += n;
+            UiTurns::Give();
         }
         DataSize = size;
     } else {
@@ -159,6 +177,7 @@ bool TInternalClipboard::FillFromFile(const PlFile& source, int64_t offset, int6
             return false;
         }
         done += n;
+        UiTurns::Give();
     }
     return true;
 }
@@ -235,6 +254,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
             return kFailed;
         }
         done += n;
+        UiTurns::Give();
     }
     return kDone;
 }
@@ -265,6 +285,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
         }
         MixSample(piece.data(), target + done, n, int32_t(FFormat.BitsPerSample), DivideMix);
         done += n;
+        UiTurns::Give();
     }
     return kDone;
 }
@@ -299,6 +320,7 @@ int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std
             return kFailed;
         }
         done += n;
+        UiTurns::Give();
     }
     return kDone;
 }

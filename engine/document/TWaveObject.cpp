@@ -3,6 +3,7 @@
 #include "PlFile.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
+#include "UiTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,6 +320,7 @@ bool TWaveObject::MoveFileData(PlFile& file, int64_t from, int64_t to, int64_t l
         const int64_t at = backwards ? length - done - n : done;
         if (!file.readAt(from + at, buffer.p, n) || !file.writeAt(to + at, buffer.p, n)) return false;
         done += n;
+        UiTurns::Give();
     }
     return true;
 }

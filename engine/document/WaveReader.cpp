@@ -43,12 +43,37 @@ bool WaveReader::frame(int64_t pos, uint8_t* out) {
     return true;
 }
 
+bool WaveReader::peek(int64_t pos, uint8_t* out) {
+    const int64_t n = wave_.FFormat.BlockAlign;
+    if (n <= 0 || pos < 0 || pos + n > wave_.FDataLength) return false;
+    const bool inWindow = wave_.FData && (wave_.FInMemory || (wave_.FWindowOffset >= 0 && pos >= wave_.FWindowOffset &&
+                                                              pos + n <= wave_.FWindowOffset + wave_.FBufferSize));
+    if (inWindow) {
+        std::memcpy(out, wave_.FData + (wave_.FInMemory ? pos : pos - wave_.FWindowOffset), size_t(n));
+        return true;
+    }
+    if (wave_.FInMemory) return false;
+    if (base_ >= 0 && pos >= base_ && pos + n <= base_ + loaded_) {
+        std::memcpy(out, buffer_.data() + (pos - base_), size_t(n));
+        return true;
+    }
+    if (!opened_) {
+        if (!file_.open(wave_.FDataFileName, platform::PlFile::Mode::Read)) return false;
+        opened_ = true;
+    }
+    // A frame that straddles the document's window is left to the window-wise reader.
+    if (wave_.FData && wave_.FWindowOffset >= 0 && pos < wave_.FWindowOffset + wave_.FBufferSize &&
+        pos + n > wave_.FWindowOffset)
+        return frame(pos, out);
+    return file_.readAt(pos, out, n);
+}
+
 bool WaveReader::load(int64_t offset) {
     if (!opened_) {
         if (!file_.open(wave_.FDataFileName, platform::PlFile::Mode::Read)) return false;
         opened_ = true;
-        buffer_.resize(size_t(wave_.FBufferSize));
     }
+    buffer_.resize(size_t(wave_.FBufferSize));
     const int64_t available = std::min<int64_t>(wave_.FBufferSize, wave_.FDataFileSize - offset);
     if (available <= 0 || !file_.readAt(offset, buffer_.data(), available)) return false;
     base_ = offset;

@@ -18,6 +18,9 @@ public:
     // The BlockAlign bytes of the frame at pos into out; false when pos is no whole frame inside the data or the
     // file cannot be read.
     bool frame(int64_t pos, uint8_t* out);
+    // The same frame read on its own: from memory, the document's window or the file, never loading a window (for
+    // frames far apart).
+    bool peek(int64_t pos, uint8_t* out);
     // Up to length bytes from pos, a window at most; the bytes read, 0 at the end or on a failure.
     int64_t read(int64_t pos, int64_t length, const uint8_t*& data);
 

@@ -73,11 +73,14 @@ bool WaveSummary::Step(const TWaveObject& wave, int64_t maxBytes) {
 }
 
 bool WaveSummary::Range(int64_t firstFrame, int64_t endFrame, int channel, int& low, int& high) const {
-    if (!Complete() || channel < 0 || channel >= channels_ || format_.BlockAlign == 0) return false;
+    if (!started_ || channel < 0 || channel >= channels_ || format_.BlockAlign == 0) return false;
     const int64_t frames = length_ / format_.BlockAlign;
     firstFrame = std::max<int64_t>(firstFrame, 0);
     endFrame = std::min(endFrame, frames);
     if (firstFrame >= endFrame) return false;
+    // The last bucket touched must be whole, or the data's last.
+    const int64_t lastBucketEnd = std::min(((endFrame - 1) / kBucketFrames + 1) * kBucketFrames, frames);
+    if (done_ < lastBucketEnd * format_.BlockAlign) return false;
     low = INT16_MAX;
     high = INT16_MIN;
     for (int64_t b = firstFrame / kBucketFrames; b <= (endFrame - 1) / kBucketFrames; ++b) {

@@ -21,10 +21,13 @@ public:
     // Summarises up to maxBytes more data; false when the data could not be read (the summary stays incomplete).
     bool Step(const TWaveObject& wave, int64_t maxBytes);
     bool Complete() const { return started_ && done_ >= length_; }
+    // The bytes summarised so far, from the start of the data.
+    int64_t DoneBytes() const { return done_; }
     // Made for this state of the document (complete or not).
     bool Matches(const TWaveObject& wave) const;
     // The extremes of a channel over the buckets that hold frames first..end-1 (whole buckets: a column edge inside
-    // a bucket takes the whole bucket). False when the range is empty or not summarised yet.
+    // a bucket takes the whole bucket). False when the range is empty or those buckets are not all summarised yet
+    // (the summary grows from the start of the data, so a drawing can use what is there).
     bool Range(int64_t firstFrame, int64_t endFrame, int channel, int& low, int& high) const;
 
     // A complete summary made at once.

@@ -5,6 +5,7 @@
 #include "PlFile.h"
 #include "Prompts.h"
 #include "TUndoRedoManager.h"
+#include "UiTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ constexpr int64_t kViewAt = sizeof(TWaveRegionRecord);
 constexpr int64_t kReplaceAt = kViewAt + sizeof(TWaveViewRecord);
 constexpr int64_t kFormatAt = kUndoRangeHeaderSize;
 constexpr int64_t kHeader = kUndoRangeHeaderSize;
+// Bytes moved or recorded in memory between two turns of the event loop.
+constexpr int64_t kMemoryPiece = int64_t(1) << 20;
 
 constexpr const char* kFormatMismatch = "剪贴板数据格式与当前文件格式不符，请先进行转换。";
 
@@ -294,7 +297,16 @@ bool TWaveEditor::appendWave(int64_t start, int64_t length, bool repeated) {
     auto append = [&](const void* data, int64_t n) {
         return repeated ? undo_.AppendRepeatedData(index, data, n) : undo_.AppendUndoData(index, data, n);
     };
-    if (wave_.FInMemory) return append(wave_.FData + start, length);
+    if (wave_.FInMemory) {
+        // In pieces, so that a long step still lets the window have its turns.
+        for (int64_t done = 0; done < length;) {
+            const int64_t n = std::min(kMemoryPiece, length - done);
+            if (!append(wave_.FData + start + done, n)) return false;
+            done += n;
+            UiTurns::Give();
+        }
+        return true;
+    }
     PlFile file;
     if (!file.open(wave_.FDataFileName, PlFile::Mode::Read)) return false;
     std::vector<unsigned char> buffer(size_t(std::min(pieceSize(), length)));
@@ -302,6 +314,7 @@ bool TWaveEditor::appendWave(int64_t start, int64_t length, bool repeated) {
         const int64_t n = std::min<int64_t>(int64_t(buffer.size()), length - done);
         if (!file.readAt(start + done, buffer.data(), n) || !append(buffer.data(), n)) return false;
         done += n;
+        UiTurns::Give();
     }
     return true;
 }
@@ -464,6 +477,7 @@ bool TWaveEditor::writeStream(int64_t at, int64_t size, const unsigned char* dat
         }
         done += n;
         n = 0;
+        UiTurns::Give();
     }
     return true;
 }
@@ -501,6 +515,22 @@ bool TWaveEditor::resizeRange(int64_t at, int64_t oldLength, int64_t newLength) 
     return wave_.FInMemory ? resizeMemory(at, oldLength, newLength) : resizeFile(at, oldLength, newLength);
 }
 
+namespace {
+
+// memmove piece by piece, from the end that cannot overwrite what is still to be moved.
+void moveInPieces(uint8_t* to, const uint8_t* from, int64_t length) {
+    const bool backwards = to > from;
+    for (int64_t done = 0; done < length;) {
+        const int64_t n = std::min(kMemoryPiece, length - done);
+        const int64_t at = backwards ? length - done - n : done;
+        std::memmove(to + at, from + at, size_t(n));
+        done += n;
+        UiTurns::Give();
+    }
+}
+
+} // namespace
+
 // The block always has exactly the data's length: plug-ins that save take BufferSize as the number of bytes.
 bool TWaveEditor::resizeMemory(int64_t at, int64_t oldLength, int64_t newLength) {
     const int64_t tail = wave_.FDataLength - at - oldLength;
@@ -513,7 +543,7 @@ bool TWaveEditor::resizeMemory(int64_t at, int64_t oldLength, int64_t newLength)
             return false;
         }
     }
-    if (tail > 0) std::memmove(block + at + newLength, block + at + oldLength, size_t(tail));
+    if (tail > 0) moveInPieces(block + at + newLength, block + at + oldLength, tail);
     if (size == 0) {
         std::free(block);
         block = nullptr;

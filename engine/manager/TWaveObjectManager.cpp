@@ -14,7 +14,10 @@
 #include "TWaveEditor.h"
 #include "TWavePreview.h"
 #include "TempFileNameGen.h"
+#include "UiTurns.h"
 #include "WaveManagerWindow.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -339,12 +342,22 @@ bool TWaveObjectManager::DropUnfinishedStep(int WaveIndex) {
 
 // ---- editing and history of the active document
 
+// A long edit lets the window repaint and its timers run now and then; what the user types or clicks meanwhile, and
+// outside requests, wait until the edit is done.
+namespace {
+void EditTurn() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+} // namespace
+
 template <typename Command> bool TWaveObjectManager::Edit(Command&& command, bool writes) {
     TWaveObject* wave = ActiveWave();
     if (!wave) return false;
     std::unique_ptr<EditClip> clip;
     if (CurrentClipboard) clip = std::make_unique<EditClipOf<TInternalClipboard>>(*CurrentClipboard);
     TWaveEditor editor(*wave, *FUndoRedoManager, FPrompts, clip.get(), FEnableUndo);
+    const UiTurns turns(EditTurn);
     const bool done = command(editor);
     // Every command but Copy may have written into the data in place, even one that failed half way.
     if (writes) ++wave->FDataVersion;

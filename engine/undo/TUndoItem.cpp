@@ -2,6 +2,7 @@
 
 #include "ShortStr.h"
 #include "TempFileNameGen.h"
+#include "UiTurns.h"
 #include "VelmorPlugInCommon.h"
 
 #include <algorithm>
@@ -262,6 +263,7 @@ bool TUndoItem::AppendRepeatedData(const void* data, int64_t length) {
         if (!dataFile_.readAt(at + done, piece.data(), n) || std::memcmp(piece.data(), bytes + done, size_t(n)) != 0)
             return appendData(data, length);
         done += n;
+        UiTurns::Give();
     }
     UndoStepRecord record = open_;
     UndoSide& shared = writing_ == Side::Undo ? record.Undo : record.Redo;
@@ -310,6 +312,7 @@ bool TUndoItem::stopSharing() {
             !dataFile_.writeAt(side.end() + done, piece.data(), n))
             return fail(UndoError::FileError);
         done += n;
+        UiTurns::Give();
     }
     side.SharedAt = side.SharedLength = 0;
     if (!storeRecord(FPosition - 1, record)) return fail(UndoError::FileError);
@@ -461,6 +464,7 @@ bool TUndoItem::checkStream(const UndoSide& side, std::span<unsigned char> buffe
             if (!readStream(side, done, piece.data(), n)) return fail(UndoError::DataDamaged);
             checksum.update(piece.data(), static_cast<size_t>(n));
             done += n;
+            UiTurns::Give();
         }
     }
     return checksum.digest() == side.Checksum || fail(UndoError::DataDamaged);

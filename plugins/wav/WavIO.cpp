@@ -242,7 +242,8 @@ int32_t PluginSaveFile(const THostPluginInterfaceRecord& rec, const TWaveObjectI
     if (const int32_t code = writeSamples(host, progress, wave, file, at); code != prOK) return code;
     const char pad = 0;
     if (layout.PadByte && !file.writeAt(at + wave.DataLength, &pad, 1)) return prDataWriteError;
-    if (!writer.commit()) return prSaveFailed;
+    // fsync takes a while on a long file: the host's window keeps its turns meanwhile.
+    if (!writer.commit([&host] { host.processMessages(); })) return prSaveFailed;
     progress.ProgressEnd();
     return prOK;
 }

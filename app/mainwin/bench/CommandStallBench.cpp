@@ -1,9 +1,11 @@
 // How long the main window's commands hold up the UI thread on a long document: a 10 ms timer runs on the UI thread
-// while File > Open, a 10-minute cut and paste, Volume over everything and File > Save work on a one-hour WAV; the
-// largest gap between two ticks is reported for each, against the largest gap of the same timer over a plain idle
-// event loop of the same length in the same run. Goal: no gap above 100 ms.
+// while File > Open, the first paint of the new document, the building of its summary, a 10-minute cut and paste,
+// Volume over everything and File > Save work on a one-hour WAV in the shown window (the offscreen platform paints a
+// shown window; a hidden one never paints, which hid the drawing's cost); the largest gap between two ticks is
+// reported for each, against the largest gap of the same timer over a plain idle event loop of the same length in the
+// same run. Once for a document kept in a temporary file, once for one in memory. Goal: no gap above 100 ms.
 //
-// Usage: command_stall_bench [rate [channels]] (default 8000 Hz stereo, 16 bits: 115 MB).
+// Usage: command_stall_bench [rate [channels [file|memory]]] (default 8000 Hz stereo, 16 bits: 115 MB; both kinds).
 #include "FormMainFixture.h"
 #include "ModalAnswer.h"
 
@@ -12,8 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace velmor;
@@ -52,19 +56,41 @@ void idleFor(qint64 ms) {
     while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
-} // namespace
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("VELMOR_BIN_DIR", VELMOR_BENCH_BIN_DIR);
-    QApplication app(argc, argv);
-    const int rate = argc > 1 ? std::atoi(argv[1]) : 8000, channels = argc > 2 ? std::atoi(argv[2]) : 2;
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// One run over a fresh window and document; false when the document did not open.
+bool run(int rate, int channels, bool inFile, bool& withinGoal) {
     FormMainFixture f;
     TFormMain& window = *f.window;
-    window.resize(900, 600);
+    // A small threshold keeps the document in a temporary file; a large one in memory.
+    window.Manager().FThresholdOfMemoryOrDisk = inFile ? 1024 : 1024 * 1024;
+    window.resize(1400, 600);
     window.show();
+    waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    auto* box = window.findChild<QWidget*>("PaintBoxWaveShape");
+    if (!box) {
+        std::printf("no wave box\n");
+        return false;
+    }
+    PaintCounter counter(box);
     const int frameBytes = channels * 2;
-    std::printf("making a one-hour WAV, %d Hz, %d channel(s), 16 bits ...\n", rate, channels);
+    std::printf("\n%s: one-hour WAV, %d Hz, %d channel(s), 16 bits, wave box %d px wide\n",
+                inFile ? "document in a temporary file" : "document in memory", rate, channels, box->width());
     const auto file = f.wave("hour.wav", {.rate = rate, .channels = channels, .bits = 16, .frames = rate * 3600});
 
     struct Phase {
@@ -77,8 +103,15 @@ int main(int argc, char** argv) {
     };
     const int64_t minute = int64_t(rate) * 60 * frameBytes;
     bool volumeDone = false;
+    int paintsBefore = 0;
     const Phase phases[] = {
-        {"open", [&] { f.open(file); }},
+        {"open",
+         [&] {
+             f.open(file);
+             paintsBefore = counter.paints;
+         }},
+        {"first paint", [&] { waitUntil([&] { return counter.paints > paintsBefore; }); }},
+        {"summary", [&] { waitUntil([&] { return window.SummariesCurrent(); }); }},
         {"cut 10 min",
          [&] {
              select(5 * minute, 15 * minute);
@@ -100,12 +133,11 @@ int main(int argc, char** argv) {
                  volumeDone = true;
              });
              f.effect("调节音量...")->trigger();
-             while (!volumeDone) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             waitUntil([&] { return volumeDone; });
          }},
         {"save", [&] { window.Command("MItemFileSave")->trigger(); }},
     };
     std::printf("%-14s %10s %12s %12s %8s\n", "phase", "took ms", "max gap ms", "idle gap ms", "ratio");
-    bool withinGoal = true;
     for (const Phase& phase : phases) {
         const Gap busy = measure(phase.work);
         const Gap idle = measure([&] { idleFor(std::max<qint64>(busy.totalMs, 50)); });
@@ -114,8 +146,26 @@ int main(int argc, char** argv) {
                     (long long)idle.maxMs, double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)));
         if (window.Manager().NoActiveWave()) {
             std::printf("the document did not open\n");
-            return 1;
+            return false;
         }
+        if (phase.name == std::string("open") && window.Manager().ActiveWave()->FInMemory == inFile)
+            std::printf("(the document is %s, not as asked)\n", inFile ? "in memory" : "in a file");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VELMOR_BIN_DIR", VELMOR_BENCH_BIN_DIR);
+    QApplication app(argc, argv);
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 8000, channels = argc > 2 ? std::atoi(argv[2]) : 2;
+    const char* kind = argc > 3 ? argv[3] : "";
+    bool withinGoal = true;
+    for (const bool inFile : {true, false}) {
+        if (*kind && std::strcmp(kind, inFile ? "file" : "memory") != 0) continue;
+        if (!run(rate, channels, inFile, withinGoal)) return 1;
     }
     std::printf("goal: every gap <= 100 ms: %s\n", withinGoal ? "met" : "NOT met");
     return 0;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -229,6 +231,88 @@ TEST_F(Renderer, WideColumnsDrawTheirExtremesFromACurrentSummaryOnly) {
     EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &summary, width)) << "stale after a change";
     doc->FDataVersion--;
     EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &summary, 1000)) << "200 frames a column are read directly";
+}
+
+// Where a column's lane is drawn: the topmost and lowest pixel of the wave's colour (or the centre line's row).
+std::pair<int, int> drawnExtent(const QImage& image, int x, int centre) {
+    int top = centre, bottom = centre;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y) != kBlue) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    return {top, bottom};
+}
+
+// A steady 440 Hz tone of 10 s is a band at every zoom: every column spanning more than one frame reaches the
+// extremes of its own frames within a pixel (from the summary, or from the samples where columns are narrower than
+// its buckets), in memory and in a temporary file alike; zoomed out, that is the tone's peaks in every column.
+TEST_F(Renderer, AToneIsABandWhoseColumnsReachTheExtremesOfTheirFramesAtEveryZoom) {
+    const int rate = 44100, peak = 30000, W = 1400, H = 200, C = H / 2;
+    std::vector<int16_t> samples(size_t(rate) * 10);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::lround(peak * std::sin(2 * M_PI * 440 * double(i) / rate)));
+    const long double scale = 32767.0L / C;
+    auto row = [&](int v) { return C - int(std::lround(double(v / scale))); };
+    struct Zoom {
+        double startSeconds, seconds;
+        bool wide; // a summary bucket a column or more
+    };
+    const Zoom zooms[] = {{0, 10, true}, {1.5, 8.5, true}, {1, 2, false}, {5, 0.1, false}};
+    for (bool inMemory : {true, false}) {
+        auto doc = document(pcm16(samples), MakeWaveFormat(rate, 1, 16), inMemory, 65536);
+        const WaveSummary summary = WaveSummary::Build(*doc);
+        for (const Zoom& z : zooms) {
+            SCOPED_TRACE(QStringLiteral("%1 s from %2 s, %3")
+                             .arg(z.seconds)
+                             .arg(z.startSeconds)
+                             .arg(inMemory ? "memory" : "file")
+                             .toStdString());
+            const int64_t first = int64_t(z.startSeconds * rate), frames = int64_t(z.seconds * rate);
+            doc->FView.ViewStart = uint32_t(first * 2);
+            doc->FView.ViewLength = uint32_t(frames * 2);
+            doc->FView.ViewEnd = doc->FView.ViewStart + doc->FView.ViewLength;
+            EXPECT_EQ(WaveRenderer::WideColumns(doc.get(), W), z.wide);
+            QImage image(W, H, QImage::Format_RGB32);
+            ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), image, &summary));
+            int misses = 0;
+            for (int x = 0; x < W; ++x) {
+                const int64_t from = first + frames * x / W, to = std::max(first + frames * (x + 1) / W, from + 1);
+                const auto [low, high] = std::minmax_element(samples.begin() + from, samples.begin() + to);
+                const auto [top, bottom] = drawnExtent(image, x, C);
+                if (std::abs(top - row(std::max<int>(*high, 0))) > 1 ||
+                    std::abs(bottom - row(std::min<int>(*low, 0))) > 1)
+                    ++misses;
+                if (z.seconds == 10 && (std::abs(top - row(peak)) > 1 || std::abs(bottom - row(-peak)) > 1))
+                    ADD_FAILURE() << "column " << x << " misses the peaks: " << top << ".." << bottom;
+            }
+            EXPECT_EQ(misses, 0);
+        }
+    }
+}
+
+// Before the summary reaches a wide column, the column shows its first frame's line, one small read; as the summary
+// grows, the columns it covers turn into those of the complete summary.
+TEST_F(Renderer, WideColumnsRefineAsTheSummaryGrows) {
+    const std::vector<uint8_t> bytes = noise(400000, 11);
+    auto doc = document(bytes, MakeWaveFormat(8000, 2, 16), false, 16384);
+    const int W = 100; // 1000 frames a column
+    WaveSummary partial;
+    partial.Start(*doc);
+    const int64_t stampBefore = WaveRenderer::SummaryStamp(doc.get(), &partial, W);
+    ASSERT_TRUE(partial.Step(*doc, int64_t(bytes.size()) / 2));
+    EXPECT_GT(WaveRenderer::SummaryStamp(doc.get(), &partial, W), stampBefore) << "a grown summary redraws the wave";
+    EXPECT_FALSE(WaveRenderer::UsesSummary(doc.get(), &partial, W));
+    const WaveSummary complete = WaveSummary::Build(*doc);
+    QImage none(W, 80, QImage::Format_RGB32), half(W, 80, QImage::Format_RGB32), whole(W, 80, QImage::Format_RGB32);
+    ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), none));
+    ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), half, &partial));
+    ASSERT_TRUE(WaveRenderer::DrawWave(doc.get(), whole, &complete));
+    for (int x = 0; x < W; ++x) {
+        const QImage& expected = x < W / 2 - 1 ? whole : none;
+        EXPECT_EQ(half.copy(x, 0, 1, 80), expected.copy(x, 0, 1, 80)) << "column " << x;
+    }
+    EXPECT_EQ(doc->FWindowOffset, 0) << "drawing leaves the document's window alone";
 }
 
 TEST_F(Renderer, TheValueRulerFollowsTheVerticalZoomAndOffset) {

@@ -88,6 +88,23 @@ TEST_F(ClipboardFixture, ThresholdDecidesMemoryOrFile) {
     EXPECT_FALSE(clip.InMemory);
 }
 
+// A clip in memory of several megabytes is filled piece by piece: every byte arrives, from memory and from a file.
+TEST_F(ClipboardFixture, LongClipsInMemoryHoldEveryByte) {
+    std::vector<char> data(3 * 1048576 + 5);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = char((i * 2654435761u) >> 13);
+    writeBytes(path("long.raw"), data);
+    clip.SetThreshold(8192);
+    for (bool fromFile : {false, true}) {
+        const int64_t size = int64_t(data.size()) - 4;
+        ASSERT_TRUE(fromFile ? clip.CopyFromFile(stereo16, path("long.raw"), 4, size)
+                             : clip.CopyFromMemory(stereo16, data.data(), 4, size));
+        EXPECT_TRUE(clip.InMemory);
+        std::vector<char> out(static_cast<size_t>(size));
+        EXPECT_EQ(clip.PasteToMemory(stereo16, out.data(), 0), TInternalClipboard::kDone);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 4)) << (fromFile ? "file" : "memory");
+    }
+}
+
 TEST_F(ClipboardFixture, CopyFailures) {
     EXPECT_FALSE(clip.CopyFromFile(stereo16, path("missing.raw"), 0, 4));
     writeBytes(path("short.raw"), Bytes(100, 2));

@@ -118,7 +118,7 @@ TEST_F(Summary, ABuildInSmallStepsEqualsOneAtOnceAndAChangeMakesItStale) {
     EXPECT_FALSE(stepped.Matches(*doc));
 }
 
-TEST_F(Summary, AnUnreadableDataFileLeavesTheSummaryIncomplete) {
+TEST_F(Summary, AnUnreadableDataFileLeavesTheSummaryIncompleteWithWhatWasRead) {
     auto doc = document(noise(20000, 3), MakeWaveFormat(8000, 1, 8), false, 4096);
     std::filesystem::resize_file(doc->FDataFileName, 8192);
     WaveSummary summary;
@@ -126,7 +126,9 @@ TEST_F(Summary, AnUnreadableDataFileLeavesTheSummaryIncomplete) {
     EXPECT_FALSE(summary.Step(*doc, 1 << 20));
     EXPECT_FALSE(summary.Complete());
     int low, high;
-    EXPECT_FALSE(summary.Range(0, 10, 0, low, high));
+    EXPECT_TRUE(summary.Range(0, 10, 0, low, high)) << "what could be read is there to draw";
+    EXPECT_FALSE(summary.Range(8000, 8500, 0, low, high)) << "a bucket reaching past what was read";
+    EXPECT_FALSE(summary.Range(0, 20000, 0, low, high));
 }
 
 } // namespace

@@ -168,6 +168,36 @@ TEST_F(Editing, APasteOfWhatTheCutBeforeTookIsStoredOnce) {
     }
 }
 
+// Documents in memory longer than the editor's pieces (a megabyte): the data moves, the clip fills and the undo side
+// is written piece by piece, with the same bytes and history as at once, both ways of moving.
+TEST_F(Editing, LongEditsInMemoryGiveTheBytesAndHistoryOfAFileDocument) {
+    std::mt19937 gen(45);
+    const Bytes original = randomBytes(3500000, gen);
+    const int64_t cutStart = 500000, cutEnd = 2100000, pasteAt = 250000;
+    Bytes results[2][2];
+    for (bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "file" : "memory");
+        TWaveObject& doc = open(original, mono8, inFile);
+        select(doc, cutStart, cutEnd);
+        ASSERT_TRUE(edit(doc).Cut());
+        results[inFile][0] = contents(doc);
+        select(doc, pasteAt, pasteAt);
+        ASSERT_TRUE(edit(doc).Paste()); // grows: the tail moves towards the end
+        results[inFile][1] = contents(doc);
+        EXPECT_EQ(lastStep(doc).Redo.SharedLength, cutEnd - cutStart) << "kept once across the pieces";
+        ASSERT_TRUE(edit(doc).Undo());
+        EXPECT_EQ(contents(doc), results[inFile][0]);
+        ASSERT_TRUE(edit(doc).Undo());
+        EXPECT_EQ(contents(doc), original);
+    }
+    const Bytes afterCut = concat({slice(original, 0, cutStart), slice(original, cutEnd, original.size())});
+    EXPECT_EQ(results[0][0], afterCut);
+    EXPECT_EQ(results[0][1], concat({slice(afterCut, 0, pasteAt), slice(original, cutStart, cutEnd),
+                                     slice(afterCut, pasteAt, afterCut.size())}));
+    EXPECT_EQ(results[0][0], results[1][0]);
+    EXPECT_EQ(results[0][1], results[1][1]);
+}
+
 TEST_F(Editing, CutOfTheWholeDocumentAndUndoBringBackDataSelectionAndView) {
     std::mt19937 gen(6);
     const Bytes original = randomBytes(30000, gen);
