@@ -33,13 +33,26 @@ QDateTime readScheduleMoment(const QString& text) {
     return moment;
 }
 
+namespace {
+
+// The rules every section keeps, whether added or read from a file: false for one that is no span; a reversed pair
+// is put the right way round, with its texts.
+bool makeSpan(ScheduleSection& s) {
+    if (!s.Start.isValid() && !s.Stop.isValid()) return false;
+    if (s.Start.isValid() && s.Stop.isValid() && std::abs(s.Start.msecsTo(s.Stop)) < 2000) return false;
+    if (s.Start.isValid() && s.Stop.isValid() && s.Start > s.Stop) {
+        std::swap(s.Start, s.Stop);
+        std::swap(s.StartText, s.StopText);
+    }
+    return true;
+}
+
+} // namespace
+
 bool RecordSchedule::Add(const QDateTime& start, const QDateTime& stop) {
-    if (!start.isValid() && !stop.isValid()) return false;
-    if (start.isValid() && stop.isValid() && std::abs(start.msecsTo(stop)) < 2000) return false;
-    ScheduleSection s{start, stop, {}, {}};
-    if (s.Start.isValid() && s.Stop.isValid() && s.Start > s.Stop) std::swap(s.Start, s.Stop);
-    s.StartText = s.Start.isValid() ? scheduleMomentText(s.Start) : kNotSet;
-    s.StopText = s.Stop.isValid() ? scheduleMomentText(s.Stop) : kNotSet;
+    ScheduleSection s{start, stop, start.isValid() ? scheduleMomentText(start) : kNotSet,
+                      stop.isValid() ? scheduleMomentText(stop) : kNotSet};
+    if (!makeSpan(s)) return false;
     sections_.push_back(s);
     return true;
 }
@@ -86,7 +99,8 @@ void RecordSchedule::Load(const QString& fileName) {
         // A moment that reads keeps the text found in the file.
         s.StartText = s.Start.isValid() ? start : kNotSet;
         s.StopText = s.Stop.isValid() ? stop : kNotSet;
-        sections_.push_back(s);
+        // A file may hold what the dialog never adds: such a section is left out, the ones after it still load.
+        if (makeSpan(s)) sections_.push_back(s);
     }
 }
 

@@ -4,8 +4,9 @@
 // tick into Ready, Start, Pause and the end of the schedule. No widgets; time comes from the caller.
 //
 // Rules: a section needs two moments at least two seconds apart, or one moment; start and stop given the wrong
-// way round are swapped. Moments are written "yyyy-MM-dd HH:mm:ss" and read in that form or in the locale's short
-// date with long time form (files written by older versions); a moment that does not read loads as not set.
+// way round are swapped. A file is held to the same rules: a section that is no span is left out, a reversed one
+// swapped. Moments are written "yyyy-MM-dd HH:mm:ss" and read in that form or in the locale's short date with long
+// time form (files written by older versions); a moment that does not read loads as not set.
 // Saving replaces the whole file section, so no sections of an older, longer schedule come back.
 
 #include <QDateTime>

@@ -4,6 +4,7 @@
 #include "SidePageFiles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velmor {
 
@@ -119,10 +120,11 @@ bool TProjectManager::LoadFromFile(const std::string& fileName) {
         if (!ini.sectionExists(kGeneral) && !ini.sectionExists(kGroup))
             return fail(sidepages::fileProblem(name, "不是 Velmor 工作区文件"));
         std::vector<std::string> groups{kRoot};
+        std::unordered_set<std::string> known{kRoot};
         for (const std::string& value : readIniList(ini, kGroup)) {
-            const std::string p = Normalize(value);
-            if (p == kRoot || p.empty() || std::find(groups.begin(), groups.end(), p) != groups.end()) continue;
-            groups.push_back(p);
+            std::string p = Normalize(value);
+            if (p.empty() || !known.insert(p).second) continue;
+            groups.push_back(std::move(p));
         }
         std::vector<std::vector<std::string>> files(groups.size());
         for (size_t i = 0; i < groups.size(); ++i) files[i] = readIniList(ini, fileSection(i));

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,19 +118,20 @@ void TabSheetProject::reportFailure() {
 
 // ---- the tree
 
-QTreeWidgetItem* TabSheetProject::groupNode(const QString& path) {
+// Group nodes are found by their parent and text in a table, not among the siblings: a workspace may hold tens of
+// thousands of groups under one node. New top-level nodes go to topLevel, the tree takes them when it is built.
+QTreeWidgetItem* TabSheetProject::groupNode(const QString& path, GroupNodes& known, QList<QTreeWidgetItem*>& topLevel) {
     QTreeWidgetItem* parent = nullptr;
     for (const QString& part : path.split(kSeparator)) {
-        QTreeWidgetItem* found = nullptr;
-        const int count = parent ? parent->childCount() : TreeViewProject->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem* sibling = parent ? parent->child(i) : TreeViewProject->topLevelItem(i);
-            if (sibling->data(0, Qt::UserRole).toInt() != kEntryNode && sibling->text(0) == part) found = sibling;
-        }
+        QTreeWidgetItem*& found = known[qMakePair(parent, part)];
         if (!found) {
-            found = parent ? new QTreeWidgetItem(parent, {part}) : new QTreeWidgetItem(TreeViewProject, {part});
+            found = new QTreeWidgetItem(QStringList{part});
             found->setData(0, Qt::UserRole, kGroupNode);
             found->setIcon(0, QIcon::fromTheme("folder"));
+            if (parent)
+                parent->addChild(found);
+            else
+                topLevel.append(found);
         }
         parent = found;
     }
@@ -141,22 +143,26 @@ void TabSheetProject::RefreshWorkspaceTree() {
     QStringList trail;
     for (QTreeWidgetItem* n = TreeViewProject->currentItem(); n; n = n->parent()) trail.prepend(n->text(0));
     TreeViewProject->clear();
-    auto entry = [](QTreeWidgetItem* node, const std::string& path) {
-        node->setText(0, qs(path));
+    const QIcon folderIcon = QIcon::fromTheme("folder-open"), fileIcon = QIcon::fromTheme("audio-x-generic");
+    auto entry = [&](const std::string& path) {
+        auto* node = new QTreeWidgetItem(QStringList{qs(path)});
         node->setData(0, Qt::UserRole, kEntryNode);
         node->setToolTip(0, qs(path));
-        node->setIcon(0, QIcon::fromTheme(qs(path).endsWith('/') ? "folder-open" : "audio-x-generic"));
+        node->setIcon(0, path.ends_with('/') ? folderIcon : fileIcon);
+        return node;
     };
-    auto* root = new QTreeWidgetItem(TreeViewProject, {QString::fromLatin1(TProjectManager::kRoot)});
-    root->setData(0, Qt::UserRole, kGroupNode);
-    root->setIcon(0, QIcon::fromTheme("folder"));
+    // Built apart from the tree and handed over whole, so that the view does not follow every insertion.
+    QList<QTreeWidgetItem*> topLevel;
+    GroupNodes known;
+    groupNode(QString::fromLatin1(TProjectManager::kRoot), known, topLevel);
     const auto& groups = manager_->Groups();
     const auto& files = manager_->GroupFiles();
-    for (const std::string& path : files[0]) entry(new QTreeWidgetItem(TreeViewProject), path);
+    for (const std::string& path : files[0]) topLevel.append(entry(path));
     for (size_t i = 1; i < groups.size(); ++i) {
-        QTreeWidgetItem* node = groupNode(qs(groups[i]));
-        for (const std::string& path : files[i]) entry(new QTreeWidgetItem(node), path);
+        QTreeWidgetItem* node = groupNode(qs(groups[i]), known, topLevel);
+        for (const std::string& path : files[i]) node->addChild(entry(path));
     }
+    TreeViewProject->addTopLevelItems(topLevel);
     TreeViewProject->expandAll();
     QTreeWidgetItem* selected = nullptr;
     for (const QString& text : trail) {

@@ -11,6 +11,10 @@
 //  - A workspace file that cannot be read or is no workspace is reported, naming it; the page stays as it was.
 //  - After New or Open every workspace command is on; after Close (and at start) only New and Open are.
 
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -70,7 +74,8 @@ private:
     bool loadWorkspace(const QString& fileName);
     void enablePage(bool open);
     void reportFailure();
-    QTreeWidgetItem* groupNode(const QString& path);
+    using GroupNodes = QHash<QPair<QTreeWidgetItem*, QString>, QTreeWidgetItem*>;
+    QTreeWidgetItem* groupNode(const QString& path, GroupNodes& known, QList<QTreeWidgetItem*>& topLevel);
     // The selected node when it is a group (the root node when nothing is selected); nullptr on an entry.
     QTreeWidgetItem* selectedGroup() const;
     void addToSelectedGroup(const QString& entry);

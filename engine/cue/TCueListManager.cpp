@@ -35,6 +35,32 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// The end marker, bare or inside layers of quotes: one layer more is stored than the name has, so that a cue of
+// that name reads back as itself, while a file holding the bare marker still ends there. Compared as the INI file
+// stores the value: on one line, without surrounding blanks.
+std::string_view storedForm(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+}
+
+bool isQuotedMarker(std::string_view value) {
+    size_t layers = 0;
+    while (layers < value.size() / 2 && value[layers] == '"' && value[value.size() - 1 - layers] == '"') ++layers;
+    return value.substr(layers, value.size() - 2 * layers) == kEndOfList;
+}
+
+std::string cueNameToFile(const std::string& name) {
+    std::string value = oneLine(name);
+    const std::string_view stored = storedForm(value);
+    return isQuotedMarker(stored) ? "\"" + std::string(stored) + "\"" : value;
+}
+
+std::string cueNameFromFile(std::string value) {
+    if (value != kEndOfList && isQuotedMarker(value)) return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // A position or length from a cue file: a number in 0..INT32_MAX, else nothing.
 bool readPosition(const IniFile& ini, const std::string& key, int32_t& value) {
     constexpr int64_t bad = std::numeric_limits<int64_t>::min();
@@ -297,7 +323,7 @@ bool TCueListManager::saveToFile(Slot& slot, const std::string& fileName) {
         for (size_t i = 0; ok && i < slot.list.size(); ++i) {
             const TCueItem& cue = slot.list[i];
             const auto n = static_cast<int32_t>(i);
-            ok = ini.writeString(kCueListSection, cueKey(n, 0), oneLine(cue.Name)) &&
+            ok = ini.writeString(kCueListSection, cueKey(n, 0), cueNameToFile(cue.Name)) &&
                  ini.writeInteger(kCueListSection, cueKey(n, 1), cue.StartPos) &&
                  ini.writeInteger(kCueListSection, cueKey(n, 2), cue.EndPos) &&
                  ini.writeInteger(kCueListSection, cueKey(n, 3), cue.Length) &&
@@ -325,6 +351,7 @@ int32_t TCueListManager::readCues(const IniFile& ini, TCueList& cues) {
         TCueItem cue;
         cue.Name = ini.readString(kCueListSection, cueKey(n, 0), kEndOfList);
         if (cue.Name == kEndOfList) break;
+        cue.Name = cueNameFromFile(std::move(cue.Name));
         if (!readPosition(ini, cueKey(n, 1), cue.StartPos)) {
             problem(n, "开始位置缺少或无效，未读入");
             continue;

@@ -56,6 +56,7 @@ public:
     bool Merge(const std::vector<int32_t>& indexes, const std::string& name);
     // Cues are kept as read, also where they lie past the end of the data (the file may belong to another take of the
     // recording): a selection made from a cue is normalised into the data, and a save writes the cue back unchanged.
+    // A name "KVT: NOMORE" in the file ends the list; a cue of that name is saved in quotes and reads back as itself.
     bool LoadFromFile(const std::string& fileName);
     bool SaveToFile(const std::string& fileName);
     bool GetTitles(TTitleList& titles) const;

@@ -108,11 +108,13 @@ LengthChangeResult insertInMemory(FilterHostLink& link, const HostChannel& host,
     auto* data = static_cast<uint8_t*>(block);
     std::memmove(data + r.at + r.length, data + r.at, oldLength - r.at);
     d.DataLength = newLength;
+    // Silence first: a stop may come in the middle of a piece, and whatever the filler has not reached yet must
+    // be neither a stale copy of the moved data nor the grown block's uninitialised bytes.
+    std::memset(data + r.at, d.Format.BitsPerSample == 8 ? 128 : 0, r.length);
     const uint32_t frame = std::max<uint32_t>(d.Format.BlockAlign, 1);
     const uint32_t piece = std::max(pieceSize(d.Format) / 2 / frame * frame, frame);
     bool stopped = false;
-    uint32_t done = 0;
-    while (done < r.length && !stopped) {
+    for (uint32_t done = 0; done < r.length && !stopped;) {
         const uint32_t n = std::min(piece, r.length - done);
         stopped = !r.fill(data + r.at + done, n, done);
         done += n;
@@ -121,8 +123,6 @@ LengthChangeResult insertInMemory(FilterHostLink& link, const HostChannel& host,
         (void)notifyMemoryChange(host, d);
         return {prAborted, {}};
     }
-    // Without an undo item the rest of the range must not keep stale copies of the moved data.
-    if (stopped) std::memset(data + r.at + done, d.Format.BitsPerSample == 8 ? 128 : 0, r.length - done);
     if (!notifyMemoryChange(host, d)) return failed();
     if (link.undoRecorded()) (void)link.SaveRedo(umRangeUndo, r.at, r.length, r.undoCaption);
     return {prOK, {}};

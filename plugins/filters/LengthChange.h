@@ -13,7 +13,7 @@
 //   selection. No undo item is written for a change that does not happen; with undo declined nothing is recorded.
 // - The user may stop an insert only while its range is filled. In the data file nothing has changed then:
 //   prCancelled. In memory the range is already in place: with an undo item prAborted (the host takes it out again),
-//   without one the rest of the range becomes silence and the run counts as done.
+//   without one the run counts as done and everything after the last frame filled is silence.
 // - Positions and lengths are whole frames; the new length stays within the host's largest document (checked by
 //   fitsDocument before anything is asked of the host).
 

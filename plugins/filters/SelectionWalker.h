@@ -6,7 +6,8 @@
 // Rules:
 // - The frame kernel is called as kernel(frame, offset) for every frame of the selection in order, offset being the
 //   frame's byte distance from the selection start; it changes the frame in place. A kernel that has run(frames,
-//   count, offset) gets the frames between two progress steps or window changes in one call instead.
+//   count, offset) gets the frames between two progress steps or window changes in one call instead. A walk given
+//   a smaller unit (one sample) treats each unit as a frame, for the kernel and for the progress.
 // - Progress: position 0 first; then, before a frame, the nearest whole percent of the bytes done (halves to even)
 //   whenever it differs from the last one sent, with the user's pause and cancel. A selection of one frame sends
 //   position 0 only; 100 is never sent.
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace velmor::filters {
 
@@ -58,12 +60,14 @@ concept RunsFrames = requires(Kernel k, uint8_t* frames, uint32_t count, uint32_
     k.run(frames, count, offset);
 };
 
-template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel) {
+// unit: the bytes the kernel takes per call and the grain of the progress, a whole part of a frame (an effect that
+// treats every sample alike may walk sample by sample, so that its progress counts samples).
+template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel, int64_t unit) {
     TWaveObjectInfoAndData& d = link.document();
     const int64_t start = d.Region.SelStart;
     const int64_t length = d.Region.SelLength;
     const int64_t window = d.BufferSize;
-    const int64_t frame = d.Format.BlockAlign;
+    const int64_t frame = unit;
     const bool inMemory = d.InMemory != 0;
     auto* data = static_cast<uint8_t*>(d.Data);
 
@@ -106,6 +110,10 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
     }
     if (!inMemory && !link.WriteBlock(uint32_t(link.currentBlock()))) return WalkOutcome::Failed;
     return WalkOutcome::Done;
+}
+
+template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel) {
+    return walkSelection(link, std::forward<Kernel>(kernel), int64_t(link.document().Format.BlockAlign));
 }
 
 } // namespace velmor::filters

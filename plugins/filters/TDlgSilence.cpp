@@ -134,8 +134,15 @@ void TDlgSilence::BtnOKClick() {
 }
 
 void TDlgSilence::ForceSilence() {
-    SilenceSource source(frameShape().eightBit(), noise_);
-    ForceSilenceKernel kernel(frameShape(), channelChoice(), source);
+    const FrameShape shape = frameShape();
+    SilenceSource source(shape.eightBit(), noise_);
+    if (channelChoice() == ChannelChoice::Both) {
+        // Every sample alike: walked sample by sample, so that the progress counts samples, not frames.
+        ForceSilenceKernel kernel(FrameShape{1, shape.bits}, ChannelChoice::Both, source);
+        runEffect([&] { return walkSelection(link(), kernel, int64_t(shape.bytesPerSample())); });
+        return;
+    }
+    ForceSilenceKernel kernel(shape, channelChoice(), source);
     runEffect([&] { return walkSelection(link(), kernel); });
 }
 

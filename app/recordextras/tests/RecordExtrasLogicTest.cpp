@@ -162,3 +162,28 @@ TEST(RecordSchedule, FileRoundTripAcrossLocalesAndOlderFiles) {
     EXPECT_EQ(read.Section(1).Start, at("08:00:00"));
     EXPECT_EQ(read.LineText(1), localeText + " - ...");
 }
+
+TEST(RecordSchedule, AFileIsHeldToTheRulesOfAddingASection) {
+    // No moment, moments under two seconds apart, a reversed pair: as the dialog would take them, and what follows
+    // a refused section still loads.
+    test::TestFolder folder("vrs");
+    test::writeFile(folder / "rules.vrs", "[ScheduleRecord]\n"
+                                          "Item0-B=0\n"
+                                          "Item1-B=2026-12-14 13:00:00\nItem1-E=2026-12-14 12:00:00\n"
+                                          "Item2-B=2026-12-14 12:00:00\nItem2-E=2026-12-14 12:00:01\n"
+                                          "Item3-B=garbage\nItem3-E=garbage\n"
+                                          "Item4-E=2026-12-14 14:00:00\n");
+    RecordSchedule s;
+    s.Load(QString::fromStdString(folder.str("rules.vrs")));
+    ASSERT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.Section(0).Start, at("12:00:00"));
+    EXPECT_EQ(s.Section(0).Stop, at("13:00:00"));
+    EXPECT_EQ(s.LineText(0), "2026-12-14 12:00:00 - 2026-12-14 13:00:00");
+    EXPECT_EQ(s.LineText(1), "... - 2026-12-14 14:00:00");
+
+    // The runner pauses the reversed section at its real stop.
+    ScheduleRunner runner(s);
+    FakeTarget target;
+    EXPECT_TRUE(run(runner, target, at("11:59:55"), at("13:00:00")));
+    EXPECT_EQ(target.log, (std::vector<std::string>{"Ready 11:59:59", "Start 12:00:00", "Pause 13:00:00"}));
+}

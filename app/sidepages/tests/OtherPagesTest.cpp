@@ -327,6 +327,19 @@ TEST_F(Workspace, ASaveThatIsCancelledOrFailsStopsNewOpenCloseAndTheWindowsClose
     EXPECT_EQ(shape(), QStringList{"0:/"});
 }
 
+TEST_F(Workspace, TheTreeFindsEachGroupByItsParentAndNameWhateverTheOrder) {
+    // A sub-group before its parent, one name under two parents, a root entry named like a group, a group outside
+    // the root, and a repeated path.
+    const fs::path vwk = f.root() / "树.vwk";
+    writeFile(vwk, "[General]\nProjectName=树\n[Group]\n0=/\n1=/|x|y\n2=/|a\n3=/|x\n4=/|b|a\n5=q\n6=/|x|y\n"
+                   "[File0]\n0=a\n[File2]\n0=/m/a.wav\n[File4]\n0=/m/b/\n");
+    f.prompts.answerFiles({q(vwk)});
+    f.command("MItemProjectOpen")->trigger();
+    EXPECT_EQ(shape(), (QStringList{"0:/", "1:x", "2:y", "1:a", "2:/m/a.wav", "1:b", "2:a", "3:/m/b/", "0:a", "0:q"}));
+    tree()->setCurrentItem(tree()->topLevelItem(0)->child(2)->child(0));
+    EXPECT_EQ(window().ProjectPage()->SelectedGroupPath(), "/|b|a|");
+}
+
 TEST_F(Workspace, AWorkspaceFileThatCannotBeReadIsNamedAndThePageStaysAsItWas) {
     f.command("MItemProjectNew")->trigger();
     f.prompts.answerText("甲");

@@ -168,6 +168,30 @@ TEST(Workspace, GroupKeysStopAtTheFirstGapAndSkipTheRoot) {
     }
 }
 
+TEST(Workspace, ManyGroupsLoadInFileOrderWithRepeatsOnceAndTheirOwnFiles) {
+    // Thousands of groups, each named twice (the second time in another spelling of the same path): the first
+    // place wins, and the file sections follow the groups as loaded.
+    TestFolder dir("workspace");
+    constexpr int kGroups = 6000;
+    std::string text = "[Group]\n0=/\n";
+    Strings groups{"/"};
+    std::vector<Strings> files{{}};
+    for (int i = 1; i <= kGroups; ++i) {
+        const std::string path = i % 3 ? "/|g" + std::to_string(i) : "/|g" + std::to_string(i - 1) + "|s";
+        text += std::to_string(2 * i - 1) + "=" + path + "\n" + std::to_string(2 * i) + "= |" + path + "| \n";
+        groups.push_back(path);
+        files.push_back({"/take" + std::to_string(i) + ".wav"});
+    }
+    for (int i = 1; i <= kGroups; ++i)
+        text += "[file" + std::to_string(i) + "]\n0=/take" + std::to_string(i) + ".wav\n";
+    writeFile(dir / "many.vwk", text);
+    TProjectManager p;
+    ASSERT_TRUE(p.LoadFromFile(dir.str("many.vwk"))) << p.LastError();
+    EXPECT_EQ(p.Groups(), groups);
+    EXPECT_EQ(p.GroupFiles(), files);
+    EXPECT_EQ(p.IndexOfGroup("|/|g5|"), 5);
+}
+
 TEST(Workspace, RemovingGroupsTakesTheirSubGroupsAndNeverTheRootsEntries) {
     TProjectManager p;
     p.New();

@@ -195,6 +195,20 @@ TEST_F(CueLists, SaveAndLoadRoundTripWithChineseTexts) {
     EXPECT_EQ(name, file);
 }
 
+TEST_F(CueLists, ACueNamedAsTheEndMarkerReadsBackAsItself) {
+    // Blanks and line breaks around a name do not survive a save, as in every INI value; the cues after it do.
+    addAll({cue("KVT: NOMORE", 0, 4), cue(" KVT: NOMORE\t", 4, 8), cue("\nKVT: NOMORE\r\n", 8, 12),
+            cue("\"KVT: NOMORE\"", 12, 16), cue("\"\"KVT: NOMORE\"", 16, 20), cue("KVT: NOMORE!", 20, 24)});
+    const std::string file = (dir / "marker.vmk").string();
+    ASSERT_TRUE(cues.SaveToFile(file));
+    EXPECT_NE(velmor::test::readFile(file).find("\n0-0=\"KVT: NOMORE\"\n"), std::string::npos);
+    cues.SetCurrentWave(2);
+    ASSERT_TRUE(cues.LoadFromFile(file));
+    EXPECT_EQ(names(list()), (std::vector<std::string>{"KVT: NOMORE", "KVT: NOMORE", "KVT: NOMORE", "\"KVT: NOMORE\"",
+                                                       "\"\"KVT: NOMORE\"", "KVT: NOMORE!"}));
+    EXPECT_TRUE(cues.LastLoadProblems().empty());
+}
+
 TEST_F(CueLists, SaveWritesExactlyTheListAndKeepsOtherSections) {
     const std::string file = put("a.vmk", "[Other]\nx=1\n\n[Cue List]\nLastNumber=9\n0-0=old\n5-0=stale\n");
     addAll({cue("a", 0, 4), cue("b", 4, 8, "段落", "说明"), cue("c", 8, 12)});

@@ -273,7 +273,8 @@ void ConvertPipeline::Requantise(int channel) {
             int32_t v;
             if (dither) {
                 const int64_t y = DitherSample(uint16_t(s_.DitherLevel), 0, double(s[k]) * 65536.0);
-                v = ClampSample(int32_t(uint32_t(uint64_t(y))) >> 16);
+                // Shifted in 64 bits: near full scale y passes 2^31, and its low 32 bits would be the other extreme.
+                v = ClampSample(y >> 16);
             } else {
                 v = ClampSample(s[k]);
             }

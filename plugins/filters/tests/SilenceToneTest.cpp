@@ -235,6 +235,29 @@ TEST_F(SilenceTone, ForceSilenceOverwritesTheChosenChannelOnly) {
         }
 }
 
+TEST_F(SilenceTone, ForceSilenceReportsProgressPerSampleItWrites) {
+    // Four 16-bit stereo frames: both channels count eight samples, one channel four.
+    struct Case {
+        const char* channel;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"RdoBtnBothChannel", {0, 12, 25, 38, 50, 62, 75, 88}},
+        {"RdoBtnLeftChannel", {0, 25, 50, 75}},
+        {"RdoBtnRightChannel", {0, 25, 50, 75}},
+    };
+    for (const bool inMemory : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.channel << (inMemory ? " in memory" : " in file"));
+            host.open(noiseBytes(16, 3), MakeWaveFormat(8000, 2, 16), inMemory);
+            host.select(0, 16);
+            host.progress.clear();
+            ASSERT_EQ(silence({.channel = c.channel}), prOK);
+            EXPECT_EQ(host.progress.positions(), c.positions);
+            host.close();
+        }
+}
+
 TEST_F(SilenceTone, TheSilencePageFollowsTheSelection) {
     for (const bool selected : {true, false}) {
         host.open(std::vector<uint8_t>(400, 0), MakeWaveFormat(8000, 1, 16), true);
@@ -418,6 +441,30 @@ TEST_F(SilenceTone, SimpleToneOverwritesTheSelectionAndAStopIsTakenBackOrFilledW
         << "no stale copy of the moved data";
     EXPECT_TRUE(std::equal(original.begin(), original.end(), data.begin() + 352800));
     host.close();
+}
+
+TEST_F(SilenceTone, SimpleToneStoppedWithoutUndoLeavesSilenceAfterTheLastSampleWritten) {
+    // One second inserted at the start of one second of noise, stopped at 40 %: the tone up to there, then silence
+    // where the moved audio used to lie, then the old audio.
+    for (const uint32_t bits : {8u, 16u}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        const size_t bytes = bits / 8 * 8000;
+        const std::vector<uint8_t> original = noiseBytes(bytes, 12);
+        host.open(original, MakeWaveFormat(8000, 1, bits), true);
+        host.select(0, 0);
+        host.declineUndo(true);
+        host.progress.cancelAt(40);
+        ASSERT_EQ(tone({}), prOK);
+        const std::vector<uint8_t> data = host.data();
+        ASSERT_EQ(data.size(), 2 * bytes);
+        const size_t stop = bytes * 395 / 1000; // the first sample at 40 % (39.5 rounds to even)
+        const uint8_t silence = bits == 8 ? 128 : 0;
+        EXPECT_TRUE(std::any_of(data.begin(), data.begin() + long(stop), [&](uint8_t b) { return b != silence; }));
+        for (size_t at = stop; at < bytes; ++at) ASSERT_EQ(data[at], silence) << at;
+        EXPECT_TRUE(std::equal(original.begin(), original.end(), data.begin() + long(bytes)));
+        host.close();
+        host.declineUndo(false);
+    }
 }
 
 TEST_F(SilenceTone, SimpleToneFormFollowsTheDocumentAndConvertsItsVolumes) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -45,6 +46,7 @@ struct Choice {
     bool mono = false;
     bool eight = false;
     bool dither = false;
+    int ditherLevel = 0;
     std::optional<std::array<int, 4>> mix = std::nullopt; // new left from L, R; new right from L, R, each box checked
 };
 
@@ -60,6 +62,7 @@ protected:
             button(d, c.eight ? "RdoBtn8Bit" : "RdoBtn16Bit")->click();
             auto* dither = button<QCheckBox>(d, "ChkBoxEnableDither");
             if (dither->isChecked() != c.dither) dither->click();
+            if (c.dither) button(d, qPrintable(QStringLiteral("RadioGroupDitherLevel%1").arg(c.ditherLevel)))->click();
             if (c.mix) {
                 const char* names[] = {"TrackBarSpinEditNewLeftMixLeft", "TrackBarSpinEditNewLeftMixRight",
                                        "TrackBarSpinEditNewRightMixLeft", "TrackBarSpinEditNewRightMixRight"};
@@ -149,6 +152,57 @@ TEST_F(Convert, EdgeValuesOfEveryFormatChange) {
         host.close();
     }
     EXPECT_TRUE(workFiles().empty());
+}
+
+TEST_F(Convert, DitheredEightBitsKeepFullScaleAtItsOwnEnd) {
+    // Near full scale the requantised value passes 2^31 in the 32-bit scale of the dither: it must clamp, not wrap
+    // around to the other extreme. Levels 0 and 1 land on the last step; the shaped noise of levels 2 and 3 may
+    // reach a few steps into the range, never past its middle.
+    std::vector<int16_t> top;
+    for (int v = 32640; v <= 32767; ++v) top.push_back(int16_t(v));
+    struct Case {
+        const char* what;
+        std::vector<int16_t> samples;
+        int level;
+        std::vector<uint8_t> expected; // exactly, or empty: on the samples' side of the middle
+    };
+    std::vector<Case> cases = {
+        {"the dialog's default level", {32767, 32000, -32768, 0}, 0, bytes8({255, 253, 1, 128})},
+        {"the strongest level near the bottom", std::vector<int16_t>(64, -32700), 3, {}},
+    };
+    for (int level = 0; level < 4; ++level)
+        cases.push_back({"the top 128 values", top, level,
+                         level < 2 ? std::vector<uint8_t>(top.size(), 255) : std::vector<uint8_t>{}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", level " << c.level);
+        host.open(pcm16(c.samples), MakeWaveFormat(44100, 1, 16), true);
+        ASSERT_EQ(convert({.mono = true, .eight = true, .dither = true, .ditherLevel = c.level}), prOK);
+        const std::vector<uint8_t> out = host.data();
+        if (!c.expected.empty()) {
+            EXPECT_EQ(out, c.expected);
+        } else {
+            ASSERT_EQ(out.size(), c.samples.size());
+            for (size_t k = 0; k < out.size(); ++k)
+                ASSERT_TRUE(c.samples[k] > 0 ? out[k] > 128 : out[k] < 128) << k << ": " << int(out[k]);
+        }
+        host.close();
+    }
+
+    // Resampling overshoots a full-scale square wave: the overshoot stays at the top and the bottom.
+    std::vector<int16_t> square;
+    for (int i = 0; i < 4000; ++i) square.push_back(i / 100 % 2 ? -32768 : 32767);
+    host.open(pcm16(square), MakeWaveFormat(44100, 1, 16), true);
+    ASSERT_EQ(convert({.rate = "48000", .mono = true, .eight = true, .dither = true}), prOK);
+    const std::vector<uint8_t> out = host.data();
+    ASSERT_EQ(out.size(), 4000u * 160 / 147);
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double at = double(k) * 147 / 160; // the source position of output sample k
+        const double inPeriod = std::fmod(at, 100);
+        if (inPeriod < 2 || inPeriod > 98) continue; // the edges themselves
+        const bool high = int(at) / 100 % 2 == 0;
+        ASSERT_TRUE(high ? out[k] > 192 : out[k] < 64) << k;
+    }
+    host.close();
 }
 
 TEST_F(Convert, RateChangeGivesTheExactCountAndUndoRedoRestoreByteForByte) {
