@@ -82,8 +82,8 @@ int32_t SaveMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
         }
     }
     {
-        TDlgMP3Options dialog(codecs::CodecPrompts(call.Resource.ParentWindow), format.BitsPerSample,
-                              format.Channels, static_cast<QWidget*>(call.Resource.ParentWindow));
+        TDlgMP3Options dialog(codecs::CodecPrompts(call.Resource.ParentWindow), format.BitsPerSample, format.Channels,
+                              static_cast<QWidget*>(call.Resource.ParentWindow));
         if (!dialog.Execute(settings, taken, genreTaken,
                             codecs::CodecOptionsFile(call.Resource.HostExeName, "CORVAND.INI")))
             return prSaveCancelled;
@@ -95,7 +95,9 @@ int32_t SaveMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     const int encoded = EncodeDocument(call, wave, MakeLameConfig(settings, format), work.WorkPath(), cancelled);
     if (cancelled) return prSaveCancelled;
     if (encoded != 0) return prSaveFailed;
-    if (settings.VBR && !settings.DisableVBRTag && beWriteVBRHeader(work.WorkPath().c_str()) != BE_ERR_SUCCESSFUL)
+    // The encoder keeps the first frame for the tag whenever the tag is on, also for a constant bit rate ("Info"
+    // then); left empty it would play as a frame of silence before the audio.
+    if (!settings.DisableVBRTag && beWriteVBRHeader(work.WorkPath().c_str()) != BE_ERR_SUCCESSFUL)
         return prHeaderWriteError;
     if (settings.UseID3V1Tag)
         if (const int32_t tagged = writeTag(work.WorkPath(), settings.ID3V1Tag); tagged != prOK) return tagged;

@@ -1,6 +1,7 @@
 #pragma once
 // Corvand's save: the document's tags, the options dialog, the encoding into a work file beside the target, the
-// VBR header, the ID3v1 tag, and the work file put in the target's place only when every step succeeded.
+// tag frame ("Xing" for VBR, "Info" for a constant bit rate) unless disabled, the ID3v1 tag, and the work file put in
+// the target's place only when every step succeeded.
 //
 // Rules: the tags come from the first line of each file-information list (any codec's prefix removed); the genre
 // line is matched without case and trimmed against the genre names. Results: 0 done; 1 the encoder, a read or

@@ -67,11 +67,11 @@ bool IsValidHeader(const TMP3Fields& f) {
     return f.FileLength > 5 && f.Version > 0 && f.Layer > 0 && f.FileAge != 0 && f.BitRate != 0 && f.SampleRate > 0;
 }
 
-uint32_t GetInt24BE(const unsigned char* bytes) { return uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]; }
-
-TTimeOfDay SecondsToTime(int64_t seconds) {
-    return {seconds / 3600, int(seconds % 3600 / 60), int(seconds % 60)};
+uint32_t GetInt24BE(const unsigned char* bytes) {
+    return uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
+
+TTimeOfDay SecondsToTime(int64_t seconds) { return {seconds / 3600, int(seconds % 3600 / 60), int(seconds % 60)}; }
 
 std::string IfThenStr(bool flag, const std::string& trueText, const std::string& falseText) {
     return flag ? trueText : falseText;

@@ -164,8 +164,8 @@ void TDlgMP3Options::buildGeneral() {
     (new QVBoxLayout(GroupBoxOptions))->addWidget(CheckBoxCRC);
     GroupBox1 = named(new QGroupBox(QStringLiteral("Optimization"), page), "GroupBox1");
     ComboBoxOptimization = named(new QComboBox(GroupBox1), "ComboBoxOptimization");
-    ComboBoxOptimization->addItems({QStringLiteral("None"), QStringLiteral("Speed"), QStringLiteral("Quality"),
-                                    QStringLiteral("Voice")});
+    ComboBoxOptimization->addItems(
+        {QStringLiteral("None"), QStringLiteral("Speed"), QStringLiteral("Quality"), QStringLiteral("Voice")});
     ComboBoxOptimization->setToolTip(QStringLiteral("Optimize the encoding process\r\nfor speed or quality."));
     (new QVBoxLayout(GroupBox1))->addWidget(ComboBoxOptimization);
     GroupBoxFlags = named(new QGroupBox(QStringLiteral("Flags"), page), "GroupBoxFlags");
@@ -194,9 +194,9 @@ void TDlgMP3Options::buildGeneral() {
     layout->addStretch();
 
     connect(TrackBarBitrate, &QSlider::valueChanged, this, [this](int p) {
-        LabelBitrate->setText((codecs::UseChinese() ? QStringLiteral("选定比特率 %1 kbps")
-                                                    : QStringLiteral("Current bitrate: %1 kbit"))
-                                  .arg(kBitrates[size_t(p - 1)]));
+        LabelBitrate->setText(
+            (codecs::UseChinese() ? QStringLiteral("选定比特率 %1 kbps") : QStringLiteral("Current bitrate: %1 kbit"))
+                .arg(kBitrates[size_t(p - 1)]));
     });
     connect(ComboBoxOptimization, &QComboBox::currentIndexChanged, this, [this](int i) {
         constexpr int kLevels[] = {5, 7, 2, 9};
@@ -209,8 +209,7 @@ void TDlgMP3Options::buildVBR() {
     CheckBoxVBR = named(new QCheckBox(QStringLiteral("Enable Variable Bitrate (VBR)"), page), "CheckBoxVBR");
     CheckBoxVBR->setToolTip(QStringLiteral(
         "Enabel VBR encoding in order to\r\ngain better quality. But the size of\r\nfile will be bigger."));
-    GroupBoxVBRMaxBitrate =
-        named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
+    GroupBoxVBRMaxBitrate = named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
     TrackBarVbrMaxBitrate = bitrateBar(GroupBoxVBRMaxBitrate, "TrackBarVbrMaxBitrate");
     LabelVbrMaxBitrate =
         named(new QLabel(QStringLiteral("Current bitrate:"), GroupBoxVBRMaxBitrate), "LabelVbrMaxBitrate");
@@ -229,8 +228,8 @@ void TDlgMP3Options::buildVBR() {
     (new QVBoxLayout(GroupBoxVBRQuality))->addWidget(SpinEditVBRQuality);
     CheckBoxVBRDisableTag =
         named(new QCheckBox(QStringLiteral("Disable writing of the VBR Tag"), page), "CheckBoxVBRDisableTag");
-    CheckBoxVBRDisableTag->setToolTip(QStringLiteral(
-        "This tag makes VBR aware players correctly seek and \r\ncompute playing times of VBR files."));
+    CheckBoxVBRDisableTag->setToolTip(
+        QStringLiteral("This tag makes VBR aware players correctly seek and \r\ncompute playing times of VBR files."));
     CheckBoxVBRStrictMin =
         named(new QCheckBox(QStringLiteral("VBR strict minimum bitrate"), page), "CheckBoxVBRStrictMin");
     CheckBoxVBRStrictMin->setToolTip(QStringLiteral(
@@ -260,9 +259,9 @@ void TDlgMP3Options::buildVBR() {
     layout->addStretch();
 
     connect(TrackBarVbrMaxBitrate, &QSlider::valueChanged, this, [this](int p) {
-        LabelVbrMaxBitrate->setText((codecs::UseChinese() ? QStringLiteral("选定比特率 %1 kbps")
-                                                          : QStringLiteral("Current bitrate: %1 kbit"))
-                                        .arg(kBitrates[size_t(p - 1)]));
+        LabelVbrMaxBitrate->setText(
+            (codecs::UseChinese() ? QStringLiteral("选定比特率 %1 kbps") : QStringLiteral("Current bitrate: %1 kbit"))
+                .arg(kBitrates[size_t(p - 1)]));
     });
     connect(CheckBoxVBR, &QCheckBox::toggled, this, [this] { vbrChanged(); });
     connect(CheckBoxVBRUseABR, &QCheckBox::toggled, this, [this] { abrChanged(); });
@@ -275,8 +274,9 @@ void TDlgMP3Options::buildExpert() {
     ComboBoxATH->addItems({QStringLiteral("default"), QStringLiteral("only"), QStringLiteral("disabled")});
     ComboBoxATH->setToolTip(QStringLiteral("only: This option causes LAME to ignore the output of the psy-model "
                                            "and\r\nonly use masking from the ATH."));
-    CheckBoxDifferentBlockTypes = named(
-        new QCheckBox(QStringLiteral("allow block types to differ between channels"), page), "CheckBoxDifferentBlockTypes");
+    CheckBoxDifferentBlockTypes =
+        named(new QCheckBox(QStringLiteral("allow block types to differ between channels"), page),
+              "CheckBoxDifferentBlockTypes");
     CheckBoxDifferentBlockTypes->setToolTip(QStringLiteral(
         "Normally this is not allowed, only because the FhG encoder does\r\nnot seem to allow it either."));
     CheckBoxDisableFiltering =
@@ -319,8 +319,7 @@ void TDlgMP3Options::buildExpert() {
 
 void TDlgMP3Options::buildAudioProcessing() {
     QWidget* page = TabSheetAudioProcessing;
-    GroupBoxResample =
-        named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
+    GroupBoxResample = named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
     ComboBoxResample = named(new QComboBox(GroupBoxResample), "ComboBoxResample");
     ComboBoxResample->addItems({QStringLiteral("default"), QStringLiteral("16 kHz"), QStringLiteral("22.05 kHz"),
                                 QStringLiteral("24 kHz"), QStringLiteral("32 kHz"), QStringLiteral("44.1 kHz"),
@@ -354,12 +353,14 @@ void TDlgMP3Options::buildAudioProcessing() {
     };
     GroupBoxHighpass = filterGroup("Highpass filter", "GroupBoxHighpass", CheckBoxHighpassFreq,
                                    "Highpass filtering frequency (in kHz):", "CheckBoxHighpassFreq", EditHighpassFreq,
-                                   "EditHighpassFreq", CheckBoxHighpassWidth, "Width of Highpass filter (in kHz):",
-                                   "CheckBoxHighpassWidth", EditHighpassWidth, "EditHighpassWidth");
-    GroupBoxLowpass = filterGroup("Lowpass filter", "GroupBoxLowpass", CheckBoxLowpassFreq,
-                                  "Lowpass filtering frequency (in kHz):", "CheckBoxLowpassFreq", EditLowpassFreq,
-                                  "EditLowpassFreq", CheckBoxLowpassWidth, "Width of Lowpass filter (in kHz):",
-                                  "CheckBoxLowpassWidth", EditLowpassWidth, "EditLowpassWidth");
+                                   "EditHighpassFreq", CheckBoxHighpassWidth,
+                                   "Width of Highpass filter (in kHz):", "CheckBoxHighpassWidth", EditHighpassWidth,
+                                   "EditHighpassWidth");
+    GroupBoxLowpass =
+        filterGroup("Lowpass filter", "GroupBoxLowpass", CheckBoxLowpassFreq,
+                    "Lowpass filtering frequency (in kHz):", "CheckBoxLowpassFreq", EditLowpassFreq, "EditLowpassFreq",
+                    CheckBoxLowpassWidth, "Width of Lowpass filter (in kHz):", "CheckBoxLowpassWidth", EditLowpassWidth,
+                    "EditLowpassWidth");
     CheckBoxHighpassFreq->setToolTip(QStringLiteral("Frequencies below the specified one will be cutoff"));
     CheckBoxHighpassWidth->setToolTip(QStringLiteral("The default value is 15% of highpass frequency."));
     CheckBoxLowpassFreq->setToolTip(QStringLiteral("Frequencies above the specified one will be cutoff"));
@@ -489,8 +490,7 @@ void TDlgMP3Options::translate() {
     CheckBoxVBRDisableTag->setToolTip(QStringLiteral("写入该标记可正确指引播放器计算文件播放时间。"));
     CheckBoxVBRStrictMin->setToolTip(QStringLiteral("如果不指定该选项，则在处理无声区域时会忽略掉VBR最小比特率。"));
     CheckBoxVBRUseABR->setToolTip(QStringLiteral("使用平均比特率编码，比较安全的VBR方式"));
-    SpinEditVBRABRTargetBitrate->setToolTip(
-        QStringLiteral("选择ABR模式下的平均比特率。编码将会围绕此比特率进行。"));
+    SpinEditVBRABRTargetBitrate->setToolTip(QStringLiteral("选择ABR模式下的平均比特率。编码将会围绕此比特率进行。"));
     ComboBoxATH->setToolTip(QStringLiteral("仅仅: 此选项使LAME忽略声学模型的输出而只使用ATH掩码。"));
     CheckBoxDifferentBlockTypes->setToolTip(QStringLiteral("原则上是不合法的。"));
     CheckBoxDisableFiltering->setToolTip(
@@ -511,9 +511,9 @@ void TDlgMP3Options::vbrChanged() {
     const bool on = CheckBoxVBR->isChecked();
     if (!on)
         for (QCheckBox* box : {CheckBoxVBRDisableTag, CheckBoxVBRStrictMin, CheckBoxVBRUseABR}) box->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{GroupBoxVBRMaxBitrate, GroupBoxVBRQuality, LabelVbrHelp,
-                                                      TrackBarVbrMaxBitrate, CheckBoxVBRDisableTag,
-                                                      CheckBoxVBRStrictMin, CheckBoxVBRUseABR})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{GroupBoxVBRMaxBitrate, GroupBoxVBRQuality, LabelVbrHelp, TrackBarVbrMaxBitrate,
+                                         CheckBoxVBRDisableTag, CheckBoxVBRStrictMin, CheckBoxVBRUseABR})
         w->setEnabled(on);
     abrChanged();
 }
@@ -686,8 +686,7 @@ bool TDlgMP3Options::Execute(TMP3Settings& settings, const std::array<bool, code
         {&TID3V1Tag::Year, &codecs::TTag::Year},     {&TID3V1Tag::Comment, &codecs::TTag::Comment}};
     for (size_t i = 0; i < taken.size(); ++i)
         for (const auto& [id3, tag] : fields)
-            if (taken[i] && codecs::kTagLists[i].Field == tag)
-                settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
+            if (taken[i] && codecs::kTagLists[i].Field == tag) settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
     if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
     SetControls(settings);
     const bool ok = exec() == QDialog::Accepted;

@@ -37,7 +37,8 @@ class TPresetManagerPro;
 namespace velmor::corvand {
 
 // The bit rates of the track-bar positions 1..17.
-inline constexpr std::array<int, 17> kBitrates{8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+inline constexpr std::array<int, 17> kBitrates{8,  16,  24,  32,  40,  48,  56,  64, 80,
+                                               96, 112, 128, 160, 192, 224, 256, 320};
 
 class TDlgMP3Options : public QDialog {
     Q_OBJECT

@@ -273,8 +273,8 @@ void SetMessageBoxOwner(void* window) { boxOwner = window; }
 
 int ShowOpenError(const TMP3SHAudio& audio) {
     const QString text = QStringLiteral("Error openning file: ") + QString::fromStdString(audio.GetFileName());
-    return int(codecs::CodecPrompts(boxOwner).ask(
-        {QStringLiteral("Error"), text, PromptIcon::Error, PromptButtons::AbortRetryIgnore, std::nullopt, std::nullopt}));
+    return int(codecs::CodecPrompts(boxOwner).ask({QStringLiteral("Error"), text, PromptIcon::Error,
+                                                   PromptButtons::AbortRetryIgnore, std::nullopt, std::nullopt}));
 }
 
 } // namespace velmor::corvand

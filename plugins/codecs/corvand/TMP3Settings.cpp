@@ -114,8 +114,10 @@ BE_CONFIG MakeLameConfig(const TMP3Settings& s, const TWaveFormatRecord& format)
     c.dwSampleRate = format.SamplesPerSec;
     c.dwReSampleRate = format.SamplesPerSec > 48000 ? 48000 : format.SamplesPerSec < 8000 ? 8000 : 0;
     int32_t mode = s.Mode <= 3 ? s.Mode : BE_MP3_MODE_JSTEREO;
-    if (format.Channels == 1) mode = BE_MP3_MODE_MONO;
-    else if (mode == BE_MP3_MODE_MONO) mode = BE_MP3_MODE_JSTEREO;
+    if (format.Channels == 1)
+        mode = BE_MP3_MODE_MONO;
+    else if (mode == BE_MP3_MODE_MONO)
+        mode = BE_MP3_MODE_JSTEREO;
     c.nMode = mode;
     c.dwBitrate = uint32_t(s.Bitrate);
     c.dwMaxBitrate = uint32_t(s.VBRMaxBitrate);

@@ -118,8 +118,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer
     return BE_ERR_SUCCESSFUL;
 }
 
-BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t sampleCount, const int16_t* pcm, uint8_t* output,
-                     uint32_t* written) {
+BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t sampleCount, const int16_t* pcm, uint8_t* output, uint32_t* written) {
     if (!stream || !stream->gfp) return BE_ERR_INVALID_HANDLE;
     if (!written || (!pcm && sampleCount > 0) || !output) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     const int size = int(stream->bufferSize);
@@ -127,8 +126,7 @@ BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t sampleCount, const int16_t* pcm
     if (lame_get_num_channels(stream->gfp) == 1) {
         n = lame_encode_buffer(stream->gfp, pcm, pcm, int(sampleCount), output, size);
     } else {
-        n = lame_encode_buffer_interleaved(stream->gfp, const_cast<int16_t*>(pcm), int(sampleCount / 2), output,
-                                           size);
+        n = lame_encode_buffer_interleaved(stream->gfp, const_cast<int16_t*>(pcm), int(sampleCount / 2), output, size);
     }
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     return outputBytes(n, written) == 0 ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_FORMAT_PARAMETERS;

@@ -2,7 +2,8 @@
 // The encoder interface Corvand speaks (beInitStream, beEncodeChunk, beDeinitStream, beCloseStream,
 // beWriteVBRHeader, beVersion with the 331-byte configuration record), as a small adapter on Debian's libmp3lame,
 // giving each value of the record the meaning the interface's own library gives it:
-// - mode 0 stereo, 1 joint stereo, 2 joint stereo with mid/side forced, 3 mono (one input channel); two input channels else;
+// - mode 0 stereo, 1 joint stereo, 2 joint stereo with mid/side forced, 3 mono (one input channel); two input channels
+// else;
 // - preset 1 quality 9, 2 quality 2, 3 voice (mono output, the 56 kbit/s preset); then the quality word (low byte
 //   q, high byte its complement) sets q when both halves agree;
 // - VBR: the quality and the default method, an ABR rate in bit/s (mean kbit/s rounded, 8..320) for ABR, the bit

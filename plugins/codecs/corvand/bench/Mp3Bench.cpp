@@ -94,9 +94,24 @@ bool measure(const fs::path& dir, const fs::path& pcm) {
     if (!manager.NewFromRecording(document.string(), MakeWaveFormat(44100, 2, 16))) return false;
 
     // The library's defaults have no ReplayGain analysis; the lame program's have.
-    const std::vector<std::string> lame{"/usr/bin/lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16",
-                                        "--signed", "--little-endian", "-m", "j", "-b", "128", "-q", "5",
-                                        "--noreplaygain", pcm.string(), (dir / "reference.mp3").string()};
+    const std::vector<std::string> lame{"/usr/bin/lame",
+                                        "--quiet",
+                                        "-r",
+                                        "-s",
+                                        "44.1",
+                                        "--bitwidth",
+                                        "16",
+                                        "--signed",
+                                        "--little-endian",
+                                        "-m",
+                                        "j",
+                                        "-b",
+                                        "128",
+                                        "-q",
+                                        "5",
+                                        "--noreplaygain",
+                                        pcm.string(),
+                                        (dir / "reference.mp3").string()};
     const double tool = timed([&] { return runTool(lame); });
     const double save = timed([&] { return manager.SaveFileAs((dir / "saved.mp3").string(), QString()); });
     manager.Finalize();

@@ -147,8 +147,8 @@ TEST_F(Corvand, SavedDocumentsDecodeToTheSameSineAndLength) {
     const struct {
         int rate, channels, bits;
         bool inMemory;
-    } cases[] = {{44100, 2, 16, true}, {44100, 2, 16, false}, {22050, 1, 16, true},
-                 {22050, 1, 16, false}, {44100, 2, 8, true},  {22050, 1, 8, false}};
+    } cases[] = {{44100, 2, 16, true},  {44100, 2, 16, false}, {22050, 1, 16, true},
+                 {22050, 1, 16, false}, {44100, 2, 8, true},   {22050, 1, 8, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz " + std::to_string(c.channels) + " channel(s) " +
                      std::to_string(c.bits) + "-bit " + (c.inMemory ? "in memory" : "in a temporary file"));
@@ -188,8 +188,10 @@ TEST_F(Corvand, TagsOfAnyCodecGoIntoTheID3v1Tag) {
     const fs::path mp3 = root / "tagged.mp3";
     answerOptions({"ButtonOK"});
     ASSERT_TRUE(manager.SaveFileAs(mp3.string(), QString())) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(readFile(mp3).substr(36, 4), "Info") << "the tag frame of a constant bit rate";
     const corvand::TMP3SHAudio a = analysed(mp3);
     ASSERT_TRUE(a.HasTag());
+    EXPECT_FALSE(a.VBR);
     EXPECT_EQ(a.Title, "中文标题");
     EXPECT_EQ(a.Artist, "艺术家");
     EXPECT_EQ(a.Album, "Album");

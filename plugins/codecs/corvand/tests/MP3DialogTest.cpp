@@ -80,8 +80,7 @@ TEST_P(MP3Dialog, BitrateBarsMapSeventeenPositionsAndPlaceUnknownRates) {
     EXPECT_EQ(bar->maximum(), 17);
     EXPECT_EQ(bar->value(), 12);
     EXPECT_EQ(child<QSlider>(dialog, "TrackBarVbrMaxBitrate")->value(), 17);
-    EXPECT_EQ(child<QLabel>(dialog, "LabelBitrate")->text(),
-              text("Current bitrate: 128 kbit", "选定比特率 128 kbps"));
+    EXPECT_EQ(child<QLabel>(dialog, "LabelBitrate")->text(), text("Current bitrate: 128 kbit", "选定比特率 128 kbps"));
     TMP3Settings back;
     dialog.ReadControls(back);
     EXPECT_EQ(back.Bitrate, 128);
@@ -185,7 +184,8 @@ TEST_P(MP3Dialog, TextsPagesAndTheWarningFollowTheLanguageAndTheDocument) {
     auto* pages = child<QTabWidget>(eight, "PageControl");
     ASSERT_EQ(pages->count(), 5);
     EXPECT_EQ(pages->tabText(4), text("ID3 Tag", "ID3 标记"));
-    EXPECT_EQ(child<QCheckBox>(eight, "CheckBoxNoShort")->text(), text("disable short blocks", "关闭短块（Short Block）"));
+    EXPECT_EQ(child<QCheckBox>(eight, "CheckBoxNoShort")->text(),
+              text("disable short blocks", "关闭短块（Short Block）"));
     EXPECT_EQ(child<QLabel>(eight, "HyperLinkLAME")->text(), QStringLiteral("Power By LAME 3.100 under LGPL"));
     EXPECT_EQ(child<QComboBox>(eight, "ComboBoxGenre")->count(), 126);
     EXPECT_EQ(child<QLineEdit>(eight, "EditYear")->maxLength(), 4);

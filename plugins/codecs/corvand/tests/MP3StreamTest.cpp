@@ -276,7 +276,11 @@ TEST_F(MP3Stream, TagTextsAreGbkWhereValidElseLatin1) {
     EXPECT_EQ(a.Album, "Al");
     EXPECT_EQ(a.GetGenreText(), "Jazz");
 
-    EXPECT_EQ(Utf8ToGbkField("a\xFF" "b", 30), "a?b") << "a byte that is no UTF-8";
+    EXPECT_EQ(Utf8ToGbkField("a\xFF"
+                             "b",
+                             30),
+              "a?b")
+        << "a byte that is no UTF-8";
     EXPECT_EQ(Utf8ToGbkField("a😀b", 30), "a?b") << "outside GBK";
     EXPECT_EQ(CutToGbkWidth("ab你好", 3), "ab");
 }
