@@ -95,6 +95,11 @@ double correlation(const std::vector<double>& source, const std::vector<double>&
 
 class Corvand : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (runProcess({"gst-inspect-1.0", "mpg123audiodec"}).exitCode != 0)
+            GTEST_SKIP() << "GStreamer's mpg123audiodec is missing (gstreamer1.0-plugins-good)";
+    }
+
     Corvand() {
         plugIns.addLibrary(VELMOR_CORVAND_PLUGIN, "Corvand.so");
         fs::create_directory(root / "tmp");
@@ -123,7 +128,7 @@ protected:
                                             "mpegaudioparse", "!", "mpg123audiodec", "!", "audioconvert", "!",
                                             "audio/x-raw,format=S16LE,channels=" + std::to_string(channels), "!",
                                             "filesink", "location=" + raw.string()});
-        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
         return readFile(raw);
     }
 
@@ -224,6 +229,8 @@ TEST_F(Corvand, VbrWritesXingUnlessTheTagIsDisabledAndTheID3v1TagEitherWay) {
 class CorvandFailure : public Corvand {
 protected:
     void SetUp() override {
+        Corvand::SetUp();
+        if (IsSkipped()) return;
         fs::create_directory(folder);
         writeFile(target, old);
         newDocument(MakeWaveFormat(44100, 2, 16), 44100 * 10, false);

@@ -1,5 +1,6 @@
 // The configuration record Corvand fills, and the encoder interface on Debian's libmp3lame: what comes out is read
 // back by Corvand's own stream reader and walked frame by frame.
+#include "MP3Encoder.h"
 #include "TMP3SHAudio.h"
 #include "TMP3Settings.h"
 #include "TestFiles.h"
@@ -255,6 +256,27 @@ TEST(LameAdapter, RefusesWhatItCannotEncodeAndFreesAKeptStream) {
     EXPECT_EQ(beCloseStream(stream), BE_ERR_SUCCESSFUL);
     ASSERT_EQ(beInitStream(&good, &samples, &size, &stream), BE_ERR_SUCCESSFUL);
     EXPECT_EQ(beCloseStream(stream), BE_ERR_SUCCESSFUL);
+
+    // The encoding loop ends at once on a refused stream and leaves its target alone.
+    TestFolder folder("lame");
+    const fs::path target = folder / "target.mp3";
+    velmor::test::writeFile(target, "old");
+    THostPluginInterfaceRecord rec{};
+    rec.Version = kInterfaceVersion;
+    codecs::CodecCall call(rec);
+    std::vector<int16_t> pcm = sine(44100, 2, 1);
+    TWaveObjectInfoAndData wave{};
+    wave.InMemory = 1;
+    wave.Data = pcm.data();
+    wave.DataLength = wave.BufferSize = uint32_t(pcm.size() * 2);
+    wave.Format = MakeWaveFormat(44100, 2, 16);
+    bool cancelled = true;
+    bad.dwConfig = 1;
+    EXPECT_EQ(EncodeDocument(call, wave, bad, target.string(), cancelled), -1);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(EncodeDocument(call, wave, good, target.string(), cancelled), 0);
+    EXPECT_GT(fs::file_size(target), 10000u);
 
     BE_VERSION version{};
     beVersion(&version);
