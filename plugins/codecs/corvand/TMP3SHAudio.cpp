@@ -242,6 +242,7 @@ int TMP3SHAudio::WriteTag() {
     block[127] = Genre;
     if (const int removed = RemoveTag(); removed != 0) return removed;
     int result = 0;
+    errno = 0;
     {
         platform::PlFile file;
         const int64_t size = file.open(FFileName, platform::PlFile::Mode::ReadWrite) ? file.size() : -1;
@@ -254,6 +255,7 @@ int TMP3SHAudio::WriteTag() {
 int TMP3SHAudio::RemoveTag() {
     if (platform::plFileStatus(FFileName).kind != platform::PlFileKind::Regular) return -1;
     int result = 0;
+    errno = 0;
     {
         platform::PlFile file;
         const int64_t size = file.open(FFileName, platform::PlFile::Mode::ReadWrite) ? file.size() : -1;
