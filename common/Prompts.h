@@ -11,9 +11,9 @@
 namespace velmor {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore };
 // Numbered like the Windows modal results the callers compare against.
-enum class PromptAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+enum class PromptAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct PromptRequest {
     QString caption;

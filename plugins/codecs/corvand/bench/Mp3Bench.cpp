@@ -1,0 +1,152 @@
+// Saving a one-hour 44.1 kHz 16-bit stereo document as MP3 the way the program does it (the document manager, the
+// real loader, Corvand.so, the options dialog answered with its defaults: CBR 128 kbit/s, joint stereo, q 5) against
+// `lame -r` with the same settings on the same data, one run each, side by side. Prints both times and their ratio;
+// the target is <= 1.05.
+//
+// VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
+// (default 60).
+#include "ScriptedPrompts.h"
+#include "TWaveObjectManager.h"
+#include "WaveFormatRules.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long envNumber(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::atol(value) : fallback;
+}
+
+// Two sines with a little noise, so that the encoder has work like music gives it, written in 1 MiB pieces.
+void writePcm(const fs::path& file, long minutes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<int16_t> chunk(size_t(1) << 19);
+    uint32_t noise = 12345;
+    uint64_t frame = 0;
+    for (uint64_t left = uint64_t(44100) * 60 * minutes * 4; left > 0;) {
+        for (size_t i = 0; i < chunk.size(); i += 2, ++frame) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int(noise >> 24) - 128;
+            chunk[i] = int16_t(12000 * std::sin(2 * M_PI * double(frame % 441) / 441) + n);
+            chunk[i + 1] = int16_t(9000 * std::sin(4 * M_PI * double(frame % 441) / 441) - n);
+        }
+        const uint64_t bytes = std::min<uint64_t>(left, chunk.size() * 2);
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(bytes));
+        left -= bytes;
+    }
+}
+
+bool runTool(const std::vector<std::string>& argv) {
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (auto& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+    pid_t pid;
+    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double timed(const std::function<bool()>& what) {
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    if (!what()) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool measure(const fs::path& dir, const fs::path& pcm) {
+    velmor::ScriptedPrompts prompts;
+    velmor::TWaveObjectManager manager(prompts);
+    manager.FTempDir = (dir / "tmp").string();
+    manager.FHostExeName = (dir / "velmor").string();
+    manager.FThresholdOfMemoryOrDisk = 0;
+    if (!manager.Initialize((dir / "PlugIn").string())) return false;
+    const fs::path document = dir / "tmp" / "document.raw";
+    fs::copy_file(pcm, document);
+    if (!manager.NewFromRecording(document.string(), MakeWaveFormat(44100, 2, 16))) return false;
+
+    // The library's defaults have no ReplayGain analysis; the lame program's have.
+    const std::vector<std::string> lame{"/usr/bin/lame",
+                                        "--quiet",
+                                        "-r",
+                                        "-s",
+                                        "44.1",
+                                        "--bitwidth",
+                                        "16",
+                                        "--signed",
+                                        "--little-endian",
+                                        "-m",
+                                        "j",
+                                        "-b",
+                                        "128",
+                                        "-q",
+                                        "5",
+                                        "--noreplaygain",
+                                        pcm.string(),
+                                        (dir / "reference.mp3").string()};
+    const double tool = timed([&] { return runTool(lame); });
+    const double save = timed([&] { return manager.SaveFileAs((dir / "saved.mp3").string(), QString()); });
+    manager.Finalize();
+    if (tool < 0 || save < 0) {
+        std::fprintf(stderr, "save %.3f s, lame %.3f s; %s\n", save, tool, qPrintable(prompts.texts().join('\n')));
+        return false;
+    }
+    std::printf("save through the manager: %.3f s, lame -r: %.3f s, ratio %.3f (target <= 1.05)\n", save, tool,
+                save / tool);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("ButtonOK"))) ok->click();
+    });
+    answering.start(1);
+    const char* base = std::getenv("VELMOR_BENCH_DIR");
+    const fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
+                         ("velmor-mp3-bench-" + std::to_string(getpid()));
+    const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
+    fs::create_directories(dir / "PlugIn");
+    fs::create_directories(dir / "tmp");
+    fs::copy_file(VELMOR_CORVAND_PLUGIN, dir / "PlugIn" / "Corvand.so");
+    const fs::path pcm = dir / "hour.raw";
+    writePcm(pcm, minutes);
+    std::printf("data: %.1f MB of 44.1 kHz 16-bit stereo\n", double(fs::file_size(pcm)) / 1e6);
+    const bool measured = measure(dir, pcm);
+    if (!measured) std::fprintf(stderr, "the save or the lame run failed\n");
+    fs::remove_all(dir);
+    return measured ? 0 : 1;
+}

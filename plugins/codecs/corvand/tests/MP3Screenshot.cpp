@@ -1,0 +1,59 @@
+// Renders the five pages of Corvand's MP3 options dialog with Chinese texts (an 8-bit document, so that the warning
+// shows) and saves a screenshot of each, to check by eye that the texts fit. Run by scripts/screenshot-mp3 under
+// Xvfb, not by ctest.
+#include "CodecLanguage.h"
+#include "QtPrompts.h"
+#include "TDlgMP3Options.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
+void shoot(QWidget* dialog, const QString& file) {
+    QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
+    QPainter p(&screen);
+    const QRect frame = dialog->geometry();
+    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
+    p.fillRect(bar, QColor(60, 90, 150));
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
+    p.end();
+    screen.save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    velmor::codecs::SetChineseOverride(true);
+    QTemporaryDir folder;
+    velmor::QtPrompts prompts;
+    velmor::corvand::TDlgMP3Options dialog(prompts, 8, 2);
+    dialog.move(60, 60);
+    velmor::corvand::TMP3Settings settings;
+    settings.VBR = true;
+    settings.ID3V1Tag.Title = "示例标题";
+    settings.ID3V1Tag.Artist = "艺术家";
+    settings.ID3V1Tag.GenreIndex = 17;
+    const char* pages[] = {"general", "vbr", "expert", "audio", "id3"};
+    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    for (int i = 0; i < 5; ++i)
+        QTimer::singleShot(800 * (i + 1), [&, i] {
+            tabs->setCurrentIndex(i);
+            QTimer::singleShot(300, [&, i] { shoot(&dialog, out + "/mp3-options-" + pages[i] + "-zh.png"); });
+        });
+    QTimer::singleShot(800 * 6 + 400, [&] { dialog.reject(); });
+    dialog.Execute(settings, {}, false, folder.filePath("CORVAND.INI"));
+    return 0;
+}
