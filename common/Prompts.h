@@ -37,6 +37,7 @@ struct FileDialogRequest {
     QStringList filters; // "Description (*.a *.b)"
     int filterIndex = 0; // in and out
     bool multiple = false;
+    bool confirmOverwrite = true; // a save dialog asks before it names an existing file; false: the caller asks
 };
 
 class Prompts {

@@ -137,6 +137,7 @@ QString QtPrompts::saveFile(FileDialogRequest& request) {
     QFileDialog dialog(owner_, request.caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     prepare(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     takeFilter(dialog, request);

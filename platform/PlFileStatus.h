@@ -28,4 +28,9 @@ PlFileStatus plLinkStatus(const std::string& path);
 // spellings of one path. False when either is missing.
 bool plSameFile(const std::string& a, const std::string& b);
 
+// Why a file cannot be read: 0 when the path (links followed) can be looked up and, where it is a regular file,
+// opened for reading; else the errno of the lookup or the open (ENOENT for nothing there, a link pointing nowhere
+// included; ELOOP, EACCES, ...). Anything but a regular file is looked up only, never opened, so this never blocks.
+int plReadError(const std::string& path);
+
 } // namespace platform

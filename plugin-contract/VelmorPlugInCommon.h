@@ -99,6 +99,11 @@ inline constexpr int32_t hsFreePreview = 21;
 inline constexpr int32_t hsGetPlayState = 22;
 inline constexpr int32_t hsPreviewControl = 23;
 inline constexpr int32_t hsProcessMessages = 24;
+// A message box the host shows for an I/O plug-in, which has no window of its own (TPlugInMessageRecord).
+inline constexpr int32_t hsShowMessage = 25;
+inline constexpr int32_t mkInformation = 0;
+inline constexpr int32_t mkWarning = 1;
+inline constexpr int32_t mkError = 2;
 
 // ---- progress commands and states
 inline constexpr int32_t pcShow = 1;
@@ -262,6 +267,13 @@ struct TNotifyFileExtraInformationRecord {
     VStr Text;
 };
 
+struct TPlugInMessageRecord {
+    int32_t Kind; // mkInformation, mkWarning, mkError
+    int32_t Pad0;
+    VStr Caption;
+    VStr Text;
+};
+
 struct TPreviewControlRecord {
     int32_t Command;
     uint8_t Done;
@@ -376,6 +388,11 @@ VLM_CHECK_OFFSET(TNotifyWaveDataChangeRecord, InMemory, 28);
 static_assert(sizeof(TNotifyFileExtraInformationRecord) == 16);
 VLM_CHECK_OFFSET(TNotifyFileExtraInformationRecord, WaveIndex, 0);
 VLM_CHECK_OFFSET(TNotifyFileExtraInformationRecord, Text, 8);
+
+static_assert(sizeof(TPlugInMessageRecord) == 24);
+VLM_CHECK_OFFSET(TPlugInMessageRecord, Kind, 0);
+VLM_CHECK_OFFSET(TPlugInMessageRecord, Caption, 8);
+VLM_CHECK_OFFSET(TPlugInMessageRecord, Text, 16);
 
 static_assert(sizeof(TPreviewControlRecord) == 8);
 VLM_CHECK_OFFSET(TPreviewControlRecord, Command, 0);

@@ -31,6 +31,12 @@ std::string filterItem(const QString& filter, int index) {
     return item;
 }
 
+// A dialog never starts in whatever folder the program was started from: without a folder of its own (a first run,
+// an untitled document, a folder gone since) it starts in the default folder.
+QString startIn(const QString& folder, const TOptions& options) {
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : options.DefaultPath;
+}
+
 } // namespace
 
 void TFormMain::MItemFileNewClick(bool fromMenu) {
@@ -64,6 +70,7 @@ void TFormMain::MItemFileOpenClick(const QString& startFolder) {
         request.folder = options_.DefaultPath;
     else if (options_.RememberLastPath)
         request.folder = options_.LastOpenPath;
+    request.folder = startIn(request.folder, options_);
     request.filters = NameFilters(manager_->OpenFilter());
     request.multiple = true;
     const QStringList files = prompts_.openFiles(request);
@@ -92,7 +99,9 @@ void TFormMain::MItemFileSaveClick() {
         saveAs();
         return;
     }
-    if (manager_->SaveFile()) afterSave(name);
+    if (!manager_->SaveFile()) return;
+    manager_->ActiveView().GetFileName(name);
+    afterSave(name);
 }
 
 void TFormMain::MItemFileSaveAsClick() { saveAs(); }
@@ -104,21 +113,25 @@ bool TFormMain::saveAs() {
     manager_->ActiveView().GetFileName(current);
     const QFileInfo info(QString::fromStdString(current));
     FileDialogRequest request;
-    if (options_.UseDefaultPathElseLastPath) {
+    // An untitled document has no folder of its own.
+    if (options_.UseDefaultPathElseLastPath || info.path() == QLatin1String(".")) {
         request.folder = options_.DefaultPath;
         request.fileName = info.completeBaseName();
     } else {
         request.folder = info.absolutePath();
-        request.fileName = info.path() == QLatin1String(".") ? info.completeBaseName()
-                                                             : info.absolutePath() + '/' + info.completeBaseName();
+        request.fileName = info.absolutePath() + '/' + info.completeBaseName();
     }
     request.filters = NameFilters(manager_->SaveFilter());
+    request.confirmOverwrite = false; // the name gets its extension only below
     const QString chosen = prompts_.saveFile(request);
     if (chosen.isEmpty()) return false;
     std::string name;
     MakeFileNameExt(chosen.toStdString(), manager_->SaveFilter().toStdString(), request.filterIndex + 1, name);
-    if (!manager_->SaveFileAs(name, QString::fromStdString(filterItem(manager_->SaveFilter(), request.filterIndex))))
+    if (!manager_->ConfirmReplace(name) ||
+        !manager_->SaveFileAs(name, QString::fromStdString(filterItem(manager_->SaveFilter(), request.filterIndex))))
         return false;
+    // A raw copy goes under a name of its own.
+    manager_->ActiveView().GetFileName(name);
     afterSave(name);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "ProgramSearch.h"
 #include "RiffInfoTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -204,6 +205,8 @@ struct LoadContext {
             // A folder or file rule only asks for its default when the stored one is no longer there.
             if (s.valid == Valid::Any) {
                 o.*(*m) = readText(ini, s.section, s.key, textDefault(s));
+                // A blank start folder would leave the dialogs in whatever folder the program started from.
+                if ((o.*(*m)).isEmpty() && s.from == From::PersonalFolder) o.*(*m) = textDefault(s);
                 return;
             }
             QString value = readText(ini, s.section, s.key, {});
@@ -286,7 +289,8 @@ std::string nativePath(const QString& path) { return QFile::encodeName(path).toS
 TOptionsEnvironment TOptionsEnvironment::ForProgram(const QString& personalFolder) {
     TOptionsEnvironment env;
     env.IniFileName = QFile::decodeName(ProgramPaths::ofRunningProgram().programIniFile().c_str());
-    env.PersonalFolder = personalFolder;
+    // The documents folder the desktop names may not have been made yet; the home folder always is there.
+    env.PersonalFolder = QFileInfo(personalFolder).isDir() ? personalFolder : QDir::homePath();
     env.PhysicalMemory = platform::plPhysicalMemoryBytes;
     env.SystemTempPath = [] { return QFile::decodeName(platform::plDefaultTempFolder().c_str()); };
     env.MixerPrograms = {QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")};

@@ -325,11 +325,13 @@ void TPlugInManager::CallFileEntry(const TPlugInSlot& Slot, THostPluginInterface
 
 bool TPlugInManager::OpenFile(const QString& FileName, const QString&, THostPluginInterfaceRecord& Rec) {
     FLastResult = 1;
+    FLastFileSlot = 0;
     const QString ext = FileExtension(FileName);
     for (int index : FOpenList) {
         const TPlugInSlot* slot = UsedSlot(index);
         if (!slot) break;
         if (!MasksHoldExtension(shortText(slot->Info.ExtensionMasks.view()), ext)) continue;
+        FLastFileSlot = index;
         CallFileEntry(*slot, Rec);
         return FLastResult == 0;
     }
@@ -338,6 +340,7 @@ bool TPlugInManager::OpenFile(const QString& FileName, const QString&, THostPlug
 
 bool TPlugInManager::SaveFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec) {
     FLastResult = 1;
+    FLastFileSlot = 0;
     const QString ext = FileExtension(FileName);
     const QString chosen = FirstFilterField(Filter);
     for (int index : FSaveList) {
@@ -347,6 +350,7 @@ bool TPlugInManager::SaveFile(const QString& FileName, const QString& Filter, TH
         if (!chosen.isEmpty() &&
             shortText(slot->Info.FileTypeDescription.view()).compare(chosen, Qt::CaseInsensitive) != 0)
             continue;
+        FLastFileSlot = index;
         CallFileEntry(*slot, Rec);
         if (FLastResult == 0) return true;
     }

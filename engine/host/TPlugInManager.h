@@ -90,6 +90,8 @@ public:
     // its first field, until one succeeds.
     bool SaveFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec);
     int32_t GetLastResult() const { return FLastResult; }
+    // The slot the last OpenFile or SaveFile called last; 0 when no entry took the file.
+    int LastFileSlot() const { return FLastFileSlot; }
     bool GetLastFilterInfo(TLastFilterInfo& Info) const;
     bool RepeatLastFilter();
     void DisplayToolButtonName(bool Value);
@@ -126,6 +128,7 @@ private:
     std::array<int, kMaxPlugInSlots> FSaveList{};
     TPlugInSignRecord FSign;
     int32_t FLastResult = 0;
+    int FLastFileSlot = 0;
 
     PlugInUI* FUI = nullptr; // holds the objects made for the plug-ins
     THostPluginInterfaceRecord* FProcessRec = nullptr;

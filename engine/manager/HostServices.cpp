@@ -4,6 +4,7 @@
 #include "HostAbout.h"
 #include "PlFile.h"
 #include "PlFileStatus.h"
+#include "Prompts.h"
 #include "TWaveEditor.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
@@ -164,6 +165,16 @@ void notifyFileExtraInformation(TWaveObjectManager& manager, void** Data) {
     if (TWaveObject* wave = manager.Wave(rec->WaveIndex)) wave->FDescription = rec->Text.str();
 }
 
+void showMessage(TWaveObjectManager& manager, void** Data) {
+    const auto* rec = record<TPlugInMessageRecord>(Data);
+    if (!rec || rec->Text.empty()) return;
+    const PromptIcon icon = rec->Kind == mkError     ? PromptIcon::Error
+                            : rec->Kind == mkWarning ? PromptIcon::Warning
+                                                     : PromptIcon::Information;
+    manager.GetPrompts().message(QString::fromStdString(rec->Caption.str()), QString::fromStdString(rec->Text.str()),
+                                 icon);
+}
+
 void createPreview(TWaveObjectManager& manager, void** Data) {
     if (auto* created = record<uint8_t>(Data)) *created = manager.Preview().Create();
 }
@@ -252,6 +263,9 @@ void dispatch(TWaveObjectManager& manager, int32_t Service, void** Data, int32_t
         break;
     case hsProcessMessages:
         processMessages();
+        break;
+    case hsShowMessage:
+        showMessage(manager, Data);
         break;
     default:
         break;

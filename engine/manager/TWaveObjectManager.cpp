@@ -20,8 +20,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmor {
 
@@ -78,12 +80,10 @@ uint32_t thresholdBytes(int32_t thresholdKB) {
 
 bool pathExists(const std::string& path) { return platform::plLinkStatus(path).exists(); }
 
-// The file name with its extension replaced (or, without one, extended) by Ext.
-std::string changeFileExt(const std::string& fileName, const std::string& ext) {
-    const size_t slash = fileName.rfind('/');
-    const size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName + ext;
-    return fileName.substr(0, dot) + ext;
+// Where headerless PCM goes when FileName was meant for a format: beside it, with ".raw" appended.
+std::string rawSaveName(const std::string& fileName) {
+    const QString ext = FileExtension(QString::fromStdString(fileName));
+    return ext.compare(QStringLiteral(".raw"), Qt::CaseInsensitive) == 0 ? fileName : fileName + ".raw";
 }
 
 // The hourglass for the length of one operation, also when it leaves by an exception.
@@ -578,13 +578,28 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
         Error(QStringLiteral("无效的文件名"));
         return false;
     }
+    const platform::PlFileKind kind = platform::plFileStatus(FileName).kind;
+    if (kind == platform::PlFileKind::Missing) {
+        // Something that is there but cannot be reached: a link to nothing, a loop of links, a folder on the way
+        // that may not be entered.
+        const int error = platform::plReadError(FileName);
+        if (error != 0 && ((error != ENOENT && error != ENOTDIR) || pathExists(FileName))) {
+            CannotRead(FileName, error);
+            return false;
+        }
+    }
     // Folders and devices are no files to open (a pipe would block the raw read).
-    if (platform::plFileStatus(FileName).kind != platform::PlFileKind::Regular) {
+    if (kind != platform::PlFileKind::Regular) {
         Error(QStringLiteral("文件不存在"));
         return false;
     }
     if (const int open = FindOpenDocument(FileName)) {
         ActivateWave(open);
+        return false;
+    }
+    // Neither a plug-in nor the raw open can do anything with a file that may not be read.
+    if (const int error = platform::plReadError(FileName)) {
+        CannotRead(FileName, error);
         return false;
     }
     BusyCursor busy(FWindow);
@@ -606,6 +621,29 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
     wave->FSaved = true;
     AddWaveTab(n);
     return true;
+}
+
+void TWaveObjectManager::CannotRead(const std::string& FileName, int Error) {
+    QString reason;
+    switch (Error) {
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("没有读取权限");
+        break;
+    case ELOOP:
+        reason = QStringLiteral("符号链接太多或成环");
+        break;
+    case ENOENT:
+        reason = QStringLiteral("链接指向的文件不存在");
+        break;
+    case EIO:
+        reason = QStringLiteral("设备读写错误");
+        break;
+    default:
+        reason = QString::fromLocal8Bit(std::strerror(Error));
+        break;
+    }
+    this->Error(QStringLiteral("无法读取文件：") + qs(FileName) + QStringLiteral("\n原因：") + reason);
 }
 
 bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
@@ -703,6 +741,15 @@ bool TWaveObjectManager::SaveFileAs(const std::string& FileName, const QString& 
     } catch (...) { return false; }
 }
 
+bool TWaveObjectManager::ConfirmReplace(const std::string& FileName) {
+    if (!pathExists(FileName)) return true;
+    PromptRequest request{
+        kRemindCaption,      QStringLiteral("文件：") + qs(FileName) + QStringLiteral(" 已经存在，要替换它吗？"),
+        PromptIcon::Warning, PromptButtons::YesNo,
+        PromptAnswer::No,    std::nullopt};
+    return FPrompts.ask(request) == PromptAnswer::Yes;
+}
+
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
     const platform::PlFileStatus st = platform::plFileStatus(FileName);
     const bool existed = st.exists();
@@ -714,8 +761,14 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
     platform::PendingBackup backup;
     if (FBackupFile && existed && !PrepareBackup(FileName, backup)) return false;
     int32_t code = 0;
+    std::string savedName = FileName;
     bool saved = SaveThroughPlugIn(wave, FileName, Filter, code);
-    if (!saved) saved = OfferRawSave(wave, FileName, code);
+    if (!saved) {
+        // Headerless PCM never goes under a name that promises another format.
+        savedName = rawSaveName(FileName);
+        if (savedName != FileName) backup.discard();
+        saved = OfferRawSave(wave, FileName, savedName, code);
+    }
     if (!saved) {
         // The writers replace a file only once the new one is complete, so the user's file and its backup are as they
         // were; under a new name nothing a failed writer began stays.
@@ -723,19 +776,18 @@ bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& F
         return false;
     }
     if (backup.ready() && !backup.commit()) Error(QStringLiteral("无法创建备份文件"));
-    wave.FFileName = FileName;
+    wave.FFileName = savedName;
     wave.FSaved = true;
     wave.FUntitled = false;
     if (FWindow) FWindow->RenameWaveTab(wave.FWaveIndex, TabCaption(wave));
     return true;
 }
 
-// The old file's content is kept for FileName with the extension ".BAK" while the new file is written, without taking
-// the file's name away; it replaces an older backup only once the new file is complete. No backup for a file whose
-// own name is its backup name (or whose backup name is the file itself): "the old backup" would be the file.
+// The old file's content is kept for FileName with ".BAK" appended while the new file is written, without taking the
+// file's name away; it replaces an older backup only once the new file is complete. The file's own extension stays in
+// the name, so that "x.wav" and "x.flac" never share one backup.
 bool TWaveObjectManager::PrepareBackup(const std::string& FileName, platform::PendingBackup& Backup) {
-    const std::string name = changeFileExt(FileName, ".BAK");
-    if (name == FileName) return true;
+    const std::string name = FileName + ".BAK";
     switch (Backup.prepare(FileName, name)) {
     case platform::PendingBackup::Result::Ready:
     case platform::PendingBackup::Result::SameFile:
@@ -768,17 +820,49 @@ bool TWaveObjectManager::SaveThroughPlugIn(TWaveObject& wave, const std::string&
     return ok && Code == prOK;
 }
 
-bool TWaveObjectManager::OfferRawSave(TWaveObject& wave, const std::string& FileName, int32_t Code) {
+// What kept the file from being saved: no plug-in for its type, or the plug-in that tried, with its answer and the
+// audio format it was given.
+QString TWaveObjectManager::SaveFailureText(const TWaveObject& wave, const std::string& FileName, int32_t Code) const {
+    TPlugInSlot slot;
+    if (FPlugInManager->LastFileSlot() == 0 || !FPlugInManager->GetSlot(FPlugInManager->LastFileSlot(), slot)) {
+        const QString ext = FileExtension(qs(FileName));
+        return ext.isEmpty() ? QStringLiteral("没有能保存这种文件的插件。")
+                             : QStringLiteral("没有能保存“") + ext + QStringLiteral("”类型文件的插件。");
+    }
+    const QString answer = saveResultText(Code);
+    const TWaveFormatRecord& f = wave.FFormat;
+    return QStringLiteral("以“") + QString::fromUtf8(slot.Info.FileTypeDescription.view()) +
+           QStringLiteral("”格式保存失败：") +
+           (answer.isEmpty() ? QStringLiteral("插件返回 ") + QString::number(Code) : answer) +
+           QStringLiteral("\n音频格式：") + QString::number(f.SamplesPerSec) + QStringLiteral("赫兹, ") +
+           QString::number(f.BitsPerSample) + QStringLiteral("位, ") +
+           (f.Channels == 1 ? QStringLiteral("单声道") : QStringLiteral("立体声"));
+}
+
+bool TWaveObjectManager::OfferRawSave(TWaveObject& wave, const std::string& FileName, const std::string& RawName,
+                                      int32_t Code) {
     if (Code == prSaveCancelled) return false;
+    const bool ownFile = RawName != FileName; // not the file the save was meant for: it has checks of its own
     // A plug-in that failed may have left the progress window open.
     if (ProgressWindow* progress = CurrentProgressWindow()) progress->HideProgress();
-    const QString text =
-        saveResultText(Code) + QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+    const platform::PlFileStatus st = platform::plFileStatus(RawName);
+    QString text = SaveFailureText(wave, FileName, Code);
+    text += QStringLiteral("\n要把音频数据以“无格式数据”方式保存为：") + qs(RawName) + QStringLiteral(" 吗？");
+    if (ownFile && st.exists()) text += QStringLiteral("\n（该文件已经存在，将被替换。）");
     if (FPrompts.question(kRemindCaption, text) != PromptAnswer::Yes) return false;
-    if (!wave.SaveRaw(FileName)) {
+    platform::PendingBackup backup;
+    if (ownFile && st.exists()) {
+        if ((st.mode & 0222) == 0) {
+            Error(QStringLiteral("目标文件已设置为只读属性，无法保存。"));
+            return false;
+        }
+        if (FBackupFile && !PrepareBackup(RawName, backup)) return false;
+    }
+    if (!wave.SaveRaw(RawName)) {
         Error(QStringLiteral("无法以RAW格式保存文件！"));
         return false;
     }
+    if (backup.ready() && !backup.commit()) Error(QStringLiteral("无法创建备份文件"));
     return true;
 }
 
@@ -799,6 +883,7 @@ bool TWaveObjectManager::AskSaveBeforeClose(TWaveObject& wave) {
         FileDialogRequest request;
         request.fileName = qs(wave.FFileName);
         request.filters = NameFilters(FSaveFilter);
+        request.confirmOverwrite = false; // the name gets its extension only below
         const QString chosen = FPrompts.saveFile(request);
         if (chosen.isEmpty()) return false;
         const std::string filter = FSaveFilter.toStdString();
@@ -806,7 +891,7 @@ bool TWaveObjectManager::AskSaveBeforeClose(TWaveObject& wave) {
         std::string name;
         GetFilterItem(filter, request.filterIndex + 1, item);
         MakeFileNameExt(chosen.toStdString(), filter, request.filterIndex + 1, name);
-        saved = SaveFileAs(name, qs(item));
+        saved = ConfirmReplace(name) && SaveFileAs(name, qs(item));
     }
     if (!saved) FContinueClosing = false;
     return saved;

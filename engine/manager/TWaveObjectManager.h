@@ -70,6 +70,8 @@ public:
     bool CloseFile();
     bool SaveFile();
     bool SaveFileAs(const std::string& FileName, const QString& Filter);
+    // Before a save under a name the user chose: true when nothing is there yet or the user agrees to replace it.
+    bool ConfirmReplace(const std::string& FileName);
     // BeforeClose runs after each document has been made active and before it is closed.
     bool CloseAllFiles(const std::function<void()>& BeforeClose = nullptr);
     bool CloseAllExceptCurrent(const std::function<void()>& BeforeClose = nullptr);
@@ -162,12 +164,15 @@ private:
     bool AdoptDescription(TWaveObject& wave);
     bool OfferRawOpen(TWaveObject& wave, const std::string& FileName, int32_t Code);
     bool OpenFileSteps(const std::string& FileName, const QString& Filter);
+    // Says that FileName cannot be read, and why (an errno value).
+    void CannotRead(const std::string& FileName, int Error);
 
     // Save, step by step.
     bool SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter);
     bool PrepareBackup(const std::string& FileName, platform::PendingBackup& Backup);
     bool SaveThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter, int32_t& Code);
-    bool OfferRawSave(TWaveObject& wave, const std::string& FileName, int32_t Code);
+    QString SaveFailureText(const TWaveObject& wave, const std::string& FileName, int32_t Code) const;
+    bool OfferRawSave(TWaveObject& wave, const std::string& FileName, const std::string& RawName, int32_t Code);
     bool AskSaveBeforeClose(TWaveObject& wave);
     void RemoveWave(int WaveIndex);
     void ActivateLowest();

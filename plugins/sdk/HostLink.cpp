@@ -56,6 +56,14 @@ void HostLink::notifyFileExtraInformation(int32_t waveIndex, const std::string& 
     call(hsNotifyFileExtraInformation, rec);
 }
 
+void HostLink::showMessage(int32_t kind, const std::string& caption, const std::string& text) const {
+    TPlugInMessageRecord rec{};
+    rec.Kind = kind;
+    rec.Caption = caption;
+    rec.Text = text;
+    call(hsShowMessage, rec);
+}
+
 void HostLink::processMessages() const {
     void* none = nullptr;
     call(hsProcessMessages, none, 0);

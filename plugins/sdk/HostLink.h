@@ -40,6 +40,9 @@ public:
     std::string tempFileName(const std::string& prefix, int32_t count, const std::string& extension) const;
     // hsNotifyFileExtraInformation: the format summary the host shows for the document.
     void notifyFileExtraInformation(int32_t waveIndex, const std::string& text) const;
+    // hsShowMessage: a box the host shows (kind mkInformation, mkWarning or mkError); a host without the service
+    // shows nothing.
+    void showMessage(int32_t kind, const std::string& caption, const std::string& text) const;
     // hsProcessMessages: one turn of the host's message pump.
     void processMessages() const;
     // hsGetPlayState: the play-state word (plsPlaying, ...), 0 when the host gives none.

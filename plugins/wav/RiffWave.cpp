@@ -142,6 +142,13 @@ int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& 
         if (!file.readAt(pos, chunk, sizeof(chunk))) return prHeaderReadError;
         const int64_t body = pos + 8;
         const uint32_t size = get32(chunk + 4);
+        if (isId(chunk, "data") && !haveData && haveFormat && body + size > fileSize) {
+            // Cut short: the samples end with the file, and nothing can follow them.
+            wave.DataOffset = body;
+            wave.DataSize = static_cast<uint32_t>(fileSize - body);
+            wave.DeclaredDataSize = size;
+            return prOK;
+        }
         if (body + size > end) {
             // Broken chunks after the samples (a cut-off tag list, trailing junk) cost nothing but themselves.
             cutShort = true;
@@ -153,6 +160,7 @@ int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& 
         } else if (isId(chunk, "data") && !haveData) {
             wave.DataOffset = body;
             wave.DataSize = size;
+            wave.DeclaredDataSize = size;
             haveData = true;
         } else if (isId(chunk, "LIST") && size >= 4) {
             std::string list(size, '\0');

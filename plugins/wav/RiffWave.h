@@ -24,7 +24,8 @@ struct TInfoTag {
 struct TRiffWave {
     TWaveFormatRecord Format{};
     int64_t DataOffset = 0;
-    uint32_t DataSize = 0; // as the "data" chunk says; may end in a partial frame
+    uint32_t DataSize = 0;         // the sample bytes there are; may end in a partial frame
+    uint32_t DeclaredDataSize = 0; // as the "data" chunk says: more than DataSize when the file was cut short
     std::vector<TInfoTag> Tags;
 };
 
@@ -32,7 +33,9 @@ struct TRiffWave {
 bool IsSupportedFormat(const TWaveFormatRecord& f);
 
 // prOK, or prHeaderReadError when a chunk runs past the end of the file (or of the RIFF chunk) before the format and
-// the samples were found, or prInvalidFile for anything that is not RIFF/WAVE with a supported PCM format.
+// the samples were found, or prInvalidFile for anything that is not RIFF/WAVE with a supported PCM format. Samples
+// that run past the end of the file (a recording that ended in a crash) are read as far as they go, when the format
+// came before them.
 int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& wave);
 
 // The bytes around the samples of a new file, kept apart so that a failed write can be told by its part.

@@ -180,6 +180,69 @@ TEST_F(FormMainCommands, SaveOnAnUntitledDocumentAsksForANameFirst) {
     EXPECT_EQ(f.prompts.asked().size(), 1u);
 }
 
+// Save As onto a file that is there asks first, for the name the save will really use (the chosen filter's extension
+// is added after the dialog, so the dialog cannot ask); No leaves the file and the document as they were.
+TEST_F(FormMainCommands, SaveAsOntoAnExistingFileAsksBeforeReplacingIt) {
+    f.open(f.wave("a.wav", {.frames = 100}));
+    const fs::path target = f.root() / "b.wav";
+    writeFile(target, "previous file");
+    const QString question =
+        QStringLiteral("文件：") + QString::fromStdString(target.string()) + QStringLiteral(" 已经存在，要替换它吗？");
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
+        f.prompts.clear();
+        f.prompts.answerFiles({QString::fromStdString((f.root() / "b").string())}, 0);
+        f.prompts.answer(answer);
+        command("MItemFileSaveAs")->trigger();
+        ASSERT_EQ(f.prompts.asked().size(), 2u);
+        EXPECT_FALSE(f.prompts.asked()[0].file.confirmOverwrite) << "one question, ours";
+        EXPECT_EQ(f.prompts.asked()[1].request.text, question);
+        EXPECT_EQ(f.prompts.asked()[1].request.caption, "提醒");
+        EXPECT_EQ(f.prompts.asked()[1].request.buttons, PromptButtons::YesNo);
+        EXPECT_EQ(f.prompts.asked()[1].request.defaultAnswer, PromptAnswer::No);
+        const bool replaced = answer == PromptAnswer::Yes;
+        EXPECT_EQ(readFile(target) == "previous file", !replaced);
+        EXPECT_EQ(window().windowTitle(),
+                  QString::fromUtf8(kProgramTitle) + " - " +
+                      QString::fromStdString((f.root() / (replaced ? "b.wav" : "a.wav")).string()));
+    }
+    // A name nobody uses yet is saved without a question.
+    f.prompts.clear();
+    f.prompts.answerFiles({QString::fromStdString((f.root() / "c").string())}, 0);
+    command("MItemFileSaveAs")->trigger();
+    EXPECT_TRUE(f.prompts.texts().isEmpty()) << f.prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(fs::exists(f.root() / "c.wav"));
+}
+
+// On a first run there is no last folder and an untitled document has none: the open and save dialogs start in the
+// documents folder, not in the folder the program was started from.
+TEST_F(FormMainCommands, TheFileDialogsStartInTheDocumentsFolderOnAFirstRun) {
+    const QString documents = QString::fromStdString((f.root() / "Documents").string());
+    ASSERT_EQ(f.options->DefaultPath, documents) << "the default of a first run";
+    ASSERT_TRUE(f.options->LastOpenPath.isEmpty());
+    f.prompts.answerFiles({});
+    command("MItemFileOpen")->trigger();
+    ASSERT_EQ(f.prompts.asked().size(), 1u);
+    EXPECT_EQ(f.prompts.asked()[0].file.folder, documents);
+
+    window().MItemFileNewClick(false);
+    ASSERT_NE(doc(), nullptr);
+    f.prompts.clear();
+    f.prompts.answerFiles({});
+    command("MItemFileSaveAs")->trigger();
+    ASSERT_EQ(f.prompts.asked().size(), 1u);
+    EXPECT_EQ(f.prompts.asked()[0].file.folder, documents);
+    EXPECT_EQ(f.prompts.asked()[0].file.fileName, "未命名1");
+
+    // A last folder that has gone since is no start either.
+    f.options->LastOpenPath = QString::fromStdString((f.root() / "gone").string());
+    f.prompts.clear();
+    f.prompts.answerFiles({});
+    command("MItemFileOpen")->trigger();
+    ASSERT_EQ(f.prompts.asked().size(), 1u);
+    EXPECT_EQ(f.prompts.asked()[0].file.folder, documents);
+}
+
 // A right click on a document's tab selects that document and closes it.
 TEST_F(FormMainCommands, ARightClickOnATabClosesItsDocument) {
     window().show();

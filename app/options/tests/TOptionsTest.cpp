@@ -327,6 +327,19 @@ TEST_F(OptionsTest, TempDirFallsBackToThePrivateTemporaryFolder) {
     }
 }
 
+// The start folder of the dialogs: a blank one is the documents folder; the documents folder the desktop names is
+// used only when it is there, else the home folder.
+TEST_F(OptionsTest, DefaultPathIsNeverBlank) {
+    for (const std::string& stored : {std::string("/srv/a=b"), std::string("")}) {
+        putIni("[General]\nDefaultPath=" + stored + "\n");
+        EXPECT_EQ(loaded().DefaultPath.toStdString(), stored.empty() ? path("Documents") : stored) << stored;
+    }
+    environment_.set("HOME", path("home"));
+    fs::create_directories(path("home"));
+    EXPECT_EQ(TOptionsEnvironment::ForProgram(qpath("Documents")).PersonalFolder, qpath("Documents"));
+    EXPECT_EQ(TOptionsEnvironment::ForProgram(qpath("no such folder")).PersonalFolder, qpath("home"));
+}
+
 TEST_F(OptionsTest, MixerPathOfAMissingFileLoadsAsTheDefaultMixer) {
     putIni("[Disk]\nMixerPath=" + path("gone/sndvol32.exe") + "\n");
     EXPECT_EQ(loaded().MixerPath, QString()) << "no mixer program on this system";

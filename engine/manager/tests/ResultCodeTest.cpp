@@ -15,7 +15,12 @@ using namespace velmor::test;
 using velmor::PromptAnswer;
 
 const QString kRawOpenQuestion = QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
-const QString kRawSaveQuestion = QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+// The cause names the plug-in that failed with its answer, and the audio format it was given.
+QString rawSaveQuestion(const QString& answer, const std::string& rawName) {
+    return QStringLiteral("以“Alpha音频(*.mp3;*.mpa)”格式保存失败：") + answer +
+           QStringLiteral("\n音频格式：44100赫兹, 16位, 立体声\n要把音频数据以“无格式数据”方式保存为：") +
+           QString::fromStdString(rawName) + QStringLiteral(" 吗？");
+}
 
 struct Shown {
     QString caption;
@@ -97,14 +102,15 @@ TEST_F(ResultCodes, OpenFailuresShowTheirTextAndOfferRawWhereTheyShould) {
 }
 
 TEST_F(ResultCodes, SaveFailuresShowTheirTextBeforeTheRawQuestion) {
+    const std::string raw = (root / "out.mp3.raw").string();
     const std::vector<std::pair<int32_t, QString>> cases = {
-        {1, QStringLiteral("保存文件失败!") + kRawSaveQuestion},
-        {2, QStringLiteral("无法创建文件!") + kRawSaveQuestion},
-        {3, QStringLiteral("无法写文件头!") + kRawSaveQuestion},
-        {4, QStringLiteral("无法写数据段!") + kRawSaveQuestion},
-        {5, QStringLiteral("无法写数据!") + kRawSaveQuestion},
+        {1, rawSaveQuestion(QStringLiteral("保存文件失败!"), raw)},
+        {2, rawSaveQuestion(QStringLiteral("无法创建文件!"), raw)},
+        {3, rawSaveQuestion(QStringLiteral("无法写文件头!"), raw)},
+        {4, rawSaveQuestion(QStringLiteral("无法写数据段!"), raw)},
+        {5, rawSaveQuestion(QStringLiteral("无法写数据!"), raw)},
         {6, QString()},
-        {255, kRawSaveQuestion},
+        {255, rawSaveQuestion(QStringLiteral("插件返回 255"), raw)},
     };
     ASSERT_TRUE(manager.NewDefaultFile());
     for (const auto& [code, text] : cases) {
@@ -118,13 +124,22 @@ TEST_F(ResultCodes, SaveFailuresShowTheirTextBeforeTheRawQuestion) {
         EXPECT_EQ(manager.ActiveWave()->FFileName, "未命名1");
     }
     EXPECT_TRUE(prompts.allAnswersUsed());
-    // Yes writes the samples without a header.
+    // Yes writes the samples without a header, under a name that says so.
     answerWith(1);
     prompts.answer(PromptAnswer::Yes);
     EXPECT_TRUE(manager.SaveFileAs((root / "out.mp3").string(), QString()));
-    EXPECT_TRUE(fs::exists(root / "out.mp3"));
+    EXPECT_FALSE(fs::exists(root / "out.mp3"));
+    EXPECT_TRUE(fs::exists(raw));
     EXPECT_FALSE(manager.ActiveWave()->FUntitled);
-    EXPECT_EQ(window.tabs[1], QStringLiteral("out.mp3"));
+    EXPECT_EQ(window.tabs[1], QStringLiteral("out.mp3.raw"));
+
+    // Without a plug-in for the type, the question says so.
+    prompts.clear();
+    prompts.answer(PromptAnswer::No);
+    EXPECT_FALSE(manager.SaveFileAs((root / "out.xyz").string(), QString()));
+    expectShown(shown(), QStringLiteral("提醒"),
+                QStringLiteral("没有能保存“.xyz”类型文件的插件。\n要把音频数据以“无格式数据”方式保存为：") +
+                    QString::fromStdString((root / "out.xyz.raw").string()) + QStringLiteral(" 吗？"));
 }
 
 TEST_F(ResultCodes, ProcessingNeedsADocumentAndMarksItModified) {

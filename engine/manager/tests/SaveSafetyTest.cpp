@@ -110,7 +110,7 @@ TEST_F(SaveSafety, KilledSavesLeaveWholeFilesUnderBothNames) {
     const auto [first, firstBytes] = openDocument("first", 750'000); // 3 MB
     const auto [second, secondBytes] = openDocument("second", 500'000);
     ASSERT_NE(firstBytes, secondBytes);
-    const fs::path target = path("song.wav"), backup = path("song.BAK");
+    const fs::path target = path("song.wav"), backup = path("song.wav.BAK");
     writeFile(target, "the user's first version");
     manager.FBackupFile = true;
 
@@ -160,8 +160,9 @@ TEST_F(SaveSafety, KilledSavesLeaveWholeFilesUnderBothNames) {
 
     // What the killed saves left beside the files are work files of their own pattern only.
     for (const auto& name : folderNames(root)) {
-        if (name == "PlugIn" || name == "tmp" || name == "docs" || name == "song.wav" || name == "song.BAK") continue;
-        EXPECT_TRUE(name.rfind(".song.wav.velmor-", 0) == 0 || name.rfind(".song.BAK.velmor-", 0) == 0) << name;
+        if (name == "PlugIn" || name == "tmp" || name == "docs" || name == "song.wav" || name == "song.wav.BAK")
+            continue;
+        EXPECT_TRUE(name.rfind(".song.wav.velmor-", 0) == 0 || name.rfind(".song.wav.BAK.velmor-", 0) == 0) << name;
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(SaveSafety, SavingThroughALinkReplacesTheFileItPointsTo) {
         } else {
             fs::create_directories(folder);
         }
-        const fs::path real = folder / "song.wav", link = path("link.wav"), backup = path("link.BAK");
+        const fs::path real = folder / "song.wav", link = path("link.wav"), backup = path("link.wav.BAK");
         writeFile(real, "old content");
         ASSERT_EQ(chmod(real.c_str(), 0640), 0);
         setModifiedAgo(real, 7200);
@@ -236,7 +237,7 @@ TEST_F(SaveSafety, RootKeepsTheOwnerOfAnotherUsersFile) {
     const auto [document, bytes] = openDocument("doc", 2000);
     for (const bool backupOn : {false, true}) {
         SCOPED_TRACE(backupOn ? "backup on" : "backup off");
-        const fs::path target = path("theirs.wav"), backup = path("theirs.BAK");
+        const fs::path target = path("theirs.wav"), backup = path("theirs.wav.BAK");
         writeFile(target, "their file");
         ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherGroup), 0);
         ASSERT_EQ(chmod(target.c_str(), 0664), 0);
@@ -267,14 +268,14 @@ TEST_F(SaveSafety, StaleWorkFilesOfKilledSavesGoAndNothingElse) {
         bool removed;
     };
     const Case cases[] = {
-        {".song.wav.velmor-Ab12Cd", Kind::File, true, true},   // a killed save of this file
-        {".song.BAK.velmor-Ef34Gh", Kind::File, true, true},   // a killed save's backup
-        {".song.wav.velmor-Ij56Kl", Kind::File, false, false}, // written since this program started
-        {".song.wav.backup", Kind::File, true, false},         // the user's own, of a similar name
-        {".song.wav.velmor-Mn78O", Kind::File, true, false},   // one letter short
-        {".song.wav.velmor-Pq90R_", Kind::File, true, false},  // not a letter
-        {".other.wav.velmor-St12Uv", Kind::File, true, false}, // another file's
-        {"song.wav.velmor-Wx34Yz", Kind::File, true, false},   // not hidden
+        {".song.wav.velmor-Ab12Cd", Kind::File, true, true},     // a killed save of this file
+        {".song.wav.BAK.velmor-Ef34Gh", Kind::File, true, true}, // a killed save's backup
+        {".song.wav.velmor-Ij56Kl", Kind::File, false, false},   // written since this program started
+        {".song.wav.backup", Kind::File, true, false},           // the user's own, of a similar name
+        {".song.wav.velmor-Mn78O", Kind::File, true, false},     // one letter short
+        {".song.wav.velmor-Pq90R_", Kind::File, true, false},    // not a letter
+        {".other.wav.velmor-St12Uv", Kind::File, true, false},   // another file's
+        {"song.wav.velmor-Wx34Yz", Kind::File, true, false},     // not hidden
         {".song.wav.velmor-Za56Bc", Kind::Link, true, false},
         {".song.wav.velmor-De78Fg", Kind::Folder, true, false},
         {".song.wav.velmor-Hi90Jk", Kind::OtherUsersFile, true, false},
@@ -306,7 +307,7 @@ TEST_F(SaveSafety, StaleWorkFilesOfKilledSavesGoAndNothingElse) {
     manager.ActivateWave(document);
     ASSERT_TRUE(manager.SaveFileAs(target.string(), QString()));
     EXPECT_EQ(readFile(target), bytes);
-    EXPECT_EQ(readFile(path("song.BAK")), "old song");
+    EXPECT_EQ(readFile(path("song.wav.BAK")), "old song");
     for (const Case& c : cases) {
         if (c.kind == Kind::OtherUsersFile && geteuid() != 0) continue;
         EXPECT_EQ(!fs::exists(fs::symlink_status(path(c.name))), c.removed) << c.name;
@@ -333,7 +334,7 @@ TEST_F(SaveSafety, FailedSavesKeepTheOldFileAndTheOldBackup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = path("place"), target = folder / "song.wav", backup = folder / "song.BAK";
+        const fs::path folder = path("place"), target = folder / "song.wav", backup = folder / "song.wav.BAK";
         fs::create_directory(folder);
         writeFile(target, "old song");
         writeFile(backup, "old backup");
@@ -354,7 +355,7 @@ TEST_F(SaveSafety, FailedSavesKeepTheOldFileAndTheOldBackup) {
         EXPECT_EQ(failed, 0) << "1: the save succeeded, 2: the child could not set up";
         EXPECT_EQ(readFile(target), "old song");
         EXPECT_EQ(readFile(backup), "old backup");
-        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"song.BAK", "song.wav"}));
+        EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"song.wav", "song.wav.BAK"}));
         chmod(folder.c_str(), 0755);
         fs::remove_all(folder);
     }

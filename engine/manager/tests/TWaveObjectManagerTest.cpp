@@ -1,9 +1,11 @@
 // The document manager end to end: the real loader, the real WAV plug-in copied into a private PlugIn folder, WAV
 // files made by sox, scripted answers for every box and dialog.
 #include "TWaveObjectManager.h"
+#include "FileSizeLimit.h"
 #include "HostAbout.h"
 #include "HostServices.h"
 #include "ManagerTestHost.h"
+#include "PlFileStatus.h"
 #include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
@@ -12,6 +14,10 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -24,7 +30,10 @@ using velmor::ScriptedPrompts;
 using velmor::TWaveObject;
 
 const QString kRawOpenQuestion = QStringLiteral("根据文件的类型无法打开文件，以“无格式数据”方式打开文件吗？");
-const QString kRawSaveQuestion = QStringLiteral("指定的保存格式不受支持，直接以“无格式数据”方式进行保存吗？");
+QString rawSaveQuestion(const std::string& rawName) {
+    return QStringLiteral("\n要把音频数据以“无格式数据”方式保存为：") + QString::fromStdString(rawName) +
+           QStringLiteral(" 吗？");
+}
 
 int infoList(const std::string& id) {
     for (int i = 1; i <= kRiffInfoCount; ++i)
@@ -239,7 +248,7 @@ TEST_F(Manager, UntitledNamesCountOnAfterCloses) {
 // A failed save leaves the user's file as it was, with or without a backup, whether the raw save is declined or
 // fails as well.
 TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
-    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
+    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.wav.BAK");
     makeWave(source, {.channels = 2, .bits = 16, .frames = 40000});
     makeWave(target, {.channels = 1, .bits = 8, .frames = 100});
     const std::string original = readFile(target);
@@ -259,7 +268,9 @@ TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
             prompts.answer(answer);
             EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
             ASSERT_FALSE(prompts.texts().isEmpty());
-            EXPECT_TRUE(prompts.texts().contains(QStringLiteral("保存文件失败!") + kRawSaveQuestion))
+            EXPECT_TRUE(prompts.texts().contains(QStringLiteral("以“WAV音频(*.wav)”格式保存失败：保存文件失败!\n"
+                                                                "音频格式：8000赫兹, 16位, 立体声") +
+                                                 rawSaveQuestion(target.string() + ".raw")))
                 << prompts.texts().join('\n').toStdString();
             if (answer == PromptAnswer::Yes) {
                 EXPECT_EQ(prompts.texts().last(), QStringLiteral("无法以RAW格式保存文件！"));
@@ -278,11 +289,14 @@ TEST_F(Manager, FailedSaveKeepsTheOriginalFile) {
     EXPECT_FALSE(fs::exists(path("new.wav")));
 }
 
+// Each file keeps its own backup: the extension stays in the backup's name, so "target.wav" and "target.raw" (or a
+// "target.flac") never replace each other's.
 TEST_F(Manager, BackupReplacesTheOldBackup) {
-    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.BAK");
+    const fs::path source = path("source.wav"), target = path("target.wav"), backup = path("target.wav.BAK");
     makeWave(source, {.channels = 1, .bits = 16, .frames = 500});
     writeFile(target, "previous file");
     writeFile(backup, "old backup");
+    writeFile(path("target.BAK"), "a backup of another format's file");
     manager.FBackupFile = true;
     ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
     ASSERT_TRUE(manager.SaveFileAs(target.string(), QString()));
@@ -290,20 +304,35 @@ TEST_F(Manager, BackupReplacesTheOldBackup) {
     EXPECT_EQ(readFile(target), readFile(source)) << "sox and the plug-in write the same canonical file";
     EXPECT_TRUE(prompts.asked().empty());
 
+    const fs::path raw = path("target.raw");
+    writeFile(raw, "previous raw file");
+    prompts.answer(PromptAnswer::Yes); // no plug-in saves ".raw"
+    ASSERT_TRUE(manager.SaveFileAs(raw.string(), QString()));
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("没有能保存“.raw”类型文件的插件。") + rawSaveQuestion(raw.string())});
+    EXPECT_EQ(readFile(raw), samples());
+    EXPECT_EQ(readFile(path("target.raw.BAK")), "previous raw file");
+    EXPECT_EQ(readFile(backup), "previous file");
+    EXPECT_EQ(readFile(path("target.BAK")), "a backup of another format's file");
+    prompts.clear();
+
     // A read-only target is refused before anything is touched.
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("目标文件已设置为只读属性，无法保存。")});
     EXPECT_EQ(readFile(backup), "previous file");
 
-    // A file named like its own backup is saved without one: removing "the old backup" would remove the file.
+    // Saved as a backup's name, the backup's backup is one more ".BAK" behind; the headerless copy goes beside it.
     const fs::path own = path("own.BAK");
     writeFile(own, "own file");
     prompts.clear();
-    prompts.answer(PromptAnswer::Yes); // no plug-in saves ".BAK": raw
+    prompts.answer(PromptAnswer::Yes);
     ASSERT_TRUE(manager.SaveFileAs(own.string(), QString()));
-    EXPECT_EQ(prompts.texts(), QStringList{kRawSaveQuestion});
-    EXPECT_EQ(readFile(own), samples());
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("没有能保存“.BAK”类型文件的插件。") + rawSaveQuestion(own.string() + ".raw")});
+    EXPECT_EQ(readFile(own), "own file");
+    EXPECT_EQ(readFile(own.string() + ".raw"), samples());
+    EXPECT_FALSE(fs::exists(own.string() + ".BAK")) << "the file the save was meant for was not replaced";
 }
 
 TEST_F(Manager, ClosingAModifiedUntitledDocumentAsksForAName) {
@@ -487,6 +516,146 @@ TEST_F(Manager, HostServicesAnswerTheIoPlugIns) {
     manager.PlugInManager()->AboutClick(1);
     velmor::SetShowAboutHandler(nullptr);
     EXPECT_EQ(shown, QStringLiteral("PlugIn of file type WAV (*.wav) for Velmor"));
+}
+
+// A recording that ended in a crash: its data chunk claims more than the file holds. The whole frames that are there
+// open, and the user hears that the file was cut short; a file cut inside its header keeps the header error.
+TEST_F(Manager, AFileCutShortOpensWithTheFramesThereAndSaysSo) {
+    const fs::path whole = path("whole.wav"), cut = path("cut.wav"), head = path("head.wav");
+    makeWave(whole, {.channels = 2, .bits = 16, .frames = 40000});
+    const std::string bytes = readFile(whole);
+    const std::string expected = soxSamples(whole).substr(0, 100000);
+    writeFile(cut, bytes.substr(0, 44 + 100002)); // half a frame behind the last whole one
+    writeFile(head, bytes.substr(0, 30));
+    for (const int32_t threshold : {1024, 64}) {
+        SCOPED_TRACE(threshold);
+        manager.FThresholdOfMemoryOrDisk = threshold;
+        prompts.clear();
+        ASSERT_TRUE(manager.OpenFile(cut.string(), QString()));
+        EXPECT_EQ(active().FDataLength, 100000);
+        EXPECT_EQ(samples(), expected);
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].request.caption, QStringLiteral("警告"));
+        EXPECT_EQ(prompts.asked()[0].request.icon, velmor::PromptIcon::Warning);
+        EXPECT_EQ(
+            prompts.asked()[0].request.text,
+            QStringLiteral("文件不完整（可能是录音时中断）：\n") + QString::fromStdString(cut.string()) +
+                QStringLiteral("\n文件头记载 160000 字节音频数据，文件中只有 100002 字节，已打开其中完整的部分。"));
+        ASSERT_TRUE(manager.CloseFile());
+    }
+    prompts.clear();
+    prompts.answer(PromptAnswer::No);
+    EXPECT_FALSE(manager.OpenFile(head.string(), QString()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("读文件头出错!") + kRawOpenQuestion});
+    EXPECT_EQ(documentCount(), 0);
+}
+
+// Root reads every file whatever its mode: while this object lives, the calling thread gives up the two capabilities
+// that allow it (they stay permitted and come back at the end). An ordinary user keeps what it has.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (active_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool active_ = false;
+};
+
+// A file that cannot be read is named with the reason; no plug-in runs and no raw open is offered, since that could
+// not read it either.
+TEST_F(Manager, AFileThatCannotBeReadIsNamedWithTheReason) {
+    makeWave(path("a.wav"), {.channels = 1, .bits = 16, .frames = 100});
+    fs::copy_file(path("a.wav"), path("locked.wav"));
+    fs::permissions(path("locked.wav"), fs::perms::none);
+    fs::create_directory(path("closed"));
+    fs::copy_file(path("a.wav"), path("closed/inside.wav"));
+    fs::permissions(path("closed"), fs::perms::none);
+    fs::create_symlink(path("loop2.wav"), path("loop1.wav"));
+    fs::create_symlink(path("loop1.wav"), path("loop2.wav"));
+    fs::create_symlink(path("gone.wav"), path("dangling.wav"));
+    const QString noPermission = QStringLiteral("没有读取权限");
+    struct Case {
+        const char* file;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"loop1.wav", QStringLiteral("符号链接太多或成环")},
+        {"dangling.wav", QStringLiteral("链接指向的文件不存在")},
+        {"locked.wav", noPermission},
+        {"closed/inside.wav", noPermission},
+    };
+    std::string skipped;
+    {
+        const WithoutReadOverride withoutOverride;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            const std::string file = path(c.file).string();
+            if (c.reason == noPermission && platform::plReadError(file) == 0) {
+                skipped += std::string(" ") + c.file;
+                continue;
+            }
+            prompts.clear();
+            prompts.answer(PromptAnswer::Yes); // taken by a raw open question, were there one
+            EXPECT_FALSE(manager.OpenFile(file, QString()));
+            EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("无法读取文件：") + QString::fromStdString(file) +
+                                                   QStringLiteral("\n原因：") + c.reason});
+            ASSERT_EQ(prompts.asked().size(), 1u);
+            EXPECT_EQ(prompts.asked()[0].request.caption, QStringLiteral("错误"));
+            EXPECT_EQ(documentCount(), 0);
+            EXPECT_EQ(window.inputOffCount, 0) << "no plug-in was called";
+        }
+    }
+    fs::permissions(path("closed"), fs::perms::owner_all);
+    if (!skipped.empty())
+        GTEST_SKIP() << "this process reads files of mode 0000 (root keeping its capabilities):" << skipped;
+}
+
+// A plug-in that fails to write: the raw copy goes beside the chosen name with ".raw" appended, and the file of that
+// name stays as it was.
+TEST_F(Manager, TheRawCopyAfterAFailedSaveGoesBesideTheChosenName) {
+    const fs::path source = path("source.wav"), target = path("target.wav");
+    makeWave(source, {.channels = 1, .bits = 16, .frames = 500});
+    writeFile(target, "previous file");
+    ASSERT_TRUE(manager.OpenFile(source.string(), QString()));
+    const std::string pcm = samples();
+    prompts.answer(PromptAnswer::Yes);
+    {
+        // Room for the samples but not for the header in front of them.
+        const FileSizeLimit fullDisk(pcm.size() + 10);
+        EXPECT_TRUE(manager.SaveFileAs(target.string(), QString()));
+    }
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("以“WAV音频(*.wav)”格式保存失败：无法写数据!\n"
+                                                          "音频格式：8000赫兹, 16位, 单声道") +
+                                           rawSaveQuestion(target.string() + ".raw")});
+    EXPECT_EQ(readFile(target), "previous file");
+    EXPECT_EQ(readFile(target.string() + ".raw"), pcm);
+    EXPECT_EQ(active().FFileName, target.string() + ".raw");
+    EXPECT_TRUE(active().FSaved);
+    EXPECT_EQ(window.tabs[manager.GetActiveWave()], QStringLiteral("target.wav.raw"));
+
+    // An existing raw copy is named in the question, and a No leaves everything as it was.
+    prompts.clear();
+    prompts.answer(PromptAnswer::No);
+    {
+        const FileSizeLimit fullDisk(pcm.size() + 10);
+        EXPECT_FALSE(manager.SaveFileAs(target.string(), QString()));
+    }
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].endsWith(QStringLiteral("\n（该文件已经存在，将被替换。）")))
+        << prompts.texts()[0].toStdString();
+    EXPECT_EQ(readFile(target), "previous file");
+    EXPECT_EQ(readFile(target.string() + ".raw"), pcm);
 }
 
 } // namespace

@@ -482,6 +482,7 @@ TEST_F(WavPlugIn, MalformedHeadersGiveResultCodes) {
         std::string bytes;
         int32_t code;
         std::string samples = {}; // of the files that open
+        uint32_t declared = 0;    // of the files cut short: the size their data chunk claims
     } cases[] = {
         {"an empty file", "", prHeaderReadError},
         {"eleven bytes", riff("").substr(0, 11), prHeaderReadError},
@@ -507,8 +508,11 @@ TEST_F(WavPlugIn, MalformedHeadersGiveResultCodes) {
          riff(chunk("fmt ", fmt(2, 8000, 16, 0xFFFE) + std::string(extensibleTail).replace(8, 1, "\x03")) + d),
          prInvalidFile},
         {"extensible without its tail", riff(chunk("fmt ", fmt(2, 8000, 16, 0xFFFE)) + d), prInvalidFile},
-        {"data size past the end", riff(f + "data" + le32(33) + w.data), prHeaderReadError},
-        {"data size of 4 GB", riff(f + "data" + le32(0xFFFFFFFFu) + w.data), prHeaderReadError},
+        {"data size past the end", riff(f + "data" + le32(33) + w.data), prOK, s, 33},
+        {"data size of 4 GB", riff(f + "data" + le32(0xFFFFFFFFu) + w.data), prOK, s, 0xFFFFFFFFu},
+        {"cut inside a frame", riff(f + "data" + le32(32)).append(s.substr(0, 29)), prOK, s.substr(0, 28), 32},
+        {"cut before the first sample", riff(f + "data" + le32(32)), prOK, "", 32},
+        {"samples cut short in front of the format", riff("data" + le32(200) + w.data + f), prHeaderReadError},
         {"a huge chunk in front of the data", riff(f + "junk" + le32(0xFFFFFFF0u) + d), prHeaderReadError},
         {"a huge tag list", riff(f + "LIST" + le32(0x7FFFFFF0u) + "INFO" + d), prHeaderReadError},
         {"an odd chunk without its pad byte", riff(f + chunk("junk", "odd", false) + dataAt40), prHeaderReadError},
@@ -526,8 +530,19 @@ TEST_F(WavPlugIn, MalformedHeadersGiveResultCodes) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (inMemory ? "" : ", data file"));
             writeFile(host.path("broken.wav"), c.bytes);
+            host.messages.clear();
             EXPECT_EQ(host.open(host.path("broken.wav"), inMemory ? kAlways : 0), c.code);
             EXPECT_EQ(host.entryResult, c.code == prOK ? 0 : 1);
+            if (c.declared) {
+                const size_t there = c.bytes.size() - 44;
+                EXPECT_EQ(host.messages,
+                          std::vector<std::string>{"警告|文件不完整（可能是录音时中断）：\n" +
+                                                   host.path("broken.wav").string() + "\n文件头记载 " +
+                                                   std::to_string(c.declared) + " 字节音频数据，文件中只有 " +
+                                                   std::to_string(there) + " 字节，已打开其中完整的部分。"});
+            } else {
+                EXPECT_TRUE(host.messages.empty());
+            }
             if (c.code == prOK) {
                 EXPECT_EQ(host.described.DataLength, c.samples.size());
                 EXPECT_EQ(host.samples(), c.samples);

@@ -172,6 +172,11 @@ void WavTestHost::HostService(void* context, int32_t service, void** data, int32
     case hsProcessMessages:
         ++host.processMessages;
         break;
+    case hsShowMessage: {
+        const auto& message = *static_cast<const TPlugInMessageRecord*>(*data);
+        host.messages.push_back(message.Caption.str() + "|" + message.Text.str());
+        break;
+    }
     default:
         ADD_FAILURE() << "unexpected host service " << service;
     }

@@ -56,6 +56,7 @@ public:
     std::set<void*> liveBlocks; // blocks handed out and not yet returned or adopted by the document
     bool refuseMemory = false;
     std::vector<std::string> extraInformation;
+    std::vector<std::string> messages; // "caption|text" of every box the plug-in asked for
     std::vector<std::vector<std::string>> aboutShown;
     int processMessages = 0;
 

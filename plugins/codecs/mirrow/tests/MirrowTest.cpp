@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3, kYear = 6, kComment = 8, kGenre = 10;
 const QString kOpenFailed = QStringLiteral("打开文件失败!");
-const QString kSaveFailed = QStringLiteral("保存文件失败!");
+// The raw offer after a failed save names the plug-in and its answer first.
+const QString kSaveFailed = QStringLiteral("以“FLAC音乐(*.flac;*.fla)”格式保存失败：保存文件失败!");
 
 // Hidden work files a save leaves beside its target, and anything else that is not in names.
 std::vector<std::string> strayFiles(const fs::path& folder, const std::vector<std::string>& names) {
