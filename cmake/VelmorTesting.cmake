@@ -7,6 +7,12 @@
 # that `ctest -L unit` is the quick loop; the valgrind reruns carry valgrind. Tests run without a display and find
 # the runnable program folder through VELMOR_BIN_DIR.
 set(VELMOR_TEST_KINDS unit device valgrind)
+# Set for the sanitized build: every test reads the LeakSanitizer suppressions of the libraries' own allocations.
+set(VELMOR_SANITIZER_ENVIRONMENT "")
+if(VELMOR_SANITIZE)
+  set(VELMOR_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+endif()
+
 function(velmor_add_test name)
   cmake_parse_arguments(T "" "MAIN" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_MAIN)
@@ -29,7 +35,7 @@ function(velmor_add_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest ${main} velmor_testing ${T_LIBRARIES})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_BIN_DIR=${VELMOR_BIN_DIR};VELMOR_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests;${T_ENVIRONMENT}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_BIN_DIR=${VELMOR_BIN_DIR};VELMOR_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests;${VELMOR_SANITIZER_ENVIRONMENT};${T_ENVIRONMENT}"
     LABELS "${T_LABELS}"
     TIMEOUT 300)
 endfunction()

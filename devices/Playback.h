@@ -1,8 +1,10 @@
 #pragma once
 // One playback: what its play thread, its position thread and the engine share. Each playback has its own device,
-// buffers and flags, so a new playback can never free or reuse those of one still ending. The shared PlayState is
-// changed only here, under PlayStateLock. Values for the window go out through Post (a queued call to the engine's
-// thread); the display values of the position thread wait in one slot, so at most one such call is pending.
+// buffers and flags, so a new playback can never free or reuse those of one still ending. The engine alone owns
+// it and frees it only after its threads have been joined; the threads reach it by reference, and the calls they
+// post for the window never hold it (the display call names it by its Serial). The shared PlayState is changed only
+// here, under PlayStateLock. The display values of the position thread wait in one slot, so at most one such call is
+// pending.
 
 #include "TWaveObject.h"
 #include "WaveStream.h"
@@ -22,10 +24,11 @@ struct Playback {
     static constexpr int kBuffers = 2;
 
     PlayRequest Request;
+    uint64_t Serial = 0; // tells this playback's display calls from those of an earlier one
     std::atomic<int32_t> ViewFormat{0};
-    const std::atomic<bool>* Instant = nullptr; // the level meter's method; null reads as instant
-    std::function<void(int32_t)> StateObserver; // told every state this playback sets, under the lock
-    std::function<void(std::function<void()>)> Post;
+    const std::atomic<bool>* Instant = nullptr;                 // the level meter's method; null reads as instant
+    std::function<void(int32_t)> StateObserver;                 // told every state this playback sets, under the lock
+    std::function<void(std::function<void()>)> Post;            // hands a call to the engine's thread, in order
     std::function<void()> ReportError;                          // posted: shows the play error box
     std::function<void()> ApplyDisplay;                         // posted: shows the pending display values
     std::function<void(const std::string& time)> FinishDisplay; // posted: the last time text, cursor off

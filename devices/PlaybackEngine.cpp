@@ -31,6 +31,9 @@ PlaybackEngine::~PlaybackEngine() {
         playback_->WakeAll();
     }
     Reap();
+    // The window these calls were meant for may already be gone.
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queue_.clear();
 }
 
 void PlaybackEngine::Reap() {
@@ -38,30 +41,56 @@ void PlaybackEngine::Reap() {
     if (positionThread_.joinable()) positionThread_.join();
 }
 
+bool PlaybackEngine::OnOwnThread() const {
+    return QCoreApplication::instance() && QThread::currentThread() == context_.thread();
+}
+
+void PlaybackEngine::Post(std::function<void()> call) {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queue_.push_back(std::move(call));
+    if (deliveryPosted_) return;
+    deliveryPosted_ = true;
+    // Bound to context_, so a delivery still pending when the engine goes is dropped with it.
+    QMetaObject::invokeMethod(
+        &context_, [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+void PlaybackEngine::Deliver() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(queueLock_);
+            if (queue_.empty()) {
+                deliveryPosted_ = false;
+                return;
+            }
+            call = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        call();
+    }
+}
+
 bool PlaybackEngine::Start(const PlayRequest& request) {
     if (Busy()) return false;
     Reap();
     if (!request.Info.InMemory && !request.ReadBlock) return false;
-    auto pb = std::make_shared<Playback>();
+    // What the last playback posted comes first, and its display call still finds it.
+    if (OnOwnThread()) Deliver();
+    auto pb = std::make_unique<Playback>();
     pb->Request = request;
+    pb->Serial = ++serial_;
     if (!pb->Request.Playing) pb->Request.Playing = &playing_;
     if (!pb->Request.Stopping) pb->Request.Stopping = &stopping_;
     if (!pb->Request.Paused) pb->Request.Paused = &paused_;
     pb->ViewFormat = request.ViewFormat;
     pb->Instant = instant_;
     pb->StateObserver = observer_;
-    QObject* context = &context_;
-    std::weak_ptr<Playback> weak = pb;
-    // Each queued call keeps its playback alive until it has run.
-    pb->Post = [context, weak](std::function<void()> call) {
-        QMetaObject::invokeMethod(
-            context, [call = std::move(call), keep = weak.lock()] { call(); }, Qt::QueuedConnection);
-    };
-    Playback* p = pb.get();
+    pb->Post = [this](std::function<void()> call) { Post(std::move(call)); };
     pb->ReportError = [this] {
         prompts_.message(kErrorCaption, QString::fromUtf8(TMediaPlayThread::kPlayErrorText), PromptIcon::Error);
     };
-    pb->ApplyDisplay = [this, p] { ApplyDisplay(*p); };
+    pb->ApplyDisplay = [this, serial = pb->Serial] { ApplyDisplay(serial); };
     pb->FinishDisplay = [this](const std::string& time) {
         if (display_.ShowTime) display_.ShowTime(time);
         if (display_.ShowCursor) display_.ShowCursor(-1);
@@ -71,20 +100,23 @@ bool PlaybackEngine::Start(const PlayRequest& request) {
     };
     pb->SetState(plsStarting);
     pb->LiveThreads = request.WithPositionThread ? 2 : 1;
-    playback_ = pb;
+    playback_ = std::move(pb);
+    Playback& p = *playback_;
     if (request.WithPositionThread)
-        positionThread_ = std::thread([pb] {
-            TMediaPlayPositionThread thread(pb);
+        positionThread_ = std::thread([&p] {
+            TMediaPlayPositionThread thread(p);
             thread.Execute();
         });
-    playThread_ = std::thread([pb] {
-        TMediaPlayThread thread(pb);
+    playThread_ = std::thread([&p] {
+        TMediaPlayThread thread(p);
         thread.Execute();
     });
     return true;
 }
 
-void PlaybackEngine::ApplyDisplay(Playback& pb) {
+void PlaybackEngine::ApplyDisplay(uint64_t serial) {
+    if (!playback_ || playback_->Serial != serial) return;
+    Playback& pb = *playback_;
     Playback::DisplayValues v;
     {
         std::lock_guard<std::mutex> lock(pb.DisplayLock);
@@ -128,14 +160,13 @@ bool PlaybackEngine::StopAndWait(int timeoutMs) {
         playback_->WakeAll();
         QElapsedTimer waited;
         waited.start();
-        const bool pump = QCoreApplication::instance() && QThread::currentThread() == context_.thread();
-        while (Busy() && waited.elapsed() < timeoutMs) {
-            if (pump) QCoreApplication::processEvents(QEventLoop::AllEvents);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Only the playback's own calls run here, once its threads are gone; other events wait for the event loop,
+        // so a caller on its way out (a window being destroyed) is not re-entered by them.
+        while (Busy() && waited.elapsed() < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (Busy()) return false;
     }
     Reap();
+    if (OnOwnThread()) Deliver();
     return true;
 }
 

@@ -4,10 +4,13 @@
 // owns the window (the UI thread): display values, the play-state notification and the error box arrive there as
 // queued calls, and that thread never waits on a device.
 //
-// One playback at a time: Start is refused while an earlier playback's threads still run, even when a caller has
-// already forced the shared state to plsFinished. StopAndWait ends the playback and waits for its threads, handling
-// events meanwhile; the destructor does the same without a bound. It must outlive every document that played
-// through it: a document asks it whether it still plays before its data goes (FreeData).
+// One playback at a time, owned here alone: Start is refused while an earlier playback's threads still run, even
+// when a caller has already forced the shared state to plsFinished. The calls a playback posts for the window wait
+// in the engine's own queue and never keep the playback; a display call whose playback has been replaced is
+// dropped. StopAndWait ends the playback, waits for its threads and then delivers what they posted, so nothing of
+// that playback is left queued when it returns and the caller may free what those calls use. The destructor ends
+// the playback without a bound and drops what is still queued. It must outlive every document that played through it: a
+// document asks it whether it still plays before its data goes (FreeData).
 
 #include "PlayDisplay.h"
 #include "TWaveObject.h"
@@ -15,8 +18,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace velmor {
@@ -49,7 +54,11 @@ public:
 private:
     // Joins the threads of a playback that has ended.
     void Reap();
-    void ApplyDisplay(Playback& pb);
+    void Post(std::function<void()> call);
+    // Runs the queued calls, oldest first, one at a time so that a call may post or deliver again.
+    void Deliver();
+    void ApplyDisplay(uint64_t serial);
+    bool OnOwnThread() const;
     bool DeviceCall(bool pause);
 
     Prompts& prompts_;
@@ -57,8 +66,12 @@ private:
     PlayDisplay display_;
     const std::atomic<bool>* instant_ = nullptr;
     std::function<void(int32_t)> observer_;
-    std::shared_ptr<Playback> playback_;
+    std::unique_ptr<Playback> playback_;
+    uint64_t serial_ = 0;
     std::thread playThread_, positionThread_;
+    std::mutex queueLock_;
+    std::deque<std::function<void()>> queue_;
+    bool deliveryPosted_ = false;
     // Flags of a request that brought none (a caller other than a document).
     std::atomic<bool> playing_{false}, stopping_{false}, paused_{false};
 };

@@ -28,7 +28,7 @@ int32_t InstantLevel(int32_t sample) { return int32_t(std::llabs(RoundHalfEven(C
 
 int32_t AverageCount(uint32_t samplesPerSec) { return std::max<int32_t>(2, int32_t(samplesPerSec / 8000)); }
 
-TMediaPlayPositionThread::TMediaPlayPositionThread(std::shared_ptr<Playback> playback) : pb_(std::move(playback)) {
+TMediaPlayPositionThread::TMediaPlayPositionThread(Playback& playback) : pb_(&playback) {
     format_ = pb_->Request.Info.Format;
     selStart_ = pb_->Request.Info.Region.SelStart;
     average_ = AverageCount(format_.SamplesPerSec);
@@ -59,7 +59,7 @@ void TMediaPlayPositionThread::Execute() {
         nap();
     }
     Length2Time(uint64_t(selStart_), format_, pb.ViewFormat.load(), time_);
-    if (pb.FinishDisplay) pb.Post([p = pb_, time = time_] { p->FinishDisplay(time); });
+    if (pb.FinishDisplay) pb.Post([finish = pb.FinishDisplay, time = time_] { finish(time); });
     if (pb.Request.OnPlayStateChange) pb.Post(pb.Request.OnPlayStateChange);
     if (pb.ResetDisplay) pb.Post(pb.ResetDisplay);
     pb.SetState(plsPositionDone);

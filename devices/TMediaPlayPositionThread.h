@@ -11,7 +11,6 @@
 #include "TWaveObject.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace velmor {
@@ -30,7 +29,7 @@ class TMediaPlayPositionThread {
 public:
     static constexpr int kPollMs = 8;
 
-    explicit TMediaPlayPositionThread(std::shared_ptr<Playback> playback);
+    explicit TMediaPlayPositionThread(Playback& playback);
     void Execute();
 
     // One poll given the bytes played so far (false: the read failed); false when the loop is to end. Separate from
@@ -42,7 +41,7 @@ private:
     bool SampleAt(int64_t position);
     void Show();
 
-    std::shared_ptr<Playback> pb_;
+    Playback* pb_; // owned by the engine, which joins this thread before freeing it
     TWaveFormatRecord format_{};
     int64_t selStart_ = 0;
     int32_t average_ = 2;

@@ -9,7 +9,7 @@
 // "播放时发生错误，无法播放。"; a failed header preparation, first write or window read end playback in order and
 // show that box after state 6. Failures of later writes are ignored, as the device returns those buffers anyway.
 
-#include <memory>
+#include <cstdint>
 
 namespace velmor {
 
@@ -20,7 +20,7 @@ public:
     // The text of the box every failure shows, with the caption "错误".
     static constexpr const char* kPlayErrorText = "播放时发生错误，无法播放。";
 
-    explicit TMediaPlayThread(std::shared_ptr<Playback> playback) : pb_(std::move(playback)) {}
+    explicit TMediaPlayThread(Playback& playback) : pb_(&playback) {}
     // Runs on its own thread; posts the error box to the engine's thread when there was one.
     void Execute();
 
@@ -34,7 +34,7 @@ private:
     bool WaitForBuffer(int buffer);
     void EndPlayback();
 
-    std::shared_ptr<Playback> pb_;
+    Playback* pb_;                 // owned by the engine, which joins this thread before freeing it
     const char* source_ = nullptr; // next byte to copy
     int64_t remaining_ = 0;
     int64_t windowOffset_ = 0;

@@ -33,8 +33,8 @@ public:
     explicit Host(TDlgRecord& dialog) : QueuedRecordHost(&dialog), dialog_(dialog) {}
     void showLevels(int left, int right) override {
         if (!dialog_.CheckBoxMonitor->isChecked()) return;
-        dialog_.PowerMeterRecord->SetLevels(TPowerMeter::LevelToDB(float(left), 32767),
-                                            TPowerMeter::LevelToDB(float(right), 32767));
+        // Already whole dB below full scale, as the meter takes them.
+        dialog_.PowerMeterRecord->SetLevels(float(left), float(right));
         dialog_.PowerMeterRecord->DrawLevels();
     }
     void resetMeter() override { dialog_.PowerMeterRecord->Reset(); }

@@ -172,6 +172,10 @@ QWidget* TDlgRecord::buildControlBand() {
     StaticTextFileSize = label({}, status, "StaticTextFileSize");
     sl->addWidget(StaticTextFileSize, 3, 1);
     sl->setColumnStretch(1, 1);
+    // The values change while recording (the free-space text holds the whole folder): they must not widen their
+    // column and push the meter beside them out of the dialog.
+    for (QLabel* value : {StaticTextElapsedTime, StaticTextFreeSpace, StaticTextFileSize})
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(status, 3, 0);
 
     auto* meter = named(new QGroupBox("功率表", page), "GroupBoxPowerMeter");

@@ -55,11 +55,14 @@ std::optional<uint64_t> TDlgRecord::freeSpaceNow() const {
 void TDlgRecord::showFreeSpace() {
     const auto free = freeSpaceNow();
     StaticTextFreeSpace->setText(recordingFolder() + ": " + QString::number(free.value_or(0) / 1024) + "KB");
+    StaticTextFreeSpace->setToolTip(StaticTextFreeSpace->text()); // whole, where the column cuts it
 }
 
 void TDlgRecord::showFileSize() {
     const platform::PlFileStatus status = platform::plFileStatus(session_->CurrentPart());
-    StaticTextFileSize->setText(QString::number(status.exists() ? uint64_t(status.size) / 1024 : 0) + "KB");
+    // What is on disk lags by up to half the ring (four seconds): the kept bytes still in the ring count too.
+    const uint64_t size = status.exists() ? uint64_t(status.size) + session_->UnwrittenBytes() : 0;
+    StaticTextFileSize->setText(QString::number(size / 1024) + "KB");
 }
 
 QString TDlgRecord::recordingHint() const {

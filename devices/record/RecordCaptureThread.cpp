@@ -77,6 +77,7 @@ bool RecordingSession::processBuffer(LoopState& s) {
     {
         std::lock_guard<std::mutex> lock(ringLock_);
         newest_ = bytes >= format_.BlockAlign ? i : 0;
+        filling_ = i % kCaptureHeaders + 1;
     }
     ++processed_;
     const RecordBufferNotice notice{i, soundFlags_[size_t(i)] != 0, keepFlags_[size_t(i)] != 0, keptBytes_.load()};
@@ -151,11 +152,15 @@ int RecordingSession::flushHalfBuffer(int half) {
     {
         std::lock_guard<std::mutex> lock(splitLock_);
         if (!splitPending_) return 0;
-        splitPending_ = false;
         next = std::move(nextFileName_);
         nextFileName_.clear();
     }
-    return splitPart(std::move(next)) ? 0 : 1;
+    const bool split = splitPart(std::move(next));
+    // Pending until the new part is the current one: the dialog's timer would otherwise see the full old part with
+    // no split pending and ask for a second one.
+    std::lock_guard<std::mutex> lock(splitLock_);
+    splitPending_ = false;
+    return split ? 0 : 1;
 }
 
 bool RecordingSession::splitPart(std::string next) {

@@ -16,13 +16,27 @@ int levelOf(long double db) { return int(std::llabs(RoundHalfEven(db))); }
 
 } // namespace
 
-bool RecordingSession::newestFrame(int& left, int& right) {
+// The frame 25 ms behind the newest one captured, as the meter follows the device's position: from the buffer the
+// device fills (its bytes below BytesRecorded are written and stay put) or from the newest buffer taken before it.
+// Reading the last frame of whole 50 ms buffers instead would show one fixed phase of a steady tone.
+bool RecordingSession::frameBehind(int& left, int& right) {
     // Under the lock the capture thread takes before it gives a half back, so the device never writes what is read.
     std::lock_guard<std::mutex> lock(ringLock_);
+    const uint32_t align = format_.BlockAlign;
+    if (align == 0) return false;
+    uint32_t back = format_.SamplesPerSec * 50 / 2000 * align + align; // from the end of what was captured
+    if (filling_ != 0) {
+        const auto& h = headers_[size_t(filling_)];
+        const uint32_t have = h.BytesRecorded.load() / align * align;
+        if (have >= back) {
+            FrameSamples(h.Data + have - back, format_, left, right);
+            return true;
+        }
+        back -= have;
+    }
     if (newest_ == 0) return false;
-    const auto& h = headers_[size_t(newest_)];
     const uint32_t bytes = keptSizes_[size_t(newest_)];
-    FrameSamples(h.Data + bytes - format_.BlockAlign, format_, left, right);
+    FrameSamples(headers_[size_t(newest_)].Data + (bytes >= back ? bytes - back : 0), format_, left, right);
     return true;
 }
 
@@ -51,10 +65,9 @@ void RecordingSession::levelMain() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         uint64_t position = 0;
         if (in_->positionBytes(position) != platform::wave::kNoError) break;
-        // The newest frame the engine holds stands for the position the meter would read 25 ms back.
         if (position != lastPosition) {
             lastPosition = position;
-            newestFrame(left, right);
+            frameBehind(left, right);
         }
         long double leftDB, rightDB;
         if (instant) {

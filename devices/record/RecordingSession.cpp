@@ -211,6 +211,7 @@ bool RecordingSession::PrepareRecording(const RecordRequest& request) {
     recordBufferDone_ = false;
     stopRequested_ = false;
     newest_ = 0;
+    filling_ = 1;
     soundFlags_.fill(0);
     keepFlags_.fill(0);
     host_.showElapsed("00:00:00");

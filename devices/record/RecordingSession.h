@@ -120,6 +120,12 @@ public:
     bool ReadyOnly() const { return readyOnly_.load(); }
     bool KeepData() const { return keepData_.load(); }
     uint64_t KeptBytes() const { return keptBytes_.load(); }
+    // Kept bytes the capture thread has not written yet (it writes a half of the ring at a time): with the size on
+    // disk, the size the part being written has reached.
+    uint64_t UnwrittenBytes() const {
+        const uint64_t kept = keptBytes_.load(), written = written_.load();
+        return kept > written ? kept - written : 0;
+    }
     double NoiseLevelDB() const { return noiseLevelDB_.load(); }
     // Free space of the recording folder found at Ready: the space gauge's start.
     uint64_t FreeSpaceAtStart() const { return freeSpaceAtStart_; }
@@ -172,7 +178,7 @@ private:
 
     void levelMain();
     void publishLevels(int left, int right);
-    bool newestFrame(int& left, int& right);
+    bool frameBehind(int& left, int& right);
     void stopLevelThread();
 
     RecordHost& host_;
@@ -196,8 +202,8 @@ private:
     RecordFile file_;
     std::string recordedFileName_;
     std::vector<std::string> parts_;
-    uint64_t written_ = 0;   // bytes of audio in all parts
-    uint64_t partStart_ = 0; // where the current part begins in the recording
+    std::atomic<uint64_t> written_{0}; // bytes of audio in all parts; read by UnwrittenBytes
+    uint64_t partStart_ = 0;           // where the current part begins in the recording
     int32_t silenceMs_ = 0;
     bool limitReached_ = false;
 
@@ -218,9 +224,11 @@ private:
     std::mutex wakeLock_;
     std::condition_variable wake_;
 
-    // The newest buffer taken and still held by the engine (0: none); the level thread reads its last frame.
+    // The newest buffer taken and still held by the engine (0: none) and the one the device fills after it: the
+    // level thread reads the frame 25 ms behind the newest captured one from these two.
     std::mutex ringLock_;
     int newest_ = 0;
+    int filling_ = 0;
 
     std::atomic<bool> levelQuit_{false}, displayPending_{false};
     std::atomic<int> levelLeft_{0}, levelRight_{0};

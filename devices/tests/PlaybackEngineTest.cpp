@@ -230,6 +230,54 @@ TEST_F(Playing, StopAndWaitReturnsOnlyOnceThePlayThreadNoLongerReadsTheDocument)
     EXPECT_FALSE(engine.Busy());
 }
 
+// A playback that has ended with its calls for the window still queued (no events handled since): stopping it
+// delivers them in order and keeps nothing of it; an engine that goes with them queued drops them (their window
+// may be gone).
+TEST(PlaybackLifetime, QueuedEndCallsAreDeliveredByStopOrDroppedWithTheEngine) {
+    auto fake = std::make_shared<FakeWaveBackend>(2);
+    platform::wave::SetWaveBackend(fake);
+    ScriptedPrompts prompts;
+    auto engine = std::make_unique<PlaybackEngine>(prompts);
+    auto d = std::make_unique<PlayDocument>(prompts);
+    ASSERT_TRUE(d->open(playtest::Pattern(3 * 4 * 8000), MakeWaveFormat(8000, 2, 16), true));
+    std::vector<std::string> shown;
+    PlayDisplay display;
+    display.ShowTime = [&](const std::string& t) { shown.push_back("time " + t); };
+    display.ShowCursor = [&](int64_t p) { shown.push_back("cursor " + std::to_string(p)); };
+    display.ResetLevels = [&] { shown.push_back("reset"); };
+    engine->SetDisplay(display);
+    int notices = 0;
+    auto playToTheEndUnseen = [&] {
+        shown.clear();
+        notices = 0;
+        if (!d->doc.Play(engine.get(), 0, true, vfByte, [&] { ++notices; })) return false;
+        for (int i = 0; i < 20000 && engine->Busy(); ++i) {
+            fake->advance(800);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return !engine->Busy() && PlayState.load() == plsFinished;
+    };
+
+    ASSERT_TRUE(playToTheEndUnseen());
+    EXPECT_EQ(notices, 0) << "nothing delivered yet";
+    EXPECT_TRUE(engine->StopAndWait(5000));
+    EXPECT_EQ(notices, 2) << "the start and the end of the playback";
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+              (std::vector<std::string>{"time 0", "cursor -1", "reset"}));
+    shown.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty()) << "nothing of it was left queued";
+
+    ASSERT_TRUE(playToTheEndUnseen());
+    d.reset(); // the document goes first, as the engine must outlive it
+    engine.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(shown.empty());
+    platform::wave::SetWaveBackend(nullptr);
+}
+
 TEST(PositionValues, AverageCountMeterSamplesAndLevels) {
     EXPECT_EQ(AverageCount(8000), 2);
     EXPECT_EQ(AverageCount(11025), 2);

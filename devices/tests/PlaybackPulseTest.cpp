@@ -218,3 +218,51 @@ TEST_F(PlaybackPulse, APauseLeavesAGapOfSilenceAndTheRestFollows) {
 }
 
 } // namespace
+
+// A document whose level steps up at 2 s: the position moves smoothly while it plays (not in steps of the two-second
+// play buffers), and each display shows the level of the sample at the position it shows, quiet before the step and
+// loud after it.
+TEST_F(PlaybackPulse, PositionAndMeterFollowALevelStepAtTwoSeconds) {
+    SetWaveBackend(nullptr);
+    const int device = FindWaveDevice(CurrentWaveBackend(), "pulse");
+    ASSERT_GE(device, 0) << "ALSA's pulse plug-in (libasound2-plugins) is missing";
+    constexpr int16_t kQuiet = 328, kLoud = 16384; // -40 and -6 dBFS, levels 46 and 12 by the meter's formula
+    const int64_t step = 2 * kRate * 4;
+    std::vector<int16_t> signal(size_t(4 * kRate * 2), kQuiet);
+    std::fill(signal.begin() + step / 2, signal.end(), kLoud);
+    ScriptedPrompts prompts;
+    PlaybackEngine engine(prompts);
+    struct Shown {
+        int64_t position;
+        int32_t left, right;
+    };
+    std::vector<Shown> shown;
+    int32_t left = -1, right = -1;
+    PlayDisplay display;
+    display.ShowLevels = [&](int32_t l, int32_t r) { left = l, right = r; };
+    display.ShowCursor = [&](int64_t p) {
+        if (p >= 0) shown.push_back({p, left, right});
+    };
+    engine.SetDisplay(display);
+    PlayDocument d(prompts);
+    ASSERT_TRUE(d.open(Bytes(signal), MakeWaveFormat(kRate, 2, 16), true));
+    ASSERT_TRUE(d.doc.Play(&engine, device, true, vfByte, nullptr));
+    ASSERT_TRUE(playtest::RunUntilIdle(engine, nullptr, 0, 30000));
+    ASSERT_FALSE(shown.empty());
+    int before = 0, after = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const Shown& s = shown[i];
+        SCOPED_TRACE(testing::Message() << "position " << s.position);
+        if (i > 0) { EXPECT_GE(s.position, shown[i - 1].position); }
+        if (s.position == 0) continue; // nothing played yet: the meter may still be at its floor
+        const int32_t expected = s.position < step ? 46 : 12;
+        EXPECT_EQ(s.left, expected);
+        EXPECT_EQ(s.right, expected);
+        if (s.position > 0 && s.position < step / 2) ++before;
+        if (s.position > step && s.position < step * 3 / 2) ++after;
+    }
+    // In the first second on each side a display every 8 ms gives about 125; a position that waits for a whole
+    // two-second play buffer to enter the device gives none before the step.
+    EXPECT_GE(before, 5);
+    EXPECT_GE(after, 5);
+}

@@ -111,7 +111,8 @@ bool AlsaWaveOut::feed(std::vector<WaveHeader*>& done) {
 }
 
 void AlsaWaveOut::collectPlayed(std::vector<WaveHeader*>& done) {
-    if (written_.empty()) return;
+    // The position follows the device also while a long buffer is still being written into its ring.
+    if (framesWritten_ == 0) return;
     snd_pcm_sframes_t delay = 0;
     const snd_pcm_state_t state = snd_pcm_state(pcm_);
     if (state == SND_PCM_STATE_XRUN) {

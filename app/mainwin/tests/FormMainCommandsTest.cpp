@@ -298,6 +298,8 @@ protected:
         }
         engine_.StopAndWait(5000);
         window().SetPlayEngine(nullptr);
+        // The window goes before the engine, as in the program: its documents ask the engine to the end.
+        f.window.reset();
         platform::wave::SetWaveBackend(nullptr);
     }
 
@@ -340,6 +342,22 @@ TEST_F(FormMainPlayback, SpacePlaysAndPausesEscapeStops) {
     }));
     EXPECT_TRUE(command("MItemMediaPlay")->isEnabled());
     EXPECT_FALSE(command("MItemMediaStop")->isEnabled());
+}
+
+// Closing is refused while a document plays; the window then going as at the end of a session stops the playback
+// and frees the document while the playback's calls for the window are still on their way.
+TEST_F(FormMainPlayback, TheWindowGoingWhileADocumentPlaysStopsItBeforeTheDocumentGoes) {
+    f.open(f.wave("a.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 80000}));
+    showActive();
+    QTest::keyClick(&window(), Qt::Key_Space);
+    ASSERT_TRUE(runUntil([&] { return doc()->FPlaying && engine_.Busy(); }));
+    fake_->advance(800);
+    EXPECT_FALSE(window().close()) << "refused while playing";
+    EXPECT_TRUE(doc()->FPlaying);
+    window().FormDestroy();
+    EXPECT_FALSE(engine_.Busy());
+    EXPECT_EQ(window().Manager().GetActiveWave(), 0);
+    QCoreApplication::processEvents();
 }
 
 // The clip's preview buttons: play while the clip holds data, then pause (down) and stop.

@@ -31,8 +31,9 @@ public:
     std::function<void(const velmor::PromptRequest&)> onAsk;
 };
 
-// Runs the event loop until pred holds; false after bound milliseconds.
-inline bool until(const std::function<bool()>& pred, int bound = 30000) {
+// Runs the event loop until pred holds; false after bound milliseconds. The bound only keeps a broken test from
+// hanging: a loaded machine under valgrind needs minutes where a quiet one needs milliseconds.
+inline bool until(const std::function<bool()>& pred, int bound = 120000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
@@ -63,7 +64,7 @@ protected:
     ~DialogFixture() override {
         if (dialog && dialog->state() != velmor::TDlgRecord::State::Idle) {
             dialog->ButtonStopClick();
-            until([&] { return dialog->state() == velmor::TDlgRecord::State::Idle; }, 10000);
+            until([&] { return dialog->state() == velmor::TDlgRecord::State::Idle; });
         }
         dialog.reset();
     }

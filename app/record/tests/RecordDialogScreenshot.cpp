@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -55,6 +56,16 @@ int main(int argc, char** argv) {
     dialog.resize(dialog.width(), 730);
     dialog.show();
     bool ok = shoot(dialog, out + "/record-simple.png");
+
+    // Recording, with the status texts filled in: the meter's column stays where it was.
+    dialog.ButtonReadyClick();
+    dialog.ButtonStartClick();
+    dialog.TimerRecordingTimer();
+    ok = shoot(dialog, out + "/record-recording.png") && ok;
+    dialog.ButtonStopClick();
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog.state() != TDlgRecord::State::Idle && waited.elapsed() < 30000) QTest::qWait(10);
 
     dialog.ButtonUIAdvancedClick();
     dialog.BandAutoControl->setExpanded(true);

@@ -3,13 +3,16 @@
 // temporary recording and the document holds the tone bit-exact. Skips without the daemon.
 
 #include "AlsaWaveBackend.h"
+#include "CalculationDB.h"
 #include "FakeMixer.h"
 #include "ManagerTestHost.h"
 #include "ModalAnswer.h"
 #include "PlugInTestFolder.h"
 #include "PulseTestDaemon.h"
 #include "RecordDialogFixture.h"
+#include "Rounding.h"
 #include "TCueListManager.h"
+#include "TPowerMeter.h"
 #include "TWaveObjectManager.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -150,6 +154,71 @@ TEST(RecordDialogPulse, NewUserRecordsAToneIntoANewDocumentBitExact) {
         if (HasFatalFailure() || differing == 0) break;
     }
     EXPECT_EQ(differing, 0u) << why;
+}
+
+// The recording meter on the real device path: a tone at -1, -6 and -20 dBFS played into the null sink while the
+// dialog records its monitor. The loudest reading (the static peak mark, instant method) lies within 1 dB of the
+// meter's formula, |round(20 log10(sample / 65535))|, on the loudest sample recorded.
+TEST(RecordDialogPulse, TheMeterShowsTheLevelOfTheToneBeingRecorded) {
+    wavetest::PulseTestDaemon daemon;
+    if (!daemon.start()) GTEST_SKIP() << "no private PulseAudio on this machine: " << daemon.why();
+    AlsaWaveBackend backend;
+    const int device = FindWaveDevice(backend, "pulse");
+    ASSERT_GE(device, 0) << "ALSA's pulse plug-in (libasound2-plugins) is missing";
+    for (const char* gain : {"-1", "-6", "-20"}) {
+        SCOPED_TRACE(std::string(gain) + " dBFS");
+        velmor::test::TestFolder folder("record-meter-pulse");
+        velmor::test::ScopedEnvironment environment;
+        environment.set("XDG_CACHE_HOME", folder.str("cache"));
+        TOptions options(optionsIn(folder));
+        options.Load();
+        options.LevelMeterRange = 90;
+        options.LevelMeterKeepPeak = true;
+        options.LevelMeterDSValue = false; // static marks: the peak is the loudest reading
+        options.LevelMeterMethod = true;   // instant
+        ScriptedPrompts prompts;
+        mixertest::NoMixerInstall noMixer;
+        TDlgRecord dialog(options, prompts, nullptr, backend);
+        const std::string raw = folder.str("tone.raw");
+        ASSERT_TRUE(velmor::test::runProcess({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed-integer",
+                                              "-t", "raw", raw, "synth", "1.5", "sine", "997", "gain", gain})
+                        .ok());
+        const std::string bytes = velmor::test::readFile(raw);
+        std::vector<int16_t> signal(bytes.size() / 2);
+        std::memcpy(signal.data(), bytes.data(), signal.size() * 2);
+
+        int32_t peakLeft = -1, peakRight = -1;
+        TCueListManager cues(prompts);
+        velmor::test::whenModal([&](QWidget*) {
+            QTest::mouseClick(dialog.ToolButtonReady, Qt::LeftButton);
+            ASSERT_EQ(dialog.state(), TDlgRecord::State::Ready) << prompts.texts().join('\n').toStdString();
+            ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= 4; }, 10000));
+            QTest::mouseClick(dialog.ToolButtonStart, Qt::LeftButton);
+            play(backend, device, signal);
+            const uint64_t now = dialog.Session().ProcessedBuffers();
+            ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= now + 4; }, 10000));
+            peakLeft = dialog.PowerMeterRecord->PeakLeft();
+            peakRight = dialog.PowerMeterRecord->PeakRight();
+            QTest::mouseClick(dialog.ToolButtonStop, Qt::LeftButton);
+            ASSERT_TRUE(until([&] { return dialog.state() == TDlgRecord::State::Idle; }));
+            QTest::mouseClick(dialog.ButtonClose, Qt::LeftButton);
+        });
+        const TRecordExecuteResult r = dialog.Execute(cues, device, QString::fromStdString(folder.str()), {});
+        if (dialog.isVisible()) dialog.hide();
+        ASSERT_TRUE(r.Temporary);
+        const std::string recorded = velmor::test::readFile(r.FileName);
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < recorded.size(); i += 2) {
+            int16_t v;
+            std::memcpy(&v, recorded.data() + i, 2);
+            loudest = std::max<int>(loudest, v);
+        }
+        ASSERT_GT(loudest, 0) << "the tone was not recorded";
+        const int expected = int(std::llabs(RoundHalfEven(CalculateDB(loudest, 65535))));
+        EXPECT_NEAR(peakLeft, expected, 1) << "loudest sample " << loudest;
+        EXPECT_NEAR(peakRight, expected, 1) << "loudest sample " << loudest;
+        std::filesystem::remove(r.FileName);
+    }
 }
 
 } // namespace

@@ -275,7 +275,8 @@ TEST_F(Dialog, TimerShowsFreeSpaceFileSizeGaugeAndHint) {
     freeSpace = 750 * 1024 * 1024;
     d().TimerRecordingTimer();
     EXPECT_EQ(d().StaticTextFreeSpace->text(), QString::fromStdString(folder.str()) + ": 768000KB");
-    EXPECT_EQ(d().StaticTextFileSize->text(), QString::number((64000 + 56) / 1024) + "KB");
+    // Eight seconds are on disk, the ninth still in the ring: the size counts both, as the file will have them.
+    EXPECT_EQ(d().StaticTextFileSize->text(), QString::number((72000 + 56) / 1024) + "KB");
     EXPECT_EQ(d().ProgressBarRecordProgress->value(), 25);
     EXPECT_EQ(d().TrayIcon().hint(), "录音中 - 持续时间：" + d().StaticTextElapsedTime->text() + ", 可用空间：" +
                                          d().StaticTextFreeSpace->text());

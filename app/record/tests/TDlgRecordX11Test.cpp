@@ -59,6 +59,18 @@ bool iconCentre(QPoint& at, WId* window = nullptr) {
     return false;
 }
 
+// Whether a window is mapped with all its ancestors: only then does it take the click sent to it.
+bool viewable(WId window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+    if (!r) return false;
+    const bool mapped = r->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(r);
+    return mapped;
+}
+
 class X11Dialog : public DialogFixture {
 protected:
     void SetUp() override {
@@ -78,11 +90,22 @@ TEST_F(X11Dialog, TrayIconDocksAndRestoresTheDialog) {
     EXPECT_FALSE(d().isVisible()) << "minimised to the tray hides the dialog";
     QPoint at;
     WId icon = 0;
-    ASSERT_TRUE(until([&] { return iconCentre(at, &icon); }, 10000)) << "the icon did not dock";
-    QTest::qWait(300);
-    // Sent to the icon's window: trayer's socket window lies over it for the pointer.
-    ASSERT_TRUE(xdotool({"click", "--window", QString::number(icon), "1"}));
-    EXPECT_TRUE(until([&] { return d().isVisible(); }, 10000)) << "a click on the icon restores";
+    ASSERT_TRUE(until([&] { return iconCentre(at, &icon) && viewable(icon); }, 30000)) << "the icon did not dock";
+    // Sent to the icon's window: trayer's socket window lies over it for the pointer. A busy tray may still be
+    // embedding the icon when the first click comes (xdotool then fails, or the click is lost): click again until
+    // the dialog shows.
+    int clicks = 0;
+    EXPECT_TRUE(until(
+        [&] {
+            if (d().isVisible()) return true;
+            if (tray.active() && viewable(icon)) {
+                ++clicks;
+                xdotool({"click", "--window", QString::number(icon), "1"});
+            }
+            return until([&] { return d().isVisible(); }, 2000);
+        },
+        60000))
+        << "a click on the icon restores (" << clicks << " clicks)";
     EXPECT_FALSE(tray.active());
 }
 
