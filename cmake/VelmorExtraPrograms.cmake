@@ -31,7 +31,7 @@ endfunction()
 # velmor_add_screenshot(<name> SOURCES ... [LIBRARIES ...] [DEPENDS <target> ...] [DEFINITIONS ...] [INCLUDES ...])
 #
 # One screenshot program in build/tests/, run under Xvfb by its scripts/screenshot-* script; never a test. It links
-# the caption strip and the shared main of testing/ (ScreenshotMain.h): the program defines shoot().
+# the caption strip of testing/ (ScreenshotCaption.h).
 function(velmor_add_screenshot name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS;INCLUDES" ${ARGN})
   list(APPEND B_LIBRARIES velmor_screenshot_testing)
