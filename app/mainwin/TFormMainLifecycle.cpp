@@ -15,6 +15,7 @@
 #include "TOptions.h"
 #include "TPowerMeter.h"
 #include "TRecentList.h"
+#include "TWaveObjectManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
