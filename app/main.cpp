@@ -22,6 +22,7 @@
 #include "TFormMain.h"
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
+#include "TWaveObjectManager.h"
 #include "TWavePreview.h"
 #include "WorkFiles.h"
 

@@ -3,9 +3,10 @@
 # velmor_add_plugin(<name> VERSION a.b.c.d SOURCES ... [GLYPHS <ResName>=<file> ...]
 #                   [LIBRARIES ...] [OUTPUT_DIR <dir>])
 #
-# A MODULE library without prefix, <name>.so in bin/PlugIn (or OUTPUT_DIR), with hidden visibility so that only the
-# two exported tables (VelmorResources, VelmorEntries) are visible. The four version numbers go into an ELF note that
-# the version text reads without loading the library; glyph files are embedded as the library's bitmap resources.
+# A MODULE library without prefix, <name>.so in bin/PlugIn (or OUTPUT_DIR; in bin/ or bin/PlugIn it is part of the
+# velmor_program target), with hidden visibility so that only the two exported tables (VelmorResources,
+# VelmorEntries) are visible. The four version numbers go into an ELF note that the version text reads without
+# loading the library; glyph files are embedded as the library's bitmap resources.
 # Every plug-in links the plug-in SDK (plugins/sdk): entry dispatch, host services, progress, own file.
 
 function(velmor_add_plugin name)
@@ -62,4 +63,8 @@ function(velmor_add_plugin name)
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
   target_link_libraries(${name} PRIVATE velmor_plugin_sdk velmor_common ${P_LIBRARIES})
+  # A library in the program folder is part of the program; test fixtures lie elsewhere.
+  if(P_OUTPUT_DIR STREQUAL VELMOR_PLUGIN_DIR OR P_OUTPUT_DIR STREQUAL VELMOR_BIN_DIR)
+    add_dependencies(velmor_program ${name})
+  endif()
 endfunction()

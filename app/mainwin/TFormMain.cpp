@@ -14,6 +14,7 @@
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
 #include "TRecordExtras.h"
+#include "TWaveObjectManager.h"
 #include "TWaveOutClipPlayer.h"
 #include "TabSheetFavoriteFiles.h"
 #include "TabSheetProject.h"

@@ -11,7 +11,6 @@
 
 #include "CommandCatalogue.h"
 #include "ShortcutSuspender.h"
-#include "TWaveObjectManager.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
 #include "WaveSummary.h"
@@ -45,6 +44,7 @@ class QToolBar;
 class QTreeWidget;
 
 class TOptions;
+struct TWaveFormatRecord;
 
 namespace velmor {
 
@@ -66,6 +66,8 @@ class TPowerMeter;
 class TDlgRecord;
 class TRecordExtras;
 class TRecentList;
+class TWaveObjectManager;
+class WaveObjectView;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
 // The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.

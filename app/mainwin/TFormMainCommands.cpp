@@ -10,6 +10,7 @@
 #include "TClipboardArrayManager.h"
 #include "TOptions.h"
 #include "TRecentList.h"
+#include "TWaveObjectManager.h"
 
 #include <QAction>
 #include <QMenu>

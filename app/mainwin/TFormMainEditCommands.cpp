@@ -4,6 +4,7 @@
 
 #include "TOptions.h"
 #include "TPowerMeter.h"
+#include "TWaveObjectManager.h"
 
 #include <QAction>
 

@@ -12,6 +12,7 @@
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
 #include "TRecentList.h"
+#include "TWaveObjectManager.h"
 #include "WavePrint.h"
 
 #include <QFileInfo>

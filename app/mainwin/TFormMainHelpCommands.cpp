@@ -9,6 +9,7 @@
 #include "SplashLibrary.h"
 #include "TOptions.h"
 #include "TRecentList.h"
+#include "TWaveObjectManager.h"
 #include "ToolStart.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "TClipboardArrayManager.h"
 #include "TInternalClipboard.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 #include "ViewMath.h"
 
 #include <QAction>

@@ -18,6 +18,7 @@
 #include "TOptions.h"
 #include "TPowerMeter.h"
 #include "TRecentList.h"
+#include "TWaveObjectManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -18,6 +18,7 @@
 #include "TOptions.h"
 #include "TPowerMeter.h"
 #include "TRecordExtras.h"
+#include "TWaveObjectManager.h"
 #include "TWavePreview.h"
 
 #include <QAction>

@@ -8,6 +8,7 @@
 #include "Length2Time.h"
 #include "PaintBox.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 #include "ViewMath.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "TClipboardArrayManager.h"
 #include "TInternalClipboard.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 #include "TabSheetCueList.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "SidePageHost.h"
 #include "TFavoriteFilesManager.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 #include "TabSheetCueList.h"
 #include "TabSheetFavoriteFiles.h"
 #include "TabSheetFileBrowser.h"

@@ -5,6 +5,7 @@
 
 #include "Length2Time.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 #include "ViewMath.h"
 
 #include <QAction>

@@ -16,8 +16,6 @@
 // failure draws the empty picture and is kept for the caller to report outside the paint event (failure()): a box shown
 // from inside a paint event would re-enter painting.
 
-#include "TWaveObject.h"
-
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -42,6 +40,7 @@ inline const QColor kButtonShadow{128, 128, 128};
 inline const QColor kPlayCursor{255, 0, 0};
 } // namespace wavecolors
 
+class TWaveObject;
 class WaveSummary;
 
 class WaveRenderer {

@@ -5,12 +5,14 @@
 // it is built again from the start. It is built in steps of a given number of bytes, so that the caller can spread
 // the work over idle time; a step that cannot read the data leaves it incomplete and says so.
 
-#include "TWaveObject.h"
+#include "WaveObjectRecords.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace velmor {
+
+class TWaveObject;
 
 class WaveSummary {
 public:

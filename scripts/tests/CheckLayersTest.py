@@ -37,6 +37,17 @@ BASE = {
     "testing/Fake.h": '#include "Player.h"\n',
     "engine/document/tests/DocTest.cpp": '#include "Fake.h"\n#include "Main.h"\n',
     "app/Main.h": "#pragma once\n",
+    "common/CMakeLists.txt": "add_library(ini STATIC IniFile.cpp)\n",
+    "engine/document/CMakeLists.txt": "add_library(doc STATIC Doc.cpp)\ntarget_link_libraries(doc PUBLIC ini)\n",
+    "components/CMakeLists.txt": "add_library(widgets STATIC Widget.cpp)\ntarget_link_libraries(widgets PUBLIC ini)\n",
+    "devices/CMakeLists.txt": ("add_library(player STATIC Player.cpp)\n"
+                               "target_link_libraries(player PUBLIC doc) # widgets would be beside it\n"
+                               "velmor_add_bench(player_bench SOURCES bench/B.cpp LIBRARIES player main fake)\n"),
+    "app/CMakeLists.txt": "add_executable(main Main.cpp)\ntarget_link_libraries(main PRIVATE widgets\n  player doc)\n",
+    "plugins/sdk/CMakeLists.txt": "add_library(velmor_plugin_sdk STATIC Entry.cpp)\n",
+    "plugins/wav/CMakeLists.txt": "velmor_add_plugin(Wav VERSION 1.0.0.0 SOURCES Wav.cpp LIBRARIES widgets)\n",
+    "testing/CMakeLists.txt": "add_library(fake STATIC Fake.cpp)\ntarget_link_libraries(fake PUBLIC main)\n",
+    "engine/document/tests/CMakeLists.txt": "velmor_add_test(doc_test SOURCES DocTest.cpp LIBRARIES fake main)\n",
 }
 
 
@@ -47,6 +58,11 @@ class CheckLayers(unittest.TestCase):
 
     def test_a_tree_in_order_passes(self):
         with plant(BASE) as root:
+            result = run(root)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_system_headers_named_like_project_ones_pass(self):
+        with plant({**BASE, "platform/Sys.cpp": "#include <sound/IniFile.h>\n#include <vector>\n"}) as root:
             result = run(root)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
@@ -68,6 +84,20 @@ class CheckLayers(unittest.TestCase):
                                       "plugins/wav/Bad.cpp": '#include "Flac.h"\n'}, "another"),
             ("product uses test support", {"app/Bad.cpp": '#include "Fake.h"\n'}, "test support"),
             ("header name twice", {"engine/undo/PlFile.h": "#pragma once\n"}, "not unique"),
+            ("angle include upward", {"plugins/wav/Bad.cpp": "#include <Doc.h>\n"}, "program's"),
+            ("angle include with its folder", {"engine/clip/Clip.cpp": "#include <devices/Player.h>\n"},
+             "higher layer"),
+            ("link upward", {"common/CMakeLists.txt": "add_library(ini STATIC IniFile.cpp)\n"
+                                                      "target_link_libraries(ini PRIVATE doc)\n"}, "higher layer"),
+            ("link sideways", {"components/CMakeLists.txt": "add_library(widgets STATIC Widget.cpp)\n"
+                                                            "target_link_libraries(widgets PUBLIC player)\n"},
+             "beside it"),
+            ("plug-in reaches the program through a component",
+             {"components/CMakeLists.txt": "add_library(widgets STATIC Widget.cpp)\n"
+                                           "target_link_libraries(widgets PUBLIC ini doc)\n"}, "doc through widgets"),
+            ("product links test support", {"app/CMakeLists.txt": "add_executable(main Main.cpp)\n"
+                                                                  "target_link_libraries(main fake)\n"},
+             "test support"),
         ]
         for name, extra, words in cases:
             with self.subTest(name), plant({**BASE, **extra}) as root:

@@ -8,6 +8,7 @@
 #include "SoxMedia.h"
 #include "TFormMain.h"
 #include "TOptions.h"
+#include "TWaveObjectManager.h"
 
 #include <QAction>
 #include <QMenu>

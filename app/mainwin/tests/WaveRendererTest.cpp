@@ -2,6 +2,7 @@
 // temporary files.
 #include "WaveRenderer.h"
 #include "ScriptedPrompts.h"
+#include "TWaveObject.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 #include "WaveSummary.h"

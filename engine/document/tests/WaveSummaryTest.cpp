@@ -1,6 +1,7 @@
 // Summaries of documents in memory and in temporary files against minima and maxima counted here.
 #include "WaveSummary.h"
 #include "ScriptedPrompts.h"
+#include "TWaveObject.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
