@@ -269,8 +269,10 @@ TEST_F(CorvandFailure, AFullDiskFailsTheSaveAndLeavesTheOldFile) {
         saved = manager.SaveFileAs(target.string(), QString());
     }
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(prompts.texts().value(0).startsWith(QStringLiteral("保存文件失败!")))
+    // The raw-data offer names the plug-in's own failure and a copy beside the target, never the target itself.
+    EXPECT_TRUE(prompts.texts().value(0).contains(QStringLiteral("保存文件失败!")))
         << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompts.texts().value(0).contains(QStringLiteral("song.mp3.raw")));
     expectOldFileAlone();
 }
 
