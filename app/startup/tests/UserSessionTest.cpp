@@ -81,7 +81,10 @@ protected:
             fs::create_directories(folder_ / sub);
         fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         std::ofstream(folder_ / "bin/velmor.ini") << "[General]\nFirstRun=0\n";
-        test::makeWave(folder_ / "source.wav", {.rate = kRate, .channels = 2, .frames = kFrames});
+        // Below full scale: at 100 % the right channel must come back unchanged.
+        ASSERT_TRUE(test::run({"sox", "-V1", "-r", std::to_string(kRate), "-c", "2", "-n", "-b", "16",
+                               folder_.str("source.wav"), "synth", std::to_string(kFrames) + "s", "sine", "440", "sine",
+                               "660", "vol", "0.5"}));
     }
 
     void TearDown() override {
@@ -238,6 +241,10 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     int off = 0;
     for (size_t i = first; i <= last; i += 2)
         if (std::abs(h[i] - source[i] / 2) > 1) ++off;
+    int rightChanged = 0;
+    for (size_t i = 1; i < h.size(); i += 2)
+        if (h[i] != source[i]) ++rightChanged;
+    EXPECT_EQ(rightChanged, 0) << "the right channel stays at 100 %";
     EXPECT_EQ(off, 0) << "left samples of the selection not at 50 %, e.g. " << source[(first + last) / 2 & ~1u]
                       << " became " << h[(first + last) / 2 & ~1u];
 
