@@ -1,7 +1,8 @@
 #pragma once
 // A private X server for the tests that need a real one (tray, global hot keys): Xvfb on a free display, found
 // with -displayfd, and optionally trayer as the system tray. start() sets DISPLAY for this process; the servers
-// stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP.
+// stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP. shoot()
+// keeps what the screen shows as a PNG file.
 
 #include <QProcess>
 #include <QString>
@@ -11,9 +12,10 @@ namespace recorddialogtest {
 class XvfbSession {
 public:
     ~XvfbSession();
-    bool start();
+    bool start(const QString& screen = QStringLiteral("1024x768x24"));
     // trayer docked as the tray of the running display; false when it is missing or does not take the selection.
     bool startTray();
+    bool shoot(const QString& pngFile) const;
     const QString& why() const { return why_; }
     const QString& display() const { return display_; }
 

@@ -1,6 +1,7 @@
 #include "XvfbSession.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -44,7 +45,7 @@ XvfbSession::~XvfbSession() {
     }
 }
 
-bool XvfbSession::start() {
+bool XvfbSession::start(const QString& screen) {
     const QString program = QStandardPaths::findExecutable("Xvfb");
     if (program.isEmpty()) {
         why_ = "Xvfb is not installed (package xvfb)";
@@ -54,7 +55,7 @@ bool XvfbSession::start() {
     // Its warnings (xkbcomp's, many) would fill an unread pipe and stall the server.
     xvfb_.setStandardErrorFile(QProcess::nullDevice());
     // -displayfd 1: the server picks a free display and writes its number to its standard output.
-    xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xvfb_.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
     xvfb_.start();
     if (!xvfb_.waitForStarted(5000)) {
         why_ = "Xvfb did not start";
@@ -110,6 +111,31 @@ bool XvfbSession::startTray() {
     }
     why_ = "trayer did not take the system tray";
     return false;
+}
+
+bool XvfbSession::shoot(const QString& pngFile) const {
+    xcb_connection_t* c = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                                          screen->height_in_pixels, ~0u),
+                            nullptr);
+    bool saved = false;
+    // A 24-bit screen comes as 32 bits a pixel, blue first: Qt's RGB32 on a little-endian machine.
+    if (image && image->depth == 24) {
+        const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+        const QImage shot(xcb_get_image_data(image), width, height, xcb_get_image_data_length(image) / height,
+                          QImage::Format_RGB32);
+        saved = shot.save(pngFile, "PNG");
+    }
+    std::free(image);
+    xcb_disconnect(c);
+    return saved;
 }
 
 } // namespace recorddialogtest
