@@ -16,12 +16,17 @@ namespace {
 
 const QSize kImageSize(16, 16);
 
-// Several groups show the same picture; each is decoded once.
+// Several groups show the same picture; each is decoded once. The style's pixmap is the one small picture; its icon
+// decodes every size it has, which made most of the start, so the icon is asked only where the pixmap is another size.
 QImage standardImage(QStyle::StandardPixmap which) {
     static QHash<QPair<const QStyle*, int>, QImage> decoded;
-    const QPair<const QStyle*, int> key(QApplication::style(), which);
+    QStyle* style = QApplication::style();
+    const QPair<const QStyle*, int> key(style, which);
     if (const auto found = decoded.constFind(key); found != decoded.constEnd()) return *found;
-    return *decoded.insert(key, QApplication::style()->standardIcon(which).pixmap(kImageSize).toImage());
+    QImage image = style->standardPixmap(which).toImage();
+    if (image.size() != kImageSize || image.devicePixelRatio() != 1.0)
+        image = style->standardIcon(which).pixmap(kImageSize).toImage();
+    return *decoded.insert(key, image);
 }
 
 // The record button has no standard icon: a red disc.

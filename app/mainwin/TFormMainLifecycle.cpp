@@ -86,7 +86,6 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     queueTimer_->setInterval(20);
     connect(queueTimer_, &QTimer::timeout, this, &TFormMain::drainFileQueue);
     MainCreated = FirstShowPending = FirstActivation = true;
-    if (!DlgSampleInfo) DlgSampleInfo = new TDlgSampleInfo(prompts_, this);
     if (Hooks.CreateRecordDialog) Hooks.CreateRecordDialog();
     return started;
 }
