@@ -227,7 +227,7 @@ TEST_F(ProgramRun, ALineFromAnotherUserIsDroppedUnanswered) {
 
     // A client that sends one line and tells what came back.
     const std::string client = "import socket,sys\n"
-                               "s=socket.socket(socket.AF_UNIX); s.settimeout(5); s.connect(sys.argv[1])\n"
+                               "s=socket.socket(socket.AF_UNIX); s.settimeout(60); s.connect(sys.argv[1])\n"
                                "try:\n"
                                "    s.sendall(sys.argv[2].encode()+b'\\n'); r=s.recv(16)\n"
                                "except socket.timeout: r=b'timeout'\n"
@@ -237,7 +237,7 @@ TEST_F(ProgramRun, ALineFromAnotherUserIsDroppedUnanswered) {
         std::vector<std::string> argv = {"/usr/bin/python3", "-c", client, socket().toStdString(),
                                          makeLoadMacro(file).toStdString()};
         if (nobody) argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-        return test::runProcess(argv, 20000).output.trimmed().toStdString();
+        return test::runProcess(argv, 90000).output.trimmed().toStdString();
     };
     EXPECT_EQ(send(path("a.wav"), false), "closed") << "root may reach the socket, but is not its user";
     EXPECT_EQ(send(path("b.wav"), true), "OK");

@@ -131,6 +131,22 @@ protected:
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) found[id] = xdotool({"getwindowname", id});
         return found;
     }
+    // How many of the program's windows show, menus (which have no name) included.
+    int shownWindows() const {
+        return int(xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId())})
+                       .split('\n', Qt::SkipEmptyParts)
+                       .size());
+    }
+    // A menu takes the keyboard only once it shows, so each key that opens one waits for it before the next key.
+    void menuKeys(const QStringList& keys) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const int before = shownWindows();
+            xdotool({"key", keys[i]});
+            if (i + 1 == keys.size()) break;
+            ASSERT_TRUE(waitFor([&] { return shownWindows() > before; }))
+                << "a menu opens on " << keys[i].toStdString();
+        }
+    }
     // Waits for the main window alone (no dialog over it) with a title holding `part`.
     bool mainWindowAlone(const QString& part = {}) {
         return waitFor([&] {
@@ -211,7 +227,7 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     xdotool({"mousemove", "--window", main_, QString::number(width * 60 / 100), y, "mouseup", "1"});
 
     // Effects > power > volume, the left channel to 50 %.
-    xdotool({"key", "alt+p", "Right", "Return"});
+    ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+p", "Right", "Return"}));
     QString title;
     ASSERT_TRUE(dialogOpens(&title)) << "the volume dialog opens";
     EXPECT_EQ(title, "修改音量");
@@ -281,7 +297,7 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QStandardPaths::findExecutable("paplay"), {path("tone.wav")});
         ASSERT_TRUE(player.waitForStarted(10000));
-        xdotool({"key", "alt+m", "r"});
+        ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+m", "r"}));
         ASSERT_TRUE(dialogOpens(&title)) << "the recording dialog opens";
         EXPECT_EQ(title, "录音");
         const QDir temp(path("home/.cache/velmor/tmp"));
