@@ -107,6 +107,10 @@ protected:
         env.insert("XDG_RUNTIME_DIR", path("run"));
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("QT_QPA_PLATFORMTHEME");
+        // A Chinese desktop, as the program was made for: the codec dialogs follow the system language.
+        env.insert("LANG", "zh_CN.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(path(""));
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
