@@ -151,6 +151,17 @@ protected:
                 << "a menu opens on " << keys[i].toStdString();
         }
     }
+    // A key that closes a dialog back to the main window. Right after a window shows, the toolkit may still send keys
+    // to the window that had the focus before (it learns of the change late), so the key is pressed again while
+    // the dialog stays open.
+    bool closeWith(const QString& window, const QString& key) {
+        for (int tries = 0; tries < 6; ++tries) {
+            xdotool({"key", key});
+            if (waitFor([&] { return !windows().count(window); }, 10000)) return true;
+            xdotool({"windowfocus", "--sync", window});
+        }
+        return false;
+    }
     // Waits for the main window alone (no dialog over it) with a title holding `part`.
     bool mainWindowAlone(const QString& part = {}) {
         return waitFor([&] {
@@ -188,7 +199,7 @@ protected:
         ASSERT_TRUE(dialogOpens(nullptr, &options, {fileDialog})) << "the FLAC options open";
         if (!flacOptionsShot_) shoot("flac-options");
         flacOptionsShot_ = true;
-        xdotool({"key", "Return"});
+        ASSERT_TRUE(closeWith(options, "Return")) << "the FLAC options take Return";
         ASSERT_TRUE(mainWindowAlone(QFileInfo(file).fileName())) << "the document takes the new name";
     }
     std::vector<int16_t> decoded(const QString& flacFile) {
@@ -232,14 +243,14 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
 
     // Effects > power > volume, the left channel to 50 %.
     ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+p", "Right", "Return"}));
-    QString title;
-    ASSERT_TRUE(dialogOpens(&title)) << "the volume dialog opens";
+    QString title, volume;
+    ASSERT_TRUE(dialogOpens(&title, &volume)) << "the volume dialog opens";
     EXPECT_EQ(title, "修改音量");
     // Alt+N picks the left channel's percent button; the field after it takes the text, selected.
     xdotool({"key", "alt+n", "Tab"});
     xdotool({"type", "50"});
     shoot("2-volume-dialog");
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(closeWith(volume, "Return")) << "the volume dialog takes Return";
     ASSERT_TRUE(mainWindowAlone("未保存")) << "the volume changed the document";
     shoot("3-volume-done");
 
@@ -288,7 +299,7 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     xdotool({"key", "Return"});
     ASSERT_TRUE(dialogOpens(nullptr, &range, {openDialog})) << "the FLAC range to decode is asked";
     shoot("flac-decode-range");
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(closeWith(range, "Return")) << "the FLAC range takes Return";
     ASSERT_TRUE(mainWindowAlone("restored.flac")) << "the FLAC file opens again";
     shoot("5-reopened");
 
