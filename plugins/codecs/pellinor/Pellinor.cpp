@@ -146,7 +146,8 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
                 [](ToolStream, std::string_view) {}, 0, nullptr};
     const ToolOutcome outcome = runQuietTool(call, std::move(run), "正在编码");
     if (outcome.Cancelled) return prSaveCancelled;
-    if (!outcome.ok() || platform::FileSizeOf(work.WorkPath()) <= 0) return prSaveFailed;
+    // speexenc does not look at its writes: a full disk leaves a cut file and success.
+    if (!outcome.ok() || !OggStreamComplete(work.WorkPath())) return prSaveFailed;
     return work.Commit() ? prOK : prSaveFailed;
 }
 
