@@ -161,6 +161,26 @@ TEST_F(Pellinor, SavedDocumentsReopenWithTheirRateChannelsLengthAndPitch) {
     EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
 }
 
+TEST_F(Pellinor, TheProgramsOpenAndSaveFiltersOfferSpeex) {
+    for (const QString& filter : {manager.OpenFilter(), manager.SaveFilter()})
+        EXPECT_TRUE(filter.contains(QStringLiteral("Speex语音 (*.spx)")) && filter.contains(QStringLiteral("*.spx")))
+            << filter.toStdString();
+}
+
+TEST_F(Pellinor, BytesBehindADocumentsDataInItsFileAreNotEncoded) {
+    openTone(16000, 1, 16, false);
+    // A data file that could not be cut back after an edit keeps unused bytes behind the data.
+    const std::string dataFile = manager.ActiveWave()->FDataFileName;
+    writeFile(dataFile, readFile(dataFile) + std::string(32000, '\x7f'));
+    const fs::path spx = path("trimmed.spx");
+    ASSERT_TRUE(saveSpeex(spx)) << prompts.texts().join('\n').toStdString();
+    ASSERT_TRUE(manager.CloseAllFiles());
+    ASSERT_TRUE(openSpeex(spx));
+    EXPECT_NEAR(double(manager.ActiveWave()->FDataLength) / 32000, 3.0, 0.020);
+    ASSERT_TRUE(manager.CloseAllFiles());
+    EXPECT_EQ(folderNames(root / "tmp"), std::vector<std::string>{}) << "the copy goes";
+}
+
 TEST_F(Pellinor, TheDecodeDialogsChoicesReachTheDecoder) {
     const fs::path spx = speexFile("mono", 16000, 1, 1.0);
     whenModal([](QWidget* dialog) {
