@@ -257,9 +257,10 @@ TEST_F(PellinorDecoderOnly, OpensWithTheDecoderAloneAndNamesTheMissingEncoderOnS
         box = qobject_cast<QMessageBox*>(modal) ? static_cast<QMessageBox*>(modal)->text() : modal->objectName();
         static_cast<QDialog*>(modal)->accept();
     });
+    writeFile(path("out.spx"), "the user's old file");
     EXPECT_FALSE(manager.SaveFileAs(path("out.spx").string(), QString()));
     EXPECT_TRUE(box.contains(QString::fromStdString((root / "BACKEND" / "speexenc").string()))) << box.toStdString();
-    EXPECT_FALSE(fs::exists(path("out.spx")));
+    EXPECT_EQ(readFile(path("out.spx")), "the user's old file");
 }
 
 class PellinorSaveFailure : public Pellinor {
