@@ -169,12 +169,14 @@ protected:
             return found.size() == 1 && found.count(main_) && found.at(main_).contains(part);
         });
     }
-    // Waits for a window of the program besides the main one (and those in `known`) and gives it the keyboard.
-    bool dialogOpens(QString* title = nullptr, QString* window = nullptr, const QStringList& known = {}) {
+    // Waits for a window of the program besides the main one (and those in `known`), with `titled` in its title if
+    // given (a file name field's completion list is a window too), and gives it the keyboard.
+    bool dialogOpens(QString* title = nullptr, QString* window = nullptr, const QStringList& known = {},
+                     const QString& titled = {}) {
         QString id;
         const bool open = waitFor([&] {
             for (const auto& [w, name] : windows())
-                if (w != main_ && !known.contains(w)) {
+                if (w != main_ && !known.contains(w) && name.contains(titled)) {
                     id = w;
                     if (title) *title = name;
                     return true;
@@ -195,8 +197,9 @@ protected:
         ASSERT_TRUE(dialogOpens(nullptr, &fileDialog)) << "the file dialog opens";
         xdotool({"key", "Tab", "F", "shift+Tab", "ctrl+a"});
         xdotool({"type", "--delay", "20", file});
-        xdotool({"key", "Return"});
-        ASSERT_TRUE(dialogOpens(nullptr, &options, {fileDialog})) << "the FLAC options open";
+        // The first Return may only take the name from the completion list.
+        ASSERT_TRUE(closeWith(fileDialog, "Return")) << "the file dialog takes the name";
+        ASSERT_TRUE(dialogOpens(nullptr, &options, {fileDialog}, "FLAC")) << "the FLAC options open";
         if (!flacOptionsShot_) shoot("flac-options");
         flacOptionsShot_ = true;
         ASSERT_TRUE(closeWith(options, "Return")) << "the FLAC options take Return";
@@ -296,8 +299,8 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     ASSERT_TRUE(dialogOpens(nullptr, &openDialog)) << "the open dialog opens";
     xdotool({"key", "ctrl+a"});
     xdotool({"type", "--delay", "20", restored});
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(dialogOpens(nullptr, &range, {openDialog})) << "the FLAC range to decode is asked";
+    ASSERT_TRUE(closeWith(openDialog, "Return")) << "the open dialog takes the name";
+    ASSERT_TRUE(dialogOpens(nullptr, &range, {openDialog}, "FLAC")) << "the FLAC range to decode is asked";
     shoot("flac-decode-range");
     ASSERT_TRUE(closeWith(range, "Return")) << "the FLAC range takes Return";
     ASSERT_TRUE(mainWindowAlone("restored.flac")) << "the FLAC file opens again";
