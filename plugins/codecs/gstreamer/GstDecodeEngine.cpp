@@ -330,27 +330,27 @@ GstDecodeOutcome GstDecodeEngine::Decode(const GstDecodeRange& range) {
     GstBus* bus = p->bus();
     GstDecodeOutcome outcome = GstDecodeOutcome::Failed;
     for (;;) {
+        if (progress_) {
+            gint64 position = 0, duration = 0;
+            gst_element_query_position(p->pipeline, GST_FORMAT_TIME, &position);
+            int64_t stop = range.EndSecond;
+            if (range.ToEnd && gst_element_query_duration(p->pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+                stop = duration / GST_SECOND;
+            if (progress_(std::max<gint64>(position, 0) / GST_SECOND, stop)) {
+                outcome = GstDecodeOutcome::Cancelled;
+                break;
+            }
+        }
         GstMessage* message =
             gst_bus_timed_pop_filtered(bus, kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (message) {
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                error_ = errorText(message);
-            } else {
-                outcome = GstDecodeOutcome::Done;
-            }
-            gst_message_unref(message);
-            break;
+        if (!message) continue;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            error_ = errorText(message);
+        } else {
+            outcome = GstDecodeOutcome::Done;
         }
-        if (!progress_) continue;
-        gint64 position = 0, duration = 0;
-        gst_element_query_position(p->pipeline, GST_FORMAT_TIME, &position);
-        int64_t stop = range.EndSecond;
-        if (range.ToEnd && gst_element_query_duration(p->pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
-            stop = duration / GST_SECOND;
-        if (progress_(std::max<gint64>(position, 0) / GST_SECOND, stop)) {
-            outcome = GstDecodeOutcome::Cancelled;
-            break;
-        }
+        gst_message_unref(message);
+        break;
     }
     gst_object_unref(bus);
     keepFormat();
