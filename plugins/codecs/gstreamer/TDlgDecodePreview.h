@@ -72,13 +72,14 @@ public:
     void ButtonDecodeClick();
     void ButtonCancelClick();
     void TimerTimer();
+    // Cancel and the window's close: the cancel flag, the preview stopped.
+    void reject() override;
 
 protected:
     // The preview as the plug-in starts it (a video plug-in adds its picture); true when it runs.
     virtual bool StartPreview(int64_t startSecond);
     // Where a plug-in puts its own controls, above the buttons.
     QVBoxLayout* ExtrasLayout() const { return extras_; }
-    void reject() override;
 
     GstDecodeEngine& FEngine;
     QSlider* TrackBarDuration;
