@@ -2,6 +2,7 @@
 
 #include "CodecData.h"
 #include "CodecLanguage.h"
+#include "IniFile.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
 #include "RiffInfoTable.h"
@@ -12,6 +13,7 @@
 
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace velmor::corvand {
@@ -85,6 +87,12 @@ int32_t OpenMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     }
     decoder.SetSourceFile(source);
     decoder.SetDumpFile(dataFile);
+    // The preview's sink: VELMOR_AUDIO_SINK, else the options file's, else GStreamer's automatic choice.
+    if (!std::getenv("VELMOR_AUDIO_SINK")) {
+        const IniFile options(codecs::CodecOptionsFile(call.Resource.HostExeName, "CORVAND.INI").toStdString());
+        if (const std::string sink = options.readString("Preview", "AudioSink", ""); !sink.empty())
+            decoder.SetPreviewSink(sink);
+    }
     int64_t rangeLength = 0;
     bool toEnd = true;
     {

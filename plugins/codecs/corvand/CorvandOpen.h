@@ -5,7 +5,9 @@
 // Rules: a file whose header cannot be found (after the reader's box), GStreamer or Kestrin.so that cannot start, and
 // a failed decode give 6; the dialog's Cancel gives 8. A cancel in the progress window keeps what was decoded. The
 // document's format is what the dump sink negotiated (the header's, which the decode forces). The lines carry the
-// tag's own fields, empty without a tag. On any result but 0 no data file is left.
+// tag's own fields, empty without a tag. On any result but 0 no data file is left. The preview plays on the sink
+// VELMOR_AUDIO_SINK names (a GStreamer description), else on the one of AudioSink in section [Preview] of
+// CORVAND.INI, else on autoaudiosink.
 
 #include "CodecCall.h"
 
