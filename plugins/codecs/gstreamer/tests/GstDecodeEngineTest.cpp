@@ -116,6 +116,18 @@ TEST_F(Engine, ProbeReportsTheSoundAndItsLength) {
     EXPECT_FALSE(fs::exists(folder / "dump.raw")) << "a probe writes nothing";
 }
 
+TEST_F(Engine, AVideoWithoutSoundIsReadButCannotBeDecoded) {
+    if (!MissingGstElements({"jpegenc", "avimux"}).empty()) GTEST_SKIP() << "jpegenc or avimux is missing";
+    ASSERT_TRUE(GstLaunch({"videotestsrc", "num-buffers=10", "!", "video/x-raw,width=64,height=48", "!", "jpegenc", "!",
+                           "avimux", "!", "filesink", "location=" + folder.str("silent.avi")}));
+    engine.SetSourceFile(folder.str("silent.avi"));
+    GstStreamInfo info;
+    ASSERT_TRUE(engine.Probe(info)) << engine.LastError();
+    EXPECT_FALSE(info.HasAudio);
+    EXPECT_TRUE(info.HasVideo);
+    EXPECT_EQ(engine.Decode({0, 0, true}), GstDecodeOutcome::Failed);
+}
+
 TEST_F(Engine, PreviewRunsToItsEndOnAFakesinkAndASinkThatCannotStartFails) {
     ASSERT_TRUE(MakeMp3(folder / "short.mp3", 44100, 2, 1.5));
     engine.SetSourceFile(folder.str("short.mp3"));
