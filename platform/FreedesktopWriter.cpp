@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -67,6 +69,10 @@ QStringList searchFolders(const char* variable, const QString& fallback) {
 } // namespace
 
 QString desktopExecArgument(const QString& argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool plain = !argument.isEmpty() && std::none_of(argument.begin(), argument.end(),
+                                                            [](QChar c) { return reserved.contains(c); });
+    if (plain) return QString(argument).replace(u'%', QStringLiteral("%%"));
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';

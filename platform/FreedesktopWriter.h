@@ -16,8 +16,9 @@
 
 namespace platform {
 
-// One argument of an Exec line as the Desktop Entry rules want it: always in double quotes, with `"`, `` ` ``, `$` and
-// `\` escaped inside and `%` doubled. The result is an Exec argument before the string escaping of the file.
+// One argument of an Exec line as the Desktop Entry rules want it: `%` doubled, and in double quotes, with `"`, `` ` ``,
+// `$` and `\` escaped inside, when it holds a reserved character (space, quotes, `$`, ...). Plain paths stay unquoted,
+// which simple readers of Exec (xdg-utils) need. The result comes before the string escaping of the file.
 QString desktopExecArgument(const QString& argument);
 // A string value for a desktop entry file: backslash, line breaks and tabs escaped.
 QString desktopStringValue(const QString& value);

@@ -133,7 +133,8 @@ bool CreateShortcut(const QString& Target, const QString& Arguments, const QStri
     QString exec = desktopExecArgument(Target);
     if (!Arguments.isEmpty()) exec += u' ' + Arguments;
     platform::DesktopEntry e = entry(QFileInfo(name).completeBaseName(), exec, "audio-x-generic");
-    if (!Description.isEmpty()) e.set("Comment", desktopStringValue(Description));
+    if (!Description.isEmpty() && Description != QFileInfo(name).completeBaseName())
+        e.set("Comment", desktopStringValue(Description));
     if (!WorkingDir.isEmpty()) e.set("Path", desktopStringValue(WorkingDir));
     e.set(kOwnMark, "true");
     return platform::writeDesktopEntry(path, e, true);
