@@ -150,6 +150,7 @@ void TDialogInstall::FormShow() {
     PageControlInstall->setCurrentWidget(TabSheetLicense);
     OldVersion.clear();
     CheckBoxAgreeClick();
+    CheckBoxAgree->setFocus();
     QStringList lines;
     if (ConvertHTMLFile(source_ + QStringLiteral("/license.html"), lines, 60, 70))
         MemoLicense->setPlainText(lines.join(u'\n'));
@@ -165,6 +166,8 @@ void TDialogInstall::ButtonNextToLocationClick() {
     PageControlInstall->tabBar()->setTabVisible(0, false);
     PageControlInstall->tabBar()->setTabVisible(1, true);
     PageControlInstall->setCurrentWidget(TabSheetLocation);
+    ButtonInstall->setDefault(true);
+    EditInstallPath->setFocus();
 }
 
 void TDialogInstall::ButtonCancelInstallClick() {
