@@ -182,6 +182,19 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
     ASSERT_TRUE(program_.waitForFinished(60000));
     EXPECT_TRUE(QFileInfo::exists(target() + "/velmor"));
 
+    // Installed where it runs: the main window, after the first run's folder question; Help > About shows the splash
+    // library's about box.
+    start(target() + "/velmor", {});
+    answerBox("请选择临时文件夹");
+    ASSERT_FALSE(focus("Velmor 2.0.0.5 正式版").isEmpty()) << "the installed program runs";
+    xdotool({"key", "alt+h", "a"});
+    ASSERT_FALSE(focus("关于").isEmpty()) << "Help > About";
+    shoot("about-box");
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return windowNamed("关于").isEmpty(); }));
+    program_.terminate();
+    ASSERT_TRUE(program_.waitForFinished(30000));
+
     // A copy elsewhere is not installed where it runs: setup comes first, as the only window.
     const QString copy = home_.path("copy");
     QDir().mkpath(copy);
