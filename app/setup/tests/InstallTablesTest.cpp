@@ -1,9 +1,10 @@
 // The install's file work as tables: the licence page as text, the old settings merged into the new ones, the sweep of
-// known files, the version note read as data, versions compared as numbers, and the manifests.
+// known files, the version note read as data, versions compared as numbers, the manifests and the uninstall's files.
 
 #include "HtmlToText.h"
 #include "IniFile.h"
 #include "InstallFiles.h"
+#include "TDialogUninstall.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -177,4 +179,33 @@ TEST(InstallManifests, AManifestThatClimbsOutIsRefusedAndMovesKeepLinksAsLinks) 
     fs::remove(t / "mine.txt");
     removeInstalledFiles(q(t), {});
     EXPECT_FALSE(fs::exists(t));
+}
+
+TEST(UninstallFiles, InstalledAndSettingsFilesGoAndTheFolderWithThemUnlessAUsersFileIsLeft) {
+    for (const bool usersFile : {true, false}) {
+        test::TestFolder folder;
+        const fs::path p = folder / "Velmor";
+        for (const char* file : {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so", "PlugIn/QuilletHelp/1.html",
+                                 "velmor.ini", "FAVORITE.INI", "PlugIn/VelmorFilter1.ini"})
+            put(p / file, "x");
+        fs::create_directories(p / "BACKEND");
+        fs::create_symlink("/usr/bin/true", p / "BACKEND/flac");
+        ASSERT_TRUE(writeManifest(q(p / kInstallManifestName), {"velmor", "license.html", "Help/0.html",
+                                                                 "PlugIn/Quillet.so", "PlugIn/QuilletHelp/1.html",
+                                                                 "BACKEND/flac"}));
+        put(p / "COPYING", "not ours: no install listed it");
+        if (usersFile) put(p / "PlugIn/mine.txt", "mine");
+        uninstallFiles(q(p), nullptr);
+        if (usersFile) {
+            std::vector<std::string> left;
+            for (const auto& e : fs::recursive_directory_iterator(p)) left.push_back(fs::relative(e.path(), p).string());
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{"COPYING", "PlugIn", "PlugIn/mine.txt"}));
+        } else {
+            fs::remove(p / "COPYING");
+            uninstallFiles(q(p), nullptr);
+            EXPECT_FALSE(fs::exists(p));
+        }
+        EXPECT_TRUE(fs::exists("/usr/bin/true"));
+    }
 }
