@@ -3,7 +3,10 @@
 
 extern "C" {
 extern const VlmVersionNote vlmProgramVersionNote;
-__attribute__((section(".note.velmor.version"), used, aligned(4))) const VlmVersionNote vlmProgramVersionNote = {
-    kVlmVersionNoteNameSize, kVlmVersionNoteDescSize, kVlmVersionNoteType, {'V', 'e', 'l', 'm', 'o', 'r', 0, 0},
-    {2, 0, 0, 5}};
+__attribute__((section(".note.velmor.version"), used, aligned(4)))
+const VlmVersionNote vlmProgramVersionNote = {kVlmVersionNoteNameSize,
+                                              kVlmVersionNoteDescSize,
+                                              kVlmVersionNoteType,
+                                              {'V', 'e', 'l', 'm', 'o', 'r', 0, 0},
+                                              {2, 0, 0, 5}};
 }

@@ -64,7 +64,8 @@ int runSetupRunMode(TOptions& options, QtPrompts& prompts, const CommandLine& li
         TDialogUninstall dialog(prompts, program, &progress);
         return runOnlyDialog(dialog, prompts);
     }
-    case RunMode::Normal: break;
+    case RunMode::Normal:
+        break;
     }
     // A program not installed where it runs is set up first and then starts again, without this start's files.
     TDialogSetup dialog(prompts, options, program, false);

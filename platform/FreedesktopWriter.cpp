@@ -70,8 +70,8 @@ QStringList searchFolders(const char* variable, const QString& fallback) {
 
 QString desktopExecArgument(const QString& argument) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool plain = !argument.isEmpty() && std::none_of(argument.begin(), argument.end(),
-                                                            [](QChar c) { return reserved.contains(c); });
+    const bool plain = !argument.isEmpty() &&
+                       std::none_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
     if (plain) return QString(argument).replace(u'%', QStringLiteral("%%"));
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
@@ -114,8 +114,8 @@ bool writeTextFile(const QString& path, const QString& text) {
 
 bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, bool executable) {
     if (!writeTextFile(path, entry.text())) return false;
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QFileDevice::Permissions run = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return QFile::setPermissions(path, executable ? readable | run : readable);
 }
@@ -295,7 +295,8 @@ void refreshDesktopDatabases(const QString& dataHome, bool mimeChanged) {
         if (process.waitForStarted()) process.waitForFinished(120000);
     };
     const QString applications = dataHome + QStringLiteral("/applications");
-    if (QFileInfo(applications).isDir()) run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applications});
+    if (QFileInfo(applications).isDir())
+        run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applications});
     const QString mime = dataHome + QStringLiteral("/mime");
     if (mimeChanged && QFileInfo(mime + QStringLiteral("/packages")).isDir())
         run(QStringLiteral("update-mime-database"), {mime});

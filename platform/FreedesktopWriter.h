@@ -16,7 +16,8 @@
 
 namespace platform {
 
-// One argument of an Exec line as the Desktop Entry rules want it: `%` doubled, and in double quotes, with `"`, `` ` ``,
+// One argument of an Exec line as the Desktop Entry rules want it: `%` doubled, and in double quotes, with `"`, `` `
+// ``,
 // `$` and `\` escaped inside, when it holds a reserved character (space, quotes, `$`, ...). Plain paths stay unquoted,
 // which simple readers of Exec (xdg-utils) need. The result comes before the string escaping of the file.
 QString desktopExecArgument(const QString& argument);

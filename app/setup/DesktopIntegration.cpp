@@ -21,10 +21,10 @@ constexpr const char* kMenuSlug = "velmor-2.0.0.5";
 constexpr const char* kOwnMark = "X-Velmor-Installed";
 
 // The groups of older releases, by the names they were made under.
-const char* const kOldGroups[] = {"Velmor 1",     "Velmor 1.1",         "Velmor 1.2",         "Velmor 1.21",
-                                  "Velmor 1.3",   "Velmor 1.4",         "Velmor 1.5",         "Velmor 1.55",
-                                  "Velmor 1.60",  "Velmor 1.70",        "Velmor 1.80",        "Velmor 1.90 Beta 1",
-                                  "Velmor 1.90 Beta 2", "Velmor 1.90",  "Velmor 2.0.0.2",     "Velmor 2.0.0.3"};
+const char* const kOldGroups[] = {"Velmor 1",           "Velmor 1.1",  "Velmor 1.2",     "Velmor 1.21",
+                                  "Velmor 1.3",         "Velmor 1.4",  "Velmor 1.5",     "Velmor 1.55",
+                                  "Velmor 1.60",        "Velmor 1.70", "Velmor 1.80",    "Velmor 1.90 Beta 1",
+                                  "Velmor 1.90 Beta 2", "Velmor 1.90", "Velmor 2.0.0.2", "Velmor 2.0.0.3"};
 
 struct PageItem {
     const char* file;  // desktop file
@@ -69,8 +69,7 @@ QStringList mimeTypesFromEntry(const QString& path) {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("MimeType=")))
-            return line.mid(9).split(u';', Qt::SkipEmptyParts);
+        if (line.startsWith(QLatin1String("MimeType="))) return line.mid(9).split(u';', Qt::SkipEmptyParts);
     }
     return {};
 }
@@ -108,19 +107,44 @@ bool CreateShortcut(const QString& Target, const QString& Arguments, const QStri
                     const QString& Description, const QString& LinkName, const TShellFolderInfo& folders) {
     QString folder;
     switch (FolderKind) {
-    case 1: folder = folders.Desktop; break;
-    case 2: folder = folders.Favorites; break;
-    case 3: folder = folders.Fonts; break;
-    case 4: folder = folders.NetHood; break;
-    case 5: folder = folders.Personal; break;
-    case 6: folder = folders.Programs; break;
-    case 7: folder = folders.Recent; break;
-    case 8: folder = folders.SendTo; break;
-    case 9: folder = folders.StartMenu; break;
-    case 10: folder = folders.Startup; break;
-    case 11: folder = folders.Templates; break;
-    case 12: folder = folders.QuickLaunch; break;
-    default: break;
+    case 1:
+        folder = folders.Desktop;
+        break;
+    case 2:
+        folder = folders.Favorites;
+        break;
+    case 3:
+        folder = folders.Fonts;
+        break;
+    case 4:
+        folder = folders.NetHood;
+        break;
+    case 5:
+        folder = folders.Personal;
+        break;
+    case 6:
+        folder = folders.Programs;
+        break;
+    case 7:
+        folder = folders.Recent;
+        break;
+    case 8:
+        folder = folders.SendTo;
+        break;
+    case 9:
+        folder = folders.StartMenu;
+        break;
+    case 10:
+        folder = folders.Startup;
+        break;
+    case 11:
+        folder = folders.Templates;
+        break;
+    case 12:
+        folder = folders.QuickLaunch;
+        break;
+    default:
+        break;
     }
     const bool inFolder = FolderKind >= 1 && FolderKind <= 12;
     if (inFolder && folder.isEmpty()) return false;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 #include <algorithm>
 
 namespace velmor {
@@ -81,14 +80,48 @@ bool safeRelative(const QString& path) {
 } // namespace
 
 const QStringList& knownFileNames() {
-    static const QStringList names{
-        "velmor",       "velmor.manifest", "velmor.installed", "SPLASH.so",        "Kestrin.so",   "addtomaillist.html",
-        "faq.html",     "FAVORITE.INI",    "license.html",     "readme.html",      "tutorial.pdf", "update.ini",
-        "Urls.html",    "VELMOR.INI",      "Tessaly.so",       "VelmorConvert.ini", "Quillet.so",  "VelmorFilter1.ini",
-        "AMBREL.INI",   "Ambrel.so",       "MIRROW.INI",       "Mirrow.so",        "CORVAND.INI",  "Corvand.so",
-        "BRANNOCK.INI", "Brannock.so",     "PELLINOR.INI",     "Pellinor.so",      "SELVANE.INI",  "Selvane.so",
-        "Caddow.ini",   "Caddow.so",       "Ostrane.ini",      "Ostrane.so",       "WavIO.so",     "Faunell.so",
-        "flac",         "metaflac",        "mpcdec",           "mpcenc",           "speexdec",     "speexenc"};
+    static const QStringList names{"velmor",
+                                   "velmor.manifest",
+                                   "velmor.installed",
+                                   "SPLASH.so",
+                                   "Kestrin.so",
+                                   "addtomaillist.html",
+                                   "faq.html",
+                                   "FAVORITE.INI",
+                                   "license.html",
+                                   "readme.html",
+                                   "tutorial.pdf",
+                                   "update.ini",
+                                   "Urls.html",
+                                   "VELMOR.INI",
+                                   "Tessaly.so",
+                                   "VelmorConvert.ini",
+                                   "Quillet.so",
+                                   "VelmorFilter1.ini",
+                                   "AMBREL.INI",
+                                   "Ambrel.so",
+                                   "MIRROW.INI",
+                                   "Mirrow.so",
+                                   "CORVAND.INI",
+                                   "Corvand.so",
+                                   "BRANNOCK.INI",
+                                   "Brannock.so",
+                                   "PELLINOR.INI",
+                                   "Pellinor.so",
+                                   "SELVANE.INI",
+                                   "Selvane.so",
+                                   "Caddow.ini",
+                                   "Caddow.so",
+                                   "Ostrane.ini",
+                                   "Ostrane.so",
+                                   "WavIO.so",
+                                   "Faunell.so",
+                                   "flac",
+                                   "metaflac",
+                                   "mpcdec",
+                                   "mpcenc",
+                                   "speexdec",
+                                   "speexenc"};
     return names;
 }
 
@@ -156,8 +189,8 @@ void MergeSettings(const QString& sourceFolder, const QString& oldVersion) {
         if (name.startsWith(u'_') && name.toUpper().endsWith(".INI") && !QFileInfo(path).isSymLink())
             collected.append(path);
     }
-    static const QStringList plugIns{"MIRROW.INI",    "BRANNOCK.INI",      "PELLINOR.INI",     "CORVAND.INI",
-                                     "SELVANE.INI",   "VELMORCONVERT.INI", "VELMORFILTER1.INI"};
+    static const QStringList plugIns{"MIRROW.INI",  "BRANNOCK.INI",      "PELLINOR.INI",     "CORVAND.INI",
+                                     "SELVANE.INI", "VELMORCONVERT.INI", "VELMORFILTER1.INI"};
     for (const QString& oldPath : collected) {
         const QFileInfo info(oldPath);
         const QString name = info.fileName().mid(1).toUpper();

@@ -30,10 +30,10 @@ namespace velmor {
 
 namespace {
 
-const QString kPlugIn = QString::fromLatin1(ProgramPaths::kPlugInFolderName.data(),
-                                            qsizetype(ProgramPaths::kPlugInFolderName.size()));
-const QString kBackend = QString::fromLatin1(ProgramPaths::kBackendFolderName.data(),
-                                             qsizetype(ProgramPaths::kBackendFolderName.size()));
+const QString kPlugIn =
+    QString::fromLatin1(ProgramPaths::kPlugInFolderName.data(), qsizetype(ProgramPaths::kPlugInFolderName.size()));
+const QString kBackend =
+    QString::fromLatin1(ProgramPaths::kBackendFolderName.data(), qsizetype(ProgramPaths::kBackendFolderName.size()));
 
 QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -91,7 +91,8 @@ TDialogInstall::TDialogInstall(Prompts& prompts, QString sourceFolder, ProgressW
     QFont font = MemoLicense->font();
     font.setPixelSize(14);
     MemoLicense->setFont(font);
-    CheckBoxAgree = new QCheckBox(QStringLiteral("我已经详细阅读以上用户协议内容，同意并遵守该协议的内容。"), TabSheetLicense);
+    CheckBoxAgree =
+        new QCheckBox(QStringLiteral("我已经详细阅读以上用户协议内容，同意并遵守该协议的内容。"), TabSheetLicense);
     CheckBoxAgree->setObjectName("CheckBoxAgree");
     ButtonNextToLocation = button("ButtonNextToLocation", QStringLiteral("下一步>>"), TabSheetLicense);
     ButtonCancelInstall = button("ButtonCancelInstall", QStringLiteral("取消安装"), TabSheetLicense);
@@ -115,10 +116,10 @@ TDialogInstall::TDialogInstall(Prompts& prompts, QString sourceFolder, ProgressW
     MemoLocation = new QPlainTextEdit(TabSheetLocation);
     MemoLocation->setObjectName("MemoLocation");
     MemoLocation->setReadOnly(true);
-    MemoLocation->setPlainText(
-        QStringLiteral("请选择Velmor的安装位置，建议按照默认位置安装。如需改变，可点击“浏览”按钮选择新的安装位置。\n\n"
-                       "注意：若已安装的Velmor版本号小于1.70（不包含1.70），则所有的设定将不会被保留。如果您曾经修改了"
-                       "Velmor的设置或者添加了自己的预设，你应在安装本版本之前先将相关的修改记录下来并在安装后重新设置。"));
+    MemoLocation->setPlainText(QStringLiteral(
+        "请选择Velmor的安装位置，建议按照默认位置安装。如需改变，可点击“浏览”按钮选择新的安装位置。\n\n"
+        "注意：若已安装的Velmor版本号小于1.70（不包含1.70），则所有的设定将不会被保留。如果您曾经修改了"
+        "Velmor的设置或者添加了自己的预设，你应在安装本版本之前先将相关的修改记录下来并在安装后重新设置。"));
     auto* location = new QVBoxLayout(TabSheetLocation);
     auto* path = new QHBoxLayout;
     path->addWidget(LabelInstallPath);
@@ -138,8 +139,7 @@ TDialogInstall::TDialogInstall(Prompts& prompts, QString sourceFolder, ProgressW
     connect(ButtonNextToLocation, &QPushButton::clicked, this, &TDialogInstall::ButtonNextToLocationClick);
     connect(ButtonCancelInstall, &QPushButton::clicked, this, &TDialogInstall::ButtonCancelInstallClick);
     connect(ButtonCancelInstall2, &QPushButton::clicked, this, &TDialogInstall::ButtonCancelInstallClick);
-    connect(ButtonBrowseForInstallPath, &QPushButton::clicked, this,
-            &TDialogInstall::ButtonBrowseForInstallPathClick);
+    connect(ButtonBrowseForInstallPath, &QPushButton::clicked, this, &TDialogInstall::ButtonBrowseForInstallPathClick);
     connect(ButtonInstall, &QPushButton::clicked, this, &TDialogInstall::ButtonInstallClick);
     FormShow();
 }
@@ -210,7 +210,8 @@ bool TDialogInstall::installRun(const QString& target) {
     GetFileVersionText(target + u'/' + QLatin1String(kProgramFileName), OldVersion);
     // Only an empty folder or an installation of ours may be filled.
     const QDir targetDir(target);
-    if (targetDir.exists() && !targetDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
+    if (targetDir.exists() &&
+        !targetDir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) &&
         OldVersion.isEmpty()) {
         prompts_.message(error, QStringLiteral("该文件夹不是空的，也不是Velmor的安装位置，请选择空文件夹。"),
                          PromptIcon::Error);

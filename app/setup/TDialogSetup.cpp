@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace velmor {
 
 namespace {
@@ -116,7 +115,8 @@ TDialogSetup::TDialogSetup(Prompts& prompts, TOptions& options, QString programF
     GroupBoxFileTypeSettings->setObjectName("GroupBoxFileTypeSettings");
     CheckListBoxRightKeyMenuTypes =
         checkList("CheckListBoxRightKeyMenuTypes", kRightKeyTypes, 6, GroupBoxFileTypeSettings);
-    CheckListBoxDirectActionTypes = checkList("CheckListBoxDirectActionTypes", kDirectTypes, 4, GroupBoxFileTypeSettings);
+    CheckListBoxDirectActionTypes =
+        checkList("CheckListBoxDirectActionTypes", kDirectTypes, 4, GroupBoxFileTypeSettings);
     ButtonMoveToRightKeyMenu = button("ButtonMoveToRightKeyMenu", "<<", GroupBoxFileTypeSettings);
     ButtonMoveToDirectAction = button("ButtonMoveToDirectAction", ">>", GroupBoxFileTypeSettings);
     MemoDesc = new QPlainTextEdit(GroupBoxFileTypeSettings);
@@ -136,8 +136,8 @@ TDialogSetup::TDialogSetup(Prompts& prompts, TOptions& options, QString programF
     types->addWidget(CheckListBoxDirectActionTypes, 1, 2);
     types->addWidget(new QLabel(QStringLiteral("文件类型说明："), GroupBoxFileTypeSettings), 2, 0, 1, 3);
     types->addWidget(MemoDesc, 3, 0, 1, 3);
-    types->addWidget(new QLabel(QStringLiteral("注：若文件类型未定义则自动直接关联。"), GroupBoxFileTypeSettings), 4,
-                     0, 1, 3);
+    types->addWidget(new QLabel(QStringLiteral("注：若文件类型未定义则自动直接关联。"), GroupBoxFileTypeSettings), 4, 0,
+                     1, 3);
 
     auto* wmfBox = new QGroupBox(this);
     CheckBoxInstallWMF = checkBox("CheckBoxInstallWMF", "微软Windows Media支持", wmfBox);

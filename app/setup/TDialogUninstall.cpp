@@ -21,8 +21,8 @@ namespace velmor {
 
 void uninstallFiles(const QString& folder, const std::function<void(int)>& step) {
     const QStringList installed = readManifest(folder + u'/' + QLatin1String(kInstallManifestName));
-    const QString plugIn = QString::fromLatin1(ProgramPaths::kPlugInFolderName.data(),
-                                               qsizetype(ProgramPaths::kPlugInFolderName.size()));
+    const QString plugIn =
+        QString::fromLatin1(ProgramPaths::kPlugInFolderName.data(), qsizetype(ProgramPaths::kPlugInFolderName.size()));
     const QString backend = QString::fromLatin1(ProgramPaths::kBackendFolderName.data(),
                                                 qsizetype(ProgramPaths::kBackendFolderName.size()));
     // Settings by their known names; program files only where the install manifest lists them.

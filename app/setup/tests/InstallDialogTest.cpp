@@ -84,8 +84,7 @@ TEST(InstallDialog, AnOlderInstallIsReplacedWithItsSettingsKeptAndAForeignFolder
         InstallRun refused(QString::fromStdString(src.string()));
         refused.dialog.CheckBoxAgree->setChecked(true);
         refused.dialog.ButtonInstallClick();
-        EXPECT_EQ(refused.prompts.texts(),
-                  QStringList{"该文件夹不是空的，也不是Velmor的安装位置，请选择空文件夹。"});
+        EXPECT_EQ(refused.prompts.texts(), QStringList{"该文件夹不是空的，也不是Velmor的安装位置，请选择空文件夹。"});
         EXPECT_FALSE(refused.terminated);
         EXPECT_TRUE(fs::exists(src / "velmor"));
     }
@@ -93,7 +92,8 @@ TEST(InstallDialog, AnOlderInstallIsReplacedWithItsSettingsKeptAndAForeignFolder
     // An older install: our program (with its version note), its manifest, settings.
     fs::copy_file(fs::path(std::getenv("VELMOR_BIN_DIR")) / "velmor", target / "velmor");
     put(target / "PlugIn/Old.so", "old");
-    ASSERT_TRUE(writeManifest(QString::fromStdString((target / kInstallManifestName).string()), {"velmor", "PlugIn/Old.so"}));
+    ASSERT_TRUE(
+        writeManifest(QString::fromStdString((target / kInstallManifestName).string()), {"velmor", "PlugIn/Old.so"}));
     put(target / "velmor.ini", "[General]\nDisplayPath=1\n[CurrentVersion]\nx=1\n");
     put(target / "FAVORITE.INI", "[Favorite]\n0=/old\n");
     InstallRun run(QString::fromStdString(src.string()));

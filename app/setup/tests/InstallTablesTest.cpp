@@ -128,7 +128,8 @@ TEST(DeleteKnownFiles, KnownNamesInAnyCaseGoSettingsMoveAndOnlyWhatTheOldManifes
     fs::create_symlink("/usr/bin/true", t / "flac");
     std::vector<int> steps;
     const QSet<QString> listed{"velmor", "readme.HTML", "flac"};
-    DeleteKnownFiles(q(t), q(s) + "/_", true, [&](int position) { steps.push_back(position); }, &listed);
+    DeleteKnownFiles(
+        q(t), q(s) + "/_", true, [&](int position) { steps.push_back(position); }, &listed);
     EXPECT_FALSE(fs::exists(t / "readme.HTML"));
     EXPECT_FALSE(fs::exists(t / "velmor"));
     EXPECT_FALSE(fs::is_symlink(t / "flac"));
@@ -185,20 +186,21 @@ TEST(UninstallFiles, InstalledAndSettingsFilesGoAndTheFolderWithThemUnlessAUsers
     for (const bool usersFile : {true, false}) {
         test::TestFolder folder;
         const fs::path p = folder / "Velmor";
-        for (const char* file : {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so", "PlugIn/QuilletHelp/1.html",
-                                 "velmor.ini", "FAVORITE.INI", "PlugIn/VelmorFilter1.ini"})
+        for (const char* file : {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so",
+                                 "PlugIn/QuilletHelp/1.html", "velmor.ini", "FAVORITE.INI", "PlugIn/VelmorFilter1.ini"})
             put(p / file, "x");
         fs::create_directories(p / "BACKEND");
         fs::create_symlink("/usr/bin/true", p / "BACKEND/flac");
-        ASSERT_TRUE(writeManifest(q(p / kInstallManifestName), {"velmor", "license.html", "Help/0.html",
-                                                                 "PlugIn/Quillet.so", "PlugIn/QuilletHelp/1.html",
-                                                                 "BACKEND/flac"}));
+        ASSERT_TRUE(
+            writeManifest(q(p / kInstallManifestName), {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so",
+                                                        "PlugIn/QuilletHelp/1.html", "BACKEND/flac"}));
         put(p / "COPYING", "not ours: no install listed it");
         if (usersFile) put(p / "PlugIn/mine.txt", "mine");
         uninstallFiles(q(p), nullptr);
         if (usersFile) {
             std::vector<std::string> left;
-            for (const auto& e : fs::recursive_directory_iterator(p)) left.push_back(fs::relative(e.path(), p).string());
+            for (const auto& e : fs::recursive_directory_iterator(p))
+                left.push_back(fs::relative(e.path(), p).string());
             std::sort(left.begin(), left.end());
             EXPECT_EQ(left, (std::vector<std::string>{"COPYING", "PlugIn", "PlugIn/mine.txt"}));
         } else {

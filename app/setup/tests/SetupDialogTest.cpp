@@ -1,7 +1,7 @@
 // The setup dialog offscreen in a home of its own, its files checked by the desktop's own tools: desktop-file-validate,
-// xdg-mime and gio for the associations, gio info for the own types, xmllint for the menu and MIME files, gio launch for
-// the program entry. Then the chain's rules: a failed step stops the rest, the lists keep check marks, the forced and
-// the "/Setup" mode, the decoding element's registration.
+// xdg-mime and gio for the associations, gio info for the own types, xmllint for the menu and MIME files, gio launch
+// for the program entry. Then the chain's rules: a failed step stops the rest, the lists keep check marks, the forced
+// and the "/Setup" mode, the decoding element's registration.
 
 #include "DesktopIntegration.h"
 #include "FreedesktopWriter.h"
@@ -125,7 +125,8 @@ TEST_P(FullSetup, EveryFileIsValidAndTheDesktopToolsSeeTheAssociations) {
         EXPECT_TRUE(velmor::test::run({"xmllint", "--noout", xml.toStdString()}));
     }
     EXPECT_EQ(QFileInfo(home.path("home/.local/bin/velmor")).symLinkTarget(), home.exe());
-    EXPECT_TRUE(readText(home.path("data/velmor/install.ini")).contains("UninstallString=" + home.exe() + " /Uninstall"));
+    EXPECT_TRUE(
+        readText(home.path("data/velmor/install.ini")).contains("UninstallString=" + home.exe() + " /Uninstall"));
     EXPECT_TRUE(s.options.Installed);
     EXPECT_TRUE(s.options.FirstRun);
     EXPECT_EQ(s.options.InstallLocation, QFileInfo(home.programFolder()).canonicalFilePath());
@@ -148,14 +149,13 @@ TEST_P(FullSetup, EveryFileIsValidAndTheDesktopToolsSeeTheAssociations) {
     EXPECT_TRUE(mpeg.section("Registered applications:", 1).contains("velmor.desktop")) << mpeg.toStdString();
     // The program entry starts the program with a file whose name holds spaces, intact.
     const QString file = home.path("a b 'c'.wav");
-    ASSERT_TRUE(velmor::test::run({"gio", "launch", (home.applications() + "/velmor.desktop").toStdString(),
-                                   file.toStdString()}));
+    ASSERT_TRUE(velmor::test::run(
+        {"gio", "launch", (home.applications() + "/velmor.desktop").toStdString(), file.toStdString()}));
     ASSERT_TRUE(waitForFile(home.path("launched.txt")));
     EXPECT_EQ(readText(home.path("launched.txt")), file + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FullSetup,
-                         ::testing::Values("prog", "my prog \"q\" $HOME `x`", "100% \"q\" $x"));
+INSTANTIATE_TEST_SUITE_P(Folders, FullSetup, ::testing::Values("prog", "my prog \"q\" $HOME `x`", "100% \"q\" $x"));
 
 TEST(SetupChain, AFailedStepStopsTheRestAndTheProgramCountsAsInstalledAllTheSame) {
     const SetupHome home;

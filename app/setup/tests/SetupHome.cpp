@@ -40,8 +40,8 @@ SetupHome::SetupHome(const std::string& programFolderName) : programFolder_(prog
     for (const char* other : {"other", "old"}) {
         const std::string type = std::string(other) == "other" ? "audio/mpeg" : "audio/x-wav";
         write(t / "data/applications" / (std::string(other) + ".desktop"),
-              "[Desktop Entry]\nType=Application\nName=" + std::string(other) + "\nExec=/bin/true %F\nMimeType=" + type +
-                  ";\n");
+              "[Desktop Entry]\nType=Application\nName=" + std::string(other) +
+                  "\nExec=/bin/true %F\nMimeType=" + type + ";\n");
     }
     seeded_ = "[Default Applications]\naudio/mpeg=other.desktop;\naudio/x-wav=old.desktop;\n";
     write(t / "config/mimeapps.list", seeded_.toStdString());

@@ -89,13 +89,14 @@ protected:
             fs::copy_file(fs::path(std::getenv("VELMOR_TEST_BIN_DIR")) / "setup-fixtures/KestrinZero.so",
                           delivery() / "Kestrin.so");
             delivered.append("Kestrin.so");
-            ASSERT_TRUE(writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));
+            ASSERT_TRUE(
+                writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));
         }
         delivered_ = delivered;
         // xdg-open records what it was asked to open.
         fs::create_directories(home_.root() / "stubs");
-        std::ofstream(home_.root() / "stubs/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" +
-                                                             home_.path("opened.txt").toStdString() + "\"\n";
+        std::ofstream(home_.root() / "stubs/xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() + "\"\n";
         fs::permissions(home_.root() / "stubs/xdg-open", fs::perms(0755));
     }
 

@@ -44,10 +44,10 @@ protected:
         fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
         // Documents of 256 KB and more live in temporary files, so an open document shows in the folder.
         // Installed where it runs, so no setup comes first.
-        std::ofstream(folder / "bin/velmor.ini") << "[General]\nFirstRun=0\nKeepRecentFiles=1\nInstalled=1\n"
-                                                    "InstallLocation="
-                                                 << fs::canonical(folder / "bin").string()
-                                                 << "\n[Disk]\nThresholdOfMemoryOrDisk=256\n";
+        std::ofstream(folder / "bin/velmor.ini")
+            << "[General]\nFirstRun=0\nKeepRecentFiles=1\nInstalled=1\n"
+               "InstallLocation="
+            << fs::canonical(folder / "bin").string() << "\n[Disk]\nThresholdOfMemoryOrDisk=256\n";
         for (const char* name : {"a.wav", "b.wav", "c.wav"})
             test::makeWave(folder / name, {.rate = 8000, .frames = 8000 * 20});
     }
