@@ -47,6 +47,12 @@ int runOnlyDialog(QDialog& dialog, QtPrompts& prompts) {
     return QApplication::exec();
 }
 
+// Install and uninstall show their progress without Minimize, Pause and Cancel: neither run can stop half-way.
+void hideProgressButtons(TDlgProgress& progress) {
+    for (const char* name : {"BtnMinimize", "BtnPause", "BtnCancel"})
+        if (auto* button = progress.findChild<QWidget*>(name)) button->hide();
+}
+
 int runSetupRunMode(TOptions& options, QtPrompts& prompts, const CommandLine& line) {
     const QString program = QCoreApplication::applicationFilePath();
     switch (line.mode) {
@@ -56,11 +62,13 @@ int runSetupRunMode(TOptions& options, QtPrompts& prompts, const CommandLine& li
     }
     case RunMode::Install: {
         TDlgProgress progress;
+        hideProgressButtons(progress);
         TDialogInstall dialog(prompts, QCoreApplication::applicationDirPath(), &progress);
         return runOnlyDialog(dialog, prompts);
     }
     case RunMode::Uninstall: {
         TDlgProgress progress;
+        hideProgressButtons(progress);
         TDialogUninstall dialog(prompts, program, &progress);
         return runOnlyDialog(dialog, prompts);
     }
