@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace velmor {
 
@@ -616,7 +617,12 @@ void TFormMain::returnFocus() {
     QWidget* target = focusBeforeBlock_;
     if (!target || !target->isEnabled() || !target->isVisible() || target->window() != this) target = PaintBoxWaveShape;
     focusBeforeBlock_ = nullptr;
-    activateWindow();
+    // A closed dialog may keep the activation where no window manager hands it on; activateWindow() then counts this
+    // window active through its transient child and does nothing.
+    if (QWindow* own = windowHandle(); own && QGuiApplication::focusWindow() != own)
+        own->requestActivate();
+    else
+        activateWindow();
     target->setFocus(Qt::OtherFocusReason);
 }
 

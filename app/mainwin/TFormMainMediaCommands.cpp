@@ -108,8 +108,10 @@ void TFormMain::MItemMediaRecordClick() {
     stopPlayback();
     TCueListManager* cues = manager_->CueListManager();
     if (!cues) return;
+    focusBeforeBlock_ = focusWidget();
     const TRecordExecuteResult recorded =
         RecordDialog().Execute(*cues, options_.DeviceNumber, options_.TempDir, options_.MixerPath);
+    returnFocus();
     if (recorded.Result || recorded.FileName.empty()) return;
     if (recorded.Temporary)
         manager_->NewFromRecording(recorded.FileName, recorded.Format);

@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,11 @@ protected:
         window().RefreshCommandStates();
     }
     // Shortcuts of the window's context reach only the active window.
+    // QWindow::isActive() also holds while a hidden transient dialog keeps the focus, so wait on the focus window.
     void showActive() {
         window().show();
-        window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        window().windowHandle()->requestActivate();
+        ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == window().windowHandle(); }));
     }
 
     FormMainFixture f;
@@ -137,7 +139,8 @@ TEST_F(FormMainCommands, FileNewAsksForTheFormatByItsSourceAndTheOption) {
         ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
         EXPECT_EQ(shown, "DlgRecord");
         EXPECT_EQ(window().Manager().GetActiveWave(), made);
-        showActive();
+        // The keys work again as soon as the dialog has closed.
+        ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == window().windowHandle(); }));
     }
 }
 

@@ -135,8 +135,12 @@ void recordTheTone(size_t& differing, std::string& why) {
     const auto marker = signal.begin() + std::ptrdiff_t(kLeadSamples);
     const size_t length = signal.size() - kLeadSamples;
     const auto found = std::search(got.begin(), got.end(), marker, marker + 256);
-    ASSERT_NE(found, got.end()) << "the tone is not in the document";
-    ASSERT_GE(std::distance(found, got.end()), std::ptrdiff_t(length)) << "the document ends in the tone";
+    // A period the server dropped may fall on the marker or the tone's end, too.
+    if (found == got.end() || std::distance(found, got.end()) < std::ptrdiff_t(length)) {
+        differing = length;
+        why = found == got.end() ? "the tone is not in the document" : "the document ends in the tone";
+        return;
+    }
     for (size_t i = 0; i < length; ++i)
         if (found[std::ptrdiff_t(i)] != marker[std::ptrdiff_t(i)]) ++differing;
     if (differing) why = std::to_string(differing) + " of " + std::to_string(length) + " samples differ";

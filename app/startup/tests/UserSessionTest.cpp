@@ -109,6 +109,10 @@ protected:
         env.insert("XDG_RUNTIME_DIR", path("run"));
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("QT_QPA_PLATFORMTHEME");
+        // A Chinese desktop, as the program was made for: the codec dialogs follow the system language.
+        env.insert("LANG", "zh_CN.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(path(""));
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -132,6 +136,33 @@ protected:
             xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId()), "--name", "."});
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) found[id] = xdotool({"getwindowname", id});
         return found;
+    }
+    // How many of the program's windows show, menus (which have no name) included.
+    int shownWindows() const {
+        return int(xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId())})
+                       .split('\n', Qt::SkipEmptyParts)
+                       .size());
+    }
+    // A menu takes the keyboard only once it shows, so each key that opens one waits for it before the next key.
+    void menuKeys(const QStringList& keys) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const int before = shownWindows();
+            xdotool({"key", keys[i]});
+            if (i + 1 == keys.size()) break;
+            ASSERT_TRUE(waitFor([&] { return shownWindows() > before; }))
+                << "a menu opens on " << keys[i].toStdString();
+        }
+    }
+    // A key that closes a dialog back to the main window. Right after a window shows, the toolkit may still send keys
+    // to the window that had the focus before (it learns of the change late), so the key is pressed again while
+    // the dialog stays open.
+    bool closeWith(const QString& window, const QString& key) {
+        for (int tries = 0; tries < 6; ++tries) {
+            xdotool({"key", key});
+            if (waitFor([&] { return !windows().count(window); }, 10000)) return true;
+            xdotool({"windowfocus", "--sync", window});
+        }
+        return false;
     }
     // Waits for the main window alone (no dialog over it) with a title holding `part`.
     bool mainWindowAlone(const QString& part = {}) {
@@ -170,7 +201,7 @@ protected:
         ASSERT_TRUE(dialogOpens(nullptr, &options, {fileDialog})) << "the FLAC options open";
         if (!flacOptionsShot_) shoot("flac-options");
         flacOptionsShot_ = true;
-        xdotool({"key", "Return"});
+        ASSERT_TRUE(closeWith(options, "Return")) << "the FLAC options take Return";
         ASSERT_TRUE(mainWindowAlone(QFileInfo(file).fileName())) << "the document takes the new name";
     }
     std::vector<int16_t> decoded(const QString& flacFile) {
@@ -213,15 +244,15 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     xdotool({"mousemove", "--window", main_, QString::number(width * 60 / 100), y, "mouseup", "1"});
 
     // Effects > power > volume, the left channel to 50 %.
-    xdotool({"key", "alt+p", "Right", "Return"});
-    QString title;
-    ASSERT_TRUE(dialogOpens(&title)) << "the volume dialog opens";
+    ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+p", "Right", "Return"}));
+    QString title, volume;
+    ASSERT_TRUE(dialogOpens(&title, &volume)) << "the volume dialog opens";
     EXPECT_EQ(title, "修改音量");
     // Alt+N picks the left channel's percent button; the field after it takes the text, selected.
     xdotool({"key", "alt+n", "Tab"});
     xdotool({"type", "50"});
     shoot("2-volume-dialog");
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(closeWith(volume, "Return")) << "the volume dialog takes Return";
     ASSERT_TRUE(mainWindowAlone("未保存")) << "the volume changed the document";
     shoot("3-volume-done");
 
@@ -270,7 +301,7 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     xdotool({"key", "Return"});
     ASSERT_TRUE(dialogOpens(nullptr, &range, {openDialog})) << "the FLAC range to decode is asked";
     shoot("flac-decode-range");
-    xdotool({"key", "Return"});
+    ASSERT_TRUE(closeWith(range, "Return")) << "the FLAC range takes Return";
     ASSERT_TRUE(mainWindowAlone("restored.flac")) << "the FLAC file opens again";
     shoot("5-reopened");
 
@@ -283,7 +314,7 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QStandardPaths::findExecutable("paplay"), {path("tone.wav")});
         ASSERT_TRUE(player.waitForStarted(10000));
-        xdotool({"key", "alt+m", "r"});
+        ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+m", "r"}));
         ASSERT_TRUE(dialogOpens(&title)) << "the recording dialog opens";
         EXPECT_EQ(title, "录音");
         const QDir temp(path("home/.cache/velmor/tmp"));

@@ -1,0 +1,172 @@
+// Pellinor: opens and saves Speex files through Debian's speexdec and speexenc in the host's BACKEND folder.
+#include "CodecData.h"
+#include "CodecEntry.h"
+#include "CodecLanguage.h"
+#include "CodecSave.h"
+#include "OggPages.h"
+#include "PlFile.h"
+#include "PlFileOps.h"
+#include "PlToolOutput.h"
+#include "PluginExports.h"
+#include "SpeexTools.h"
+#include "SteppedToolRun.h"
+#include "TDlgDecodeSpeex.h"
+#include "TDlgEncodeSpeex.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace velmor::pellinor {
+
+namespace {
+
+using codecs::CodecCall;
+using codecs::ToolOutcome;
+using codecs::ToolRun;
+using codecs::ToolStream;
+
+const char* const kOptionsFile = "PELLINOR.INI";
+
+// The state of the library from load to unload: the last decode and the last encoder options.
+TSpeexDecodeOptions SpeexDecodeOptions;
+TSpeexEncodeOptions SpeexEncodeOptions;
+
+QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
+
+// Removes a file the call made unless it is kept.
+class FileGuard {
+public:
+    explicit FileGuard(std::string path) : path_(std::move(path)) {}
+    ~FileGuard() {
+        if (!keep && !path_.empty()) platform::RemoveFile(path_);
+    }
+    bool keep = false;
+
+private:
+    std::string path_;
+};
+
+// The tools say nothing while they work: the progress window shows its running strip and is asked for a cancel at
+// every turn.
+ToolOutcome runQuietTool(CodecCall& call, ToolRun run, const std::string& caption) {
+    call.Progress.ProgressBegin(0, 0, caption);
+    const ToolOutcome outcome = RunWithSteps(run, [&call] { return call.ProgressUpdate(0) != 0; });
+    call.Progress.ProgressEnd();
+    return outcome;
+}
+
+int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
+    SpeexDecodeOptions.Host = call.Resource;
+    SpeexDecodeOptions.DecoderPath = call.ToolPath(kSpeexDecoder);
+    const std::string source = wave.FileName.str();
+    const std::string dataFile = wave.DataFileName.str();
+    if (source.empty() || dataFile.empty()) return prOpenFailed;
+    // The host named the data file in its private folder; whatever lies there now is not ours to follow.
+    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
+    FileGuard guard(dataFile);
+
+    SpeexDecodeOptions.ToEndOfFile = true;
+    {
+        TDlgDecodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        if (!dialog.Execute(SpeexDecodeOptions, codecs::CodecOptionsFile(call.Resource.HostExeName, kOptionsFile)))
+            return prOpenCancelled;
+    }
+    // speexdec decodes a cut file up to the cut and calls that success.
+    if (!OggStreamComplete(source)) return prOpenFailed;
+
+    platform::PlToolOutput output(dataFile);
+    if (!output.ready()) return prOpenFailed;
+    TSpeexDecodeParser parser;
+    ToolRun run{SpeexDecodeOptions.DecoderPath, DecodeArguments(SpeexDecodeOptions, source, output.path()),
+                [&parser](ToolStream, std::string_view piece) { parser.Piece(piece); }, 0, nullptr};
+    const ToolOutcome outcome = runQuietTool(call, std::move(run), "正在解码");
+    if (outcome.Cancelled) return prOpenCancelled;
+    TWaveFormatRecord format{};
+    if (!outcome.ok() || !parser.Format(format) || !output.place()) return prOpenFailed;
+    SpeexDecodeOptions.Format = format;
+
+    bool kept = false;
+    const int32_t placed = codecs::PlaceDecodedData(call.Host, wave, format, codecs::TDecodeRange{}, kept);
+    guard.keep = placed == prOK && kept;
+    return placed;
+}
+
+// speexenc reads its input to the end, so a data file with bytes behind the document's data is copied up to them
+// first; otherwise the frame's input serves. The path to encode, or empty with the answer in result.
+std::string encoderInput(CodecCall& call, const TWaveObjectInfoAndData& wave, codecs::TEncoderInput& input,
+                         std::unique_ptr<FileGuard>& copyGuard, int32_t& result) {
+    const std::string dataFile = wave.DataFileName.str();
+    if (wave.InMemory || platform::FileSizeOf(dataFile) <= int64_t(wave.DataLength)) {
+        result = input.Make(call, wave, "TMP");
+        return result == prOK ? input.Path() : std::string();
+    }
+    result = prSaveFailed;
+    const std::string copy = call.Host.tempFileName("FE_", 5, "TMP");
+    if (copy.empty() || platform::plCreateFileExclusive(copy) == platform::PlCreateResult::Failed) return {};
+    copyGuard = std::make_unique<FileGuard>(copy);
+    platform::PlFile from, to;
+    if (!from.open(dataFile, platform::PlFile::Mode::Read) || !to.open(copy, platform::PlFile::Mode::ReadWrite))
+        return {};
+    std::vector<char> piece(size_t(1) << 19);
+    for (int64_t done = 0; done < int64_t(wave.DataLength);) {
+        const int64_t n = std::min<int64_t>(int64_t(piece.size()), int64_t(wave.DataLength) - done);
+        if (!from.readAt(done, piece.data(), n) || !to.writeAt(done, piece.data(), n)) return {};
+        done += n;
+    }
+    result = prOK;
+    return copy;
+}
+
+int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
+    // Checked before anything else, so a refused document never touches the target.
+    if (!CanSaveFormat(wave.Format)) return prSaveFailed;
+    SpeexEncodeOptions.Host = call.Resource;
+    SpeexEncodeOptions.EncoderPath = call.ToolPath(kSpeexEncoder);
+    const std::string target = wave.FileName.str();
+    if (target.empty()) return prSaveFailed;
+    {
+        TDlgEncodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        if (!dialog.Execute(SpeexEncodeOptions, codecs::CodecOptionsFile(call.Resource.HostExeName, kOptionsFile)))
+            return prSaveCancelled;
+    }
+
+    codecs::TEncoderInput input;
+    std::unique_ptr<FileGuard> copyGuard;
+    int32_t made = prOK;
+    const std::string inputPath = encoderInput(call, wave, input, copyGuard, made);
+    if (made != prOK) return made;
+    // speexenc writes a work file beside the target; the user's file is replaced only by a whole new one.
+    codecs::TSafeTarget work(target);
+    if (!work.Open()) return prSaveFailed;
+    ToolRun run{SpeexEncodeOptions.EncoderPath,
+                EncodeArguments(SpeexEncodeOptions, wave.Format, inputPath, work.WorkPath()),
+                [](ToolStream, std::string_view) {}, 0, nullptr};
+    const ToolOutcome outcome = runQuietTool(call, std::move(run), "正在编码");
+    if (outcome.Cancelled) return prSaveCancelled;
+    // speexenc does not look at its writes: a full disk leaves a cut file and success.
+    if (!outcome.ok() || !OggStreamComplete(work.WorkPath())) return prSaveFailed;
+    return work.Commit() ? prOK : prSaveFailed;
+}
+
+const codecs::CodecDescriptor kPellinor{
+    .Flags = pfOpen | pfSave,
+    .FileTypeDescription = "Speex语音 (*.spx)",
+    .ExtensionMasks = "*.spx",
+    .AboutCaption = "I/O PlugIn Speex(*.spx)",
+    .AboutName = "PlugIn of file type Speex (*.spx) for Velmor",
+    .AboutComment = "Updates are announced on the Velmor web site.",
+    .OpenTools = {kSpeexDecoder},
+    .SaveTools = {kSpeexEncoder},
+    .Open = PluginOpenFile,
+    .Save = PluginSaveFile,
+};
+
+} // namespace
+
+} // namespace velmor::pellinor
+
+VLM_PLUGIN_RESOURCES(VLM_SIGNATURE(1))
+VLM_PLUGIN_ENTRIES(velmor::sdk::entry<velmor::codecs::CodecHandlers<velmor::pellinor::kPellinor>>)

@@ -1,0 +1,211 @@
+#include "TDlgDecodeSpeex.h"
+
+#include "CodecLanguage.h"
+#include "TPresetManagerPro.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace velmor::pellinor {
+
+namespace {
+
+const QString kSection = QStringLiteral("Decode");
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+template <size_t N>
+QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, const char* const (&items)[N],
+                      std::array<QRadioButton*, N>& buttons) {
+    auto* group = named(new QGroupBox(title, parent), name);
+    auto* ids = new QButtonGroup(group);
+    auto* layout = new QVBoxLayout(group);
+    for (size_t i = 0; i < N; ++i) {
+        buttons[i] = new QRadioButton(QString::fromUtf8(items[i]), group);
+        buttons[i]->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(i));
+        ids->addButton(buttons[i], int(i));
+        layout->addWidget(buttons[i]);
+    }
+    return group;
+}
+
+template <size_t N> int checkedIndex(const std::array<QRadioButton*, N>& buttons) {
+    for (size_t i = 0; i < N; ++i)
+        if (buttons[i]->isChecked()) return int(i);
+    return 0;
+}
+
+template <class Add, class AddBool> void writeOptions(const TSpeexDecodeOptions& o, Add add, AddBool addBool) {
+    add(QString::number(o.Frequency));
+    addBool(o.PerceptualEnhancement);
+    add(QString::number(o.Channels));
+    add(QString::number(o.Bandwidth));
+}
+
+template <class GetInt, class GetBool> void readOptions(TSpeexDecodeOptions& o, GetInt getInt, GetBool getBool) {
+    const TSpeexDecodeOptions d;
+    getInt(1, o.Frequency, d.Frequency);
+    getBool(2, o.PerceptualEnhancement, d.PerceptualEnhancement);
+    getInt(3, o.Channels, d.Channels);
+    o.Channels = std::clamp(o.Channels, 0, 2);
+    getInt(4, o.Bandwidth, d.Bandwidth);
+    o.Bandwidth = std::clamp(o.Bandwidth, 0, 3);
+}
+
+} // namespace
+
+TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DlgDecodeSpeex"));
+    setWindowTitle(QStringLiteral("Decode Speex"));
+
+    GroupBoxSampleRate = named(new QGroupBox(QStringLiteral("Sample rate"), this), "GroupBoxSampleRate");
+    LabelFrequency = named(new QLabel(QStringLiteral("&Frequency:"), GroupBoxSampleRate), "LabelFrequency");
+    ComboBoxFrequency = named(new QComboBox(GroupBoxSampleRate), "ComboBoxFrequency");
+    ComboBoxFrequency->addItem(QStringLiteral("As it is"));
+    for (int rate : kDecodeFrequencies) ComboBoxFrequency->addItem(QString::number(rate));
+    LabelFrequency->setBuddy(ComboBoxFrequency);
+    LBFrequency = named(new QLabel(QStringLiteral("Hz"), GroupBoxSampleRate), "LBFrequency");
+    CheckBoxPerceptual =
+        named(new QCheckBox(QStringLiteral("Perceptual enhancement"), GroupBoxSampleRate), "CheckBoxPerceptual");
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(LabelFrequency);
+    rateRow->addWidget(ComboBoxFrequency, 1);
+    rateRow->addWidget(LBFrequency);
+    auto* rateLayout = new QVBoxLayout(GroupBoxSampleRate);
+    rateLayout->addLayout(rateRow);
+    rateLayout->addWidget(CheckBoxPerceptual);
+
+    static const char* const kChannels[] = {"As it is", "Force Mono", "Force Stereo"};
+    static const char* const kBandwidth[] = {"As it is", "Force narrowband", "Force wideband", "Force ultra-wideband"};
+    RadioGroupChannels = radioGroup(this, "RadioGroupChannels", QStringLiteral("Channels"), kChannels, RadioChannels);
+    RadioGroupBandwidth =
+        radioGroup(this, "RadioGroupBandwidth", QStringLiteral("Bandwidth"), kBandwidth, RadioBandwidth);
+
+    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
+    PresetManagerPro->setTitle(QStringLiteral("Preset"));
+    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
+    ButtonDecode = named(new QPushButton(QStringLiteral("Decode!"), this), "ButtonDecode");
+    ButtonDecode->setToolTip(QStringLiteral("Click to decode selected range"));
+    ButtonDecode->setDefault(true);
+    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
+    ButtonCancel->setToolTip(QStringLiteral("Cancel decode operation"));
+    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
+    ButtonHelp->setToolTip(QStringLiteral("Show help information"));
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(RadioGroupChannels);
+    groups->addWidget(RadioGroupBandwidth);
+    auto* left = new QVBoxLayout;
+    left->addWidget(GroupBoxSampleRate);
+    left->addLayout(groups);
+    auto* side = new QVBoxLayout;
+    side->addWidget(PresetManagerPro, 1);
+    side->addWidget(ButtonDecode);
+    side->addWidget(ButtonCancel);
+    side->addWidget(ButtonHelp);
+    auto* form = new QHBoxLayout(this);
+    form->addLayout(left, 1);
+    form->addLayout(side);
+
+    connect(ButtonDecode, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
+    PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
+    PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
+    if (codecs::UseChinese()) translate();
+}
+
+void TDlgDecodeSpeex::translate() {
+    codecs::ApplyChineseFont(this);
+    setWindowTitle(QStringLiteral("Speex 解码选项"));
+    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
+    PresetManagerPro->setTitle(QStringLiteral("预选"));
+    ButtonDecode->setText(QStringLiteral("解码！"));
+    ButtonDecode->setToolTip(QStringLiteral("按此按钮解码选中段落"));
+    ButtonCancel->setText(QStringLiteral("取消"));
+    ButtonCancel->setToolTip(QStringLiteral("取消打开操作"));
+    ButtonHelp->setText(QStringLiteral("帮助"));
+    ButtonHelp->setToolTip(QStringLiteral("显示帮助信息"));
+    GroupBoxSampleRate->setTitle(QStringLiteral("采样频率："));
+    CheckBoxPerceptual->setText(QStringLiteral("听觉增强"));
+    ComboBoxFrequency->setItemText(0, QStringLiteral("按本来频率"));
+    LabelFrequency->setText(QStringLiteral("频率："));
+    LBFrequency->setText(QStringLiteral("赫兹（Hz）"));
+    RadioGroupBandwidth->setTitle(QStringLiteral("带宽"));
+    const QString bandwidth[] = {QStringLiteral("按原来带宽"), QStringLiteral("窄带"), QStringLiteral("宽带"),
+                                 QStringLiteral("超宽带")};
+    for (size_t i = 0; i < RadioBandwidth.size(); ++i) RadioBandwidth[i]->setText(bandwidth[i]);
+    RadioGroupChannels->setTitle(QStringLiteral("声道"));
+    const QString channels[] = {QStringLiteral("按原来声道"), QStringLiteral("强制单声道"),
+                                QStringLiteral("强制立体声")};
+    for (size_t i = 0; i < RadioChannels.size(); ++i) RadioChannels[i]->setText(channels[i]);
+}
+
+void TDlgDecodeSpeex::SetControls(const TSpeexDecodeOptions& o) {
+    const auto* rate = std::find(std::begin(kDecodeFrequencies), std::end(kDecodeFrequencies), o.Frequency);
+    ComboBoxFrequency->setCurrentIndex(
+        rate == std::end(kDecodeFrequencies) ? 0 : int(rate - std::begin(kDecodeFrequencies)) + 1);
+    CheckBoxPerceptual->setChecked(o.PerceptualEnhancement);
+    RadioChannels[size_t(std::clamp(o.Channels, 0, 2))]->setChecked(true);
+    RadioBandwidth[size_t(std::clamp(o.Bandwidth, 0, 3))]->setChecked(true);
+}
+
+void TDlgDecodeSpeex::ReadControls(TSpeexDecodeOptions& o) const {
+    const int item = ComboBoxFrequency->currentIndex();
+    o.Frequency = item <= 0 ? 0 : kDecodeFrequencies[item - 1];
+    o.PerceptualEnhancement = CheckBoxPerceptual->isChecked();
+    o.Channels = checkedIndex(RadioChannels);
+    o.Bandwidth = checkedIndex(RadioBandwidth);
+}
+
+void TDlgDecodeSpeex::addPresetValues() {
+    TSpeexDecodeOptions now;
+    ReadControls(now);
+    TPresetManagerPro& p = *PresetManagerPro;
+    writeOptions(
+        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+}
+
+void TDlgDecodeSpeex::presetClicked() {
+    TSpeexDecodeOptions chosen;
+    ReadControls(chosen);
+    const TPresetManagerPro& p = *PresetManagerPro;
+    readOptions(
+        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
+        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); });
+    SetControls(chosen);
+}
+
+bool TDlgDecodeSpeex::Execute(TSpeexDecodeOptions& options, const QString& iniFile) {
+    TPresetManagerPro& p = *PresetManagerPro;
+    p.LoadPresets(iniFile, kSection);
+    if (!p.itemDefault().isEmpty())
+        readOptions(
+            options, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
+            [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); });
+    SetControls(options);
+    const bool ok = exec() == QDialog::Accepted;
+    ReadControls(options);
+    options.BeginSecond = options.EndSecond = options.Seconds = 0;
+    p.ClearItemDefault();
+    writeOptions(
+        options, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
+    p.CommitItemDefault();
+    p.SavePresets();
+    return ok;
+}
+
+} // namespace velmor::pellinor
