@@ -130,8 +130,18 @@ protected:
         if (!id.isEmpty()) xdotool({"windowfocus", "--sync", id});
         return id;
     }
-    void answerBox(const QString& title) {
-        if (!focus(title).isEmpty()) xdotool({"key", "Return"});
+    // A key that closes the window of that title. Right after a window shows, the toolkit may still send keys to the
+    // window that had the focus before, so the key is pressed again while the window stays open.
+    // done: what shows that the key was taken (by default, the window has gone).
+    bool closeWith(const QString& title, const QString& key, std::function<bool()> done = {}) {
+        if (!done) done = [&] { return windowNamed(title).isEmpty(); };
+        QString id = focus(title);
+        for (int tries = 0; tries < 6 && !id.isEmpty(); ++tries) {
+            xdotool({"key", key});
+            if (waitFor(done, 10000)) return true;
+            xdotool({"windowfocus", "--sync", id});
+        }
+        return false;
     }
     void shoot(const QString& name) { EXPECT_TRUE(x_.shoot(output_ + '/' + name + ".png")) << name.toStdString(); }
 
@@ -145,19 +155,30 @@ protected:
 } // namespace
 
 TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
-    // "/Install": agree, next, the default folder, install.
-    start(QString::fromStdString((delivery() / "velmor").string()), {"/Install"});
-    ASSERT_FALSE(focus("安装 Velmor - 用户协议").isEmpty());
-    shoot("install-dialog");
-    xdotool({"key", "space", "Tab", "space"});
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(program_.waitForFinished(60000)) << "the installer ends after starting the installed program";
+    // "/Install": agree, next, the default folder, install. Nothing moves before the last key, so a start whose keys
+    // went astray is ended and made again.
+    bool installed = false;
+    for (int tries = 0; tries < 3 && !installed; ++tries) {
+        start(QString::fromStdString((delivery() / "velmor").string()), {"/Install"});
+        ASSERT_FALSE(focus("安装 Velmor - 用户协议").isEmpty());
+        if (tries == 0) shoot("install-dialog");
+        xdotool({"key", "space", "Tab", "space"});
+        if (tries == 0) shoot("install-location");
+        xdotool({"key", "Return"});
+        installed = program_.waitForFinished(20000);
+        if (!installed) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+    }
+    ASSERT_TRUE(installed) << "the installer ends after starting the installed program";
 
     // The installed program's "/Setup", started by the installer.
     ASSERT_FALSE(focus("安装设置").isEmpty()) << "the installed program sets itself up";
     shoot("setup-dialog");
-    xdotool({"key", "Return"});
-    answerBox("恭喜");
+    const auto congratulated = [] { return !windowNamed("恭喜").isEmpty(); };
+    ASSERT_TRUE(closeWith("安装设置", "Return", congratulated));
+    ASSERT_TRUE(closeWith("恭喜", "Return"));
     ASSERT_TRUE(waitFor([&] { return windowNamed("安装设置").isEmpty() && windowNamed("恭喜").isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("readme.html"); }));
 
@@ -177,22 +198,25 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
 
     // "/Setup" naming the program's own folder deletes nothing there.
     start(target() + "/velmor", {"/Setup", target() + "/"});
-    ASSERT_FALSE(focus("安装设置").isEmpty());
-    xdotool({"key", "Return"});
-    answerBox("恭喜");
+    ASSERT_TRUE(closeWith("安装设置", "Return", congratulated));
+    ASSERT_TRUE(closeWith("恭喜", "Return"));
     ASSERT_TRUE(program_.waitForFinished(60000));
     EXPECT_TRUE(QFileInfo::exists(target() + "/velmor"));
 
     // Installed where it runs: the main window, after the first run's folder question; Help > About shows the splash
     // library's about box.
     start(target() + "/velmor", {});
-    answerBox("请选择临时文件夹");
-    ASSERT_FALSE(focus("Velmor 2.0.0.5 正式版").isEmpty()) << "the installed program runs";
-    xdotool({"key", "alt+h", "a"});
-    ASSERT_FALSE(focus("关于").isEmpty()) << "Help > About";
+    ASSERT_TRUE(closeWith("请选择临时文件夹", "Return"));
+    bool about = false;
+    for (int tries = 0; tries < 6 && !about; ++tries) {
+        ASSERT_FALSE(focus("Velmor 2.0.0.5 正式版").isEmpty()) << "the installed program runs";
+        xdotool({"key", "alt+h", "a"});
+        about = waitFor([&] { return !windowNamed("关于").isEmpty(); }, 10000);
+        if (!about) xdotool({"key", "Escape"});
+    }
+    ASSERT_TRUE(about) << "Help > About";
     shoot("about-box");
-    xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitFor([&] { return windowNamed("关于").isEmpty(); }));
+    EXPECT_TRUE(closeWith("关于", "Escape"));
     program_.terminate();
     ASSERT_TRUE(program_.waitForFinished(30000));
 
@@ -211,7 +235,7 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
     start(target() + "/velmor", {"/Uninstall"});
     ASSERT_FALSE(focus("卸载").isEmpty());
     shoot("uninstall-dialog");
-    xdotool({"key", "space"});
+    ASSERT_TRUE(closeWith("卸载", "space"));
     // The closing message has no caption: each window the program shows is answered until it ends.
     ASSERT_TRUE(waitFor([&] {
         const QStringList ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId())})
