@@ -14,6 +14,7 @@
 // Every desktop entry carries X-Velmor-Installed=true, and removal takes only such files, links to our program and
 // our ID out of mimeapps.list, so the user's earlier default comes back.
 
+#include "ProductInfo.h"
 #include "TShellFolderInfo.h"
 
 #include <QString>
@@ -22,7 +23,7 @@
 namespace velmor {
 
 inline constexpr const char* kDesktopId = "velmor.desktop";
-inline constexpr const char* kProductTitle = "Velmor 2.0.0.5";
+inline constexpr const char* kProductTitle = kProductVersionText;
 inline constexpr const char* kProductLongTitle = "Velmor 2.0.0.5 正式版";
 
 // Where the files go: read from the environment when made, so a test's folders count.

@@ -1,6 +1,7 @@
 #include "TDialogSetup.h"
 
 #include "DesktopIntegration.h"
+#include "InstallFiles.h"
 #include "KestrinFilter.h"
 #include "Length2Time.h"
 #include "PlEntryMove.h"
@@ -86,7 +87,7 @@ QStringList checkedItems(const QListWidget* list) {
 bool removeInstallerLeftovers(const QString& folder, const QString& programFolder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty() || canonical == QFileInfo(programFolder).canonicalFilePath()) return false;
-    const QString file = canonical + QStringLiteral("/velmor");
+    const QString file = canonical + u'/' + QLatin1String(kProgramFileName);
     if (platform::plEntryKind(QFile::encodeName(file).toStdString()) != platform::PlEntryKind::File) return false;
     return QFile::remove(file);
 }
