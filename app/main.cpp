@@ -1,10 +1,12 @@
-// The program's entry: the process-wide objects in their order, the run mode, the one-instance rule (a start with
+// The program's entry: the process-wide objects in their order, the run mode (setup, install and uninstall with
+// their one dialog, a forced setup where the program is not installed), the one-instance rule (a start with
 // files while an instance runs hands them over and ends before any window, writing no settings), the work files of
 // ended runs, the splash, the main window's creation and first showing, the first-run folder question, the event loop
 // and the orderly end, also when SIGTERM or SIGHUP ends the session (a box open during start-up included).
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include "FileNameText.h"
@@ -19,6 +21,10 @@
 #include "SplashLibrary.h"
 #include "TClipboardArrayManager.h"
 #include "TDialogChooseTempDir.h"
+#include "TDialogInstall.h"
+#include "TDialogSetup.h"
+#include "TDialogUninstall.h"
+#include "TDlgProgress.h"
 #include "TFormMain.h"
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
@@ -32,10 +38,49 @@ namespace {
 
 using namespace velmor;
 
-// Setup, install and uninstall come with their dialogs; until then such a start says so and fails.
-int unavailableMode(const QString& argument) {
-    std::fprintf(stderr, "velmor: %s is not available in this build\n", qUtf8Printable(argument));
-    return 2;
+// Setup, install and uninstall: their dialog is the only window, and it ends the process.
+int runOnlyDialog(QDialog& dialog, QtPrompts& prompts) {
+    prompts.setOwner(&dialog);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    return QApplication::exec();
+}
+
+// Install and uninstall show their progress without Minimize, Pause and Cancel: neither run can stop half-way.
+void hideProgressButtons(TDlgProgress& progress) {
+    for (const char* name : {"BtnMinimize", "BtnPause", "BtnCancel"})
+        if (auto* button = progress.findChild<QWidget*>(name)) button->hide();
+}
+
+int runSetupRunMode(TOptions& options, QtPrompts& prompts, const CommandLine& line) {
+    const QString program = QCoreApplication::applicationFilePath();
+    switch (line.mode) {
+    case RunMode::Setup: {
+        TDialogSetup dialog(prompts, options, program, true, line.setupFolder);
+        return runOnlyDialog(dialog, prompts);
+    }
+    case RunMode::Install: {
+        TDlgProgress progress;
+        hideProgressButtons(progress);
+        TDialogInstall dialog(prompts, QCoreApplication::applicationDirPath(), &progress);
+        return runOnlyDialog(dialog, prompts);
+    }
+    case RunMode::Uninstall: {
+        TDlgProgress progress;
+        hideProgressButtons(progress);
+        TDialogUninstall dialog(prompts, program, &progress);
+        return runOnlyDialog(dialog, prompts);
+    }
+    case RunMode::Normal:
+        break;
+    }
+    // A program not installed where it runs is set up first and then starts again, without this start's files.
+    TDialogSetup dialog(prompts, options, program, false);
+    dialog.MakeForced();
+    const int result = runOnlyDialog(dialog, prompts);
+    if (!QProcess::startDetached(program, {})) std::fprintf(stderr, "velmor: the program could not start again\n");
+    return result;
 }
 
 // Hands the files to the running instance as LOAD lines. One box tells of the first failure; the start ends either
@@ -123,12 +168,13 @@ int main(int argc, char* argv[]) {
 
     // QApplication has taken its own options out of argv.
     const CommandLine line = parseCommandLine(systemArguments(argc, argv));
-    if (line.mode != RunMode::Normal) return unavailableMode(QApplication::arguments().value(1));
-    // The forced setup comes with the setup dialog; until then a start outside the installed folder goes on.
-    [[maybe_unused]] const bool installed =
-        isInstalledAt(options.Installed, options.InstallLocation, QCoreApplication::applicationDirPath());
-
     QtPrompts prompts;
+    if (line.mode != RunMode::Normal ||
+        !isInstalledAt(options.Installed, options.InstallLocation, QCoreApplication::applicationDirPath())) {
+        const int result = runSetupRunMode(options, prompts, line);
+        Options = nullptr;
+        return result;
+    }
     // From here on SIGTERM and SIGHUP end a run in order; a start that only hands its files over ends by itself.
     SessionSignals signalWatch;
     InstanceChannel channel(

@@ -66,5 +66,9 @@ function(velmor_add_plugin name)
   # A library in the program folder is part of the program; test fixtures lie elsewhere.
   if(P_OUTPUT_DIR STREQUAL VELMOR_PLUGIN_DIR OR P_OUTPUT_DIR STREQUAL VELMOR_BIN_DIR)
     add_dependencies(velmor_program ${name})
+    # ... and of the delivery manifest.
+    file(RELATIVE_PATH delivered ${VELMOR_BIN_DIR} ${P_OUTPUT_DIR}/${name}.so)
+    set_property(GLOBAL APPEND PROPERTY VELMOR_DELIVERED_FILES ${delivered})
+    set_property(GLOBAL APPEND PROPERTY VELMOR_DELIVERED_TARGETS ${name})
   endif()
 endfunction()

@@ -158,7 +158,7 @@ const CommandRow kRows[] = {
     {"MItemToolsLine", "-", 0, "", "MenuTools", "", "", "", G::Always, true},
     {"MItemOptionsSettings", "设置(&S)...", 0, "preferences-system", "MenuOptions", "", "", "", G::Always, true},
     {"MItemOptionsDeviceInfo", "音频设备选择(&I)...", 0, "", "MenuOptions", "", "", "", G::Always, true},
-    {"MItemOptionsInstall", "软件安装(&F)...", 0, "", "MenuOptions", "", "", "", G::Always, false},
+    {"MItemOptionsInstall", "软件安装(&F)...", 0, "", "MenuOptions", "", "", "", G::Always, true},
     {"MItemOptionsClearRecentList", "清空最近文件列表", 0, "", "MenuOptions", "", "", "", G::Always, true},
     {"MItemHelpContent", "帮助内容(&C)", K(Qt::Key_F1), "help-contents", "MenuHelp", "ToolButtonHelpContent", "ToolBarHelp", "", G::Always, true},
     {"MItemHelpSysInfo", "系统信息(&I)...", 0, "", "MenuHelp", "", "", "", G::Always, true},

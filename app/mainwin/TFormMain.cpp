@@ -469,6 +469,7 @@ void TFormMain::connectHandlers() {
     handle("MItemToolsConfigure", &TFormMain::MItemToolsConfigureClick);
     handle("MItemOptionsSettings", &TFormMain::MItemOptionsSettingsClick);
     handle("MItemOptionsDeviceInfo", &TFormMain::MItemOptionsDeviceInfoClick);
+    handle("MItemOptionsInstall", &TFormMain::MItemOptionsInstallClick);
     handle("MItemHelpSysInfo", &TFormMain::MItemHelpSysInfoClick);
     handle("MItemHelpACMInfo", &TFormMain::MItemHelpACMInfoClick);
     handle("MItemHelpCheckUpdate", &TFormMain::MItemHelpCheckUpdateClick);

@@ -225,6 +225,7 @@ public:
     void MItemViewScaleClick(int tag);
     void MItemOptionsSettingsClick();
     void MItemOptionsDeviceInfoClick();
+    void MItemOptionsInstallClick();
     void MItemHelpSysInfoClick();
     void MItemHelpACMInfoClick();
     void MItemHelpCheckUpdateClick();

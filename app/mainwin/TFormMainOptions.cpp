@@ -1,5 +1,5 @@
 // Options and the machine: the settings dialog and re-applying the options to the running objects, the audio
-// device, the system and codec information and the update check.
+// device, the desktop setup, the system and codec information and the update check.
 #include "TFormMain.h"
 
 #include "HelpPages.h"
@@ -7,6 +7,7 @@
 #include "ProgressWindow.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
+#include "TDialogSetup.h"
 #include "TDlgCheckUpdate.h"
 #include "TDlgDeviceInfo.h"
 #include "TDlgMMInfo.h"
@@ -18,7 +19,9 @@
 #include "UnitTWaveDevCap.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace velmor {
 
@@ -80,6 +83,13 @@ void TFormMain::MItemOptionsDeviceInfoClick() {
     TDlgDeviceInfo dialog(WaveDeviceCapability(), options_, prompts_, this);
     helpThrough(dialog, prompts_);
     if (dialog.Execute() && ClipboardArray) ClipboardArray->SetDevice(options_.DeviceNumber);
+}
+
+// The desktop setup from the menu: modal, the program goes on afterwards.
+void TFormMain::MItemOptionsInstallClick() {
+    TDialogSetup dialog(prompts_, options_, QCoreApplication::applicationFilePath(), false, {}, this);
+    connect(dialog.ButtonHelp, &QPushButton::clicked, &dialog, [this] { showHelpContext(1002, prompts_); });
+    dialog.exec();
 }
 
 void TFormMain::MItemHelpSysInfoClick() {

@@ -92,6 +92,26 @@ TEST(FormMainOptions, DeviceChoiceAndTheMachineDialogs) {
     }
 }
 
+// Options > 软件安装 opens the setup in its menu layout; Help > About without the splash library beside the program
+// names the program in a box.
+TEST(FormMainOptions, TheSetupAndTheAboutBoxAreReachedFromTheirMenus) {
+    FormMainFixture f;
+    ASSERT_TRUE(f.command("MItemOptionsInstall")->isEnabled());
+    bool menuLayout = false;
+    whenDialog("DialogSetup", [&menuLayout](QWidget* dialog) {
+        menuLayout = dialog->windowTitle() == "安装设置" && dialog->findChild<QWidget*>("ButtonClose")->isVisible() &&
+                     !dialog->findChild<QWidget*>("GroupBoxAfterInstall")->isVisible();
+        dialog->findChild<QPushButton*>("ButtonClose")->click();
+    });
+    f.command("MItemOptionsInstall")->trigger();
+    EXPECT_TRUE(menuLayout);
+    EXPECT_FALSE(f.options->Installed) << "closing the dialog installs nothing";
+
+    f.prompts.clear();
+    f.command("MItemHelpAbout")->trigger();
+    EXPECT_EQ(f.prompts.texts(), QStringList{"Velmor 2.0.0.5 正式版"});
+}
+
 // The program does not link GStreamer: the codec list loads it when asked.
 TEST(FormMainOptions, TheProgramDoesNotLinkGStreamer) {
     const std::string program = std::string(std::getenv("VELMOR_BIN_DIR")) + "/velmor";

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "bin");
     fs::copy_file(built / "velmor", dir / "bin/velmor");
     fs::create_directory_symlink(built / "PlugIn", dir / "bin/PlugIn");
-    std::ofstream(dir / "bin/velmor.ini") << "[General]\nFirstRun=0\n";
+    std::ofstream(dir / "bin/velmor.ini")
+        << "[General]\nFirstRun=0\nInstalled=1\nInstallLocation=" << fs::canonical(dir / "bin").string() << "\n";
     for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "run"})
         fs::create_directories(dir / sub);
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);

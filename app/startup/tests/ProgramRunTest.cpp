@@ -43,8 +43,11 @@ protected:
             fs::create_directories(folder / sub);
         fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
         // Documents of 256 KB and more live in temporary files, so an open document shows in the folder.
-        std::ofstream(folder / "bin/velmor.ini") << "[General]\nFirstRun=0\nKeepRecentFiles=1\n"
-                                                    "[Disk]\nThresholdOfMemoryOrDisk=256\n";
+        // Installed where it runs, so no setup comes first.
+        std::ofstream(folder / "bin/velmor.ini")
+            << "[General]\nFirstRun=0\nKeepRecentFiles=1\nInstalled=1\n"
+               "InstallLocation="
+            << fs::canonical(folder / "bin").string() << "\n[Disk]\nThresholdOfMemoryOrDisk=256\n";
         for (const char* name : {"a.wav", "b.wav", "c.wav"})
             test::makeWave(folder / name, {.rate = 8000, .frames = 8000 * 20});
     }
@@ -178,18 +181,6 @@ TEST_F(ProgramRun, ASecondStartHandsItsFilesToTheRunningInstanceAndEndsAtOnce) {
     EXPECT_TRUE(endsWith(a, SIGTERM));
     EXPECT_EQ(recentFiles(), QStringList({path("b.wav"), path("a.wav")}));
     EXPECT_EQ(tempFiles(), 0) << QDir(tempFolder()).entryList(QDir::Files).join(" ").toStdString();
-}
-
-TEST_F(ProgramRun, SetupInstallAndUninstallSayTheyAreNotThereYetAndEnd) {
-    for (const QString mode : {"/Setup", "/Install", "/Uninstall"}) {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(path("bin/velmor"), {mode});
-        ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitCode(), 2) << mode.toStdString();
-        EXPECT_TRUE(p.readAllStandardError().contains(mode.toUtf8() + " is not available"));
-    }
-    EXPECT_FALSE(listening()) << "no mode but the normal run claims the socket";
 }
 
 TEST_F(ProgramRun, SighupEndsARunWithItsOwnFileInOrder) {

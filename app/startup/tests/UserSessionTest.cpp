@@ -80,7 +80,9 @@ protected:
         for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "run"})
             fs::create_directories(folder_ / sub);
         fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        std::ofstream(folder_ / "bin/velmor.ini") << "[General]\nFirstRun=0\n";
+        std::ofstream(folder_ / "bin/velmor.ini")
+            << "[General]\nFirstRun=0\nInstalled=1\nInstallLocation=" << fs::canonical(folder_ / "bin").string()
+            << "\n";
         // Below full scale: at 100 % the right channel must come back unchanged.
         ASSERT_TRUE(test::run({"sox", "-V1", "-r", std::to_string(kRate), "-c", "2", "-n", "-b", "16",
                                folder_.str("source.wav"), "synth", std::to_string(kFrames) + "s", "sine", "440", "sine",

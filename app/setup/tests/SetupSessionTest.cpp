@@ -1,0 +1,260 @@
+// Install, setup and uninstall with the real program on a private Xvfb, driven by xdotool as a person would, in a
+// home of its own (SetupHome) with xdg-open replaced by a recorder: "/Install" from a copy of the delivery, then the
+// installed program's "/Setup"; "/Setup" with the program's own folder; a copy outside the installed folder starting
+// with the forced setup; "/Uninstall". Results are checked from outside; the three dialogs are kept as screenshots in
+// the test's output folder. Skips, with the reason, where Xvfb, xdotool or a desktop tool is missing.
+
+#include "FreedesktopWriter.h"
+#include "InstallFiles.h"
+#include "SetupHome.h"
+#include "TestProcess.h"
+#include "XvfbSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using namespace velmor;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString readText(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("xdotool"), arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The visible window with this exact title, empty while there is none.
+QString windowNamed(const QString& title) {
+    for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
+        if (xdotool({"getwindowname", id}) == title) return id;
+    return {};
+}
+
+class SetupSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xdotool", "gio", "update-desktop-database", "update-mime-database"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/setup-debian)";
+        if (!x_.start("1024x768x24")) GTEST_SKIP() << x_.why().toStdString();
+        const char* out = std::getenv("VELMOR_TEST_OUTPUT_DIR");
+        output_ = out ? QString::fromLocal8Bit(out) : home_.path("shots");
+        QDir(output_).removeRecursively();
+        QDir().mkpath(output_);
+
+        // The delivery as the build made it, copied by its manifest into a folder with a space in its name.
+        const fs::path built = std::getenv("VELMOR_BIN_DIR");
+        const QStringList files = readManifest(QString::fromStdString((built / kDeliveryManifestName).string()));
+        ASSERT_FALSE(files.isEmpty()) << "the build writes the delivery manifest";
+        QStringList delivered = files;
+        for (const QString& file : files) {
+            const fs::path to = delivery() / file.toStdString();
+            fs::create_directories(to.parent_path());
+            fs::copy(built / file.toStdString(), to, fs::copy_options::copy_symlinks);
+        }
+        // Until the decoding element library is part of the build, a stand-in that registers.
+        if (!files.contains("Kestrin.so")) {
+            fs::copy_file(fs::path(std::getenv("VELMOR_TEST_BIN_DIR")) / "setup-fixtures/KestrinZero.so",
+                          delivery() / "Kestrin.so");
+            delivered.append("Kestrin.so");
+            ASSERT_TRUE(
+                writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));
+        }
+        delivered_ = delivered;
+        // xdg-open records what it was asked to open.
+        fs::create_directories(home_.root() / "stubs");
+        std::ofstream(home_.root() / "stubs/xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() + "\"\n";
+        fs::permissions(home_.root() / "stubs/xdg-open", fs::perms(0755));
+    }
+
+    void TearDown() override {
+        if (HasFailure() && !output_.isEmpty()) x_.shoot(output_ + "/failure.png");
+        for (QProcess* p : {&program_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+    fs::path delivery() const { return home_.root() / "the delivery"; }
+    QString target() const { return home_.path("data/Velmor"); }
+
+    void start(const QString& program, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the home of SetupHome, DISPLAY
+        env.insert("PATH", home_.path("stubs") + ":" + env.value("PATH"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("QT_QPA_PLATFORMTHEME");
+        program_.setProcessEnvironment(env);
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(program, arguments);
+        ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Waits for the window, gives it the keyboard and answers with keys.
+    QString focus(const QString& title) {
+        QString id;
+        EXPECT_TRUE(waitFor([&] { return !(id = windowNamed(title)).isEmpty(); })) << title.toStdString();
+        if (!id.isEmpty()) xdotool({"windowfocus", "--sync", id});
+        return id;
+    }
+    // A key that closes the window of that title. Right after a window shows, the toolkit may still send keys to the
+    // window that had the focus before, so the key is pressed again while the window stays open.
+    // done: what shows that the key was taken (by default, the window has gone).
+    bool closeWith(const QString& title, const QString& key, std::function<bool()> done = {}) {
+        if (!done) done = [&] { return windowNamed(title).isEmpty(); };
+        QString id = focus(title);
+        for (int tries = 0; tries < 6 && !id.isEmpty(); ++tries) {
+            xdotool({"key", key});
+            if (waitFor(done, 10000)) return true;
+            xdotool({"windowfocus", "--sync", id});
+        }
+        return false;
+    }
+    void shoot(const QString& name) { EXPECT_TRUE(x_.shoot(output_ + '/' + name + ".png")) << name.toStdString(); }
+
+    test::SetupHome home_{"unused"};
+    recorddialogtest::XvfbSession x_;
+    QString output_;
+    QStringList delivered_;
+    QProcess program_;
+};
+
+} // namespace
+
+TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
+    // "/Install": agree, next, the default folder, install. Nothing moves before the last key, so a start whose keys
+    // went astray is ended and made again.
+    bool installed = false;
+    for (int tries = 0; tries < 3 && !installed; ++tries) {
+        start(QString::fromStdString((delivery() / "velmor").string()), {"/Install"});
+        ASSERT_FALSE(focus("安装 Velmor - 用户协议").isEmpty());
+        if (tries == 0) shoot("install-dialog");
+        xdotool({"key", "space", "Tab", "space"});
+        if (tries == 0) shoot("install-location");
+        xdotool({"key", "Return"});
+        installed = program_.waitForFinished(20000);
+        if (!installed) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+    }
+    ASSERT_TRUE(installed) << "the installer ends after starting the installed program";
+
+    // The installed program's "/Setup", started by the installer.
+    ASSERT_FALSE(focus("安装设置").isEmpty()) << "the installed program sets itself up";
+    shoot("setup-dialog");
+    const auto congratulated = [] { return !windowNamed("恭喜").isEmpty(); };
+    ASSERT_TRUE(closeWith("安装设置", "Return", congratulated));
+    ASSERT_TRUE(closeWith("恭喜", "Return"));
+    ASSERT_TRUE(waitFor([&] { return windowNamed("安装设置").isEmpty() && windowNamed("恭喜").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("readme.html"); }));
+
+    for (const QString& file : delivered_) {
+        EXPECT_TRUE(QFileInfo(target() + '/' + file).exists() || QFileInfo(target() + '/' + file).isSymLink())
+            << file.toStdString();
+        EXPECT_FALSE(QFileInfo(QString::fromStdString((delivery() / file.toStdString()).string())).isSymLink() ||
+                     QFileInfo::exists(QString::fromStdString((delivery() / file.toStdString()).string())))
+            << "moved, and the installer's program removed by the setup: " << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(target() + "/BACKEND/flac").isSymLink() || !delivered_.contains("BACKEND/flac"));
+    EXPECT_EQ(readManifest(target() + "/velmor.installed"), delivered_);
+    EXPECT_TRUE(readText(target() + "/velmor.ini").contains("Installed=1"));
+    EXPECT_TRUE(test::toolOutput({"gio", "mime", "audio/x-wav"}).contains("“audio/x-wav”: velmor.desktop"));
+    EXPECT_EQ(QFileInfo(home_.path("home/.local/bin/velmor")).symLinkTarget(), target() + "/velmor");
+    EXPECT_TRUE(QFileInfo::exists(home_.path("data/velmor/install.ini")));
+
+    // "/Setup" naming the program's own folder deletes nothing there.
+    start(target() + "/velmor", {"/Setup", target() + "/"});
+    ASSERT_TRUE(closeWith("安装设置", "Return", congratulated));
+    ASSERT_TRUE(closeWith("恭喜", "Return"));
+    ASSERT_TRUE(program_.waitForFinished(60000));
+    EXPECT_TRUE(QFileInfo::exists(target() + "/velmor"));
+
+    // Installed where it runs: the main window, after the first run's folder question; Help > About shows the splash
+    // library's about box.
+    start(target() + "/velmor", {});
+    ASSERT_TRUE(closeWith("请选择临时文件夹", "Return"));
+    bool about = false;
+    for (int tries = 0; tries < 6 && !about; ++tries) {
+        ASSERT_FALSE(focus("Velmor 2.0.0.5 正式版").isEmpty()) << "the installed program runs";
+        xdotool({"key", "alt+h", "a"});
+        about = waitFor([&] { return !windowNamed("关于").isEmpty(); }, 10000);
+        if (!about) xdotool({"key", "Escape"});
+    }
+    ASSERT_TRUE(about) << "Help > About";
+    shoot("about-box");
+    EXPECT_TRUE(closeWith("关于", "Escape"));
+    program_.terminate();
+    ASSERT_TRUE(program_.waitForFinished(30000));
+
+    // A copy elsewhere is not installed where it runs: setup comes first, as the only window.
+    const QString copy = home_.path("copy");
+    QDir().mkpath(copy);
+    ASSERT_TRUE(QFile::copy(target() + "/velmor", copy + "/velmor"));
+    start(copy + "/velmor", {});
+    EXPECT_FALSE(focus("安装设置").isEmpty()) << "the forced setup";
+    EXPECT_TRUE(windowNamed("Velmor 2.0.0.5 正式版").isEmpty()) << "no main window before it";
+    program_.kill();
+    program_.waitForFinished(5000);
+
+    // "/Uninstall" with a file of the user's in the program folder.
+    std::ofstream(target().toStdString() + "/mine.txt") << "mine";
+    start(target() + "/velmor", {"/Uninstall"});
+    ASSERT_FALSE(focus("卸载").isEmpty());
+    shoot("uninstall-dialog");
+    ASSERT_TRUE(closeWith("卸载", "space"));
+    // The closing message has no caption: each window the program shows is answered until it ends.
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId())})
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            xdotool({"windowfocus", "--sync", id});
+            xdotool({"key", "Return"});
+        }
+        return program_.waitForFinished(200);
+    })) << "the uninstall tells it is done and ends";
+
+    EXPECT_EQ(readText(home_.mimeAppsList()), home_.seededMimeApps());
+    EXPECT_EQ(QDir(home_.applications()).entryList({"velmor*"}), QStringList());
+    EXPECT_EQ(QDir(home_.desktop()).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(home_.path("config/menus/applications-merged/velmor-2.0.0.5.menu")));
+    EXPECT_FALSE(QFileInfo::exists(home_.path("data/mime/packages/velmor.xml")));
+    EXPECT_FALSE(QFileInfo(home_.path("home/.local/bin/velmor")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(home_.path("data/velmor/install.ini")));
+    EXPECT_TRUE(test::toolOutput({"gio", "mime", "audio/x-wav"}).contains("“audio/x-wav”: old.desktop"));
+    EXPECT_EQ(QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"mine.txt"});
+}
