@@ -125,8 +125,13 @@ TDialogSetup::TDialogSetup(Prompts& prompts, TOptions& options, QString programF
     MemoDesc->setReadOnly(true);
     MemoDesc->setMaximumHeight(60);
     auto* types = new QGridLayout(GroupBoxFileTypeSettings);
-    types->addWidget(new QLabel(QStringLiteral("右键菜单关联(&R)："), GroupBoxFileTypeSettings), 0, 0);
-    types->addWidget(new QLabel(QStringLiteral("直接关联(&A)："), GroupBoxFileTypeSettings), 0, 2);
+    // The labels' keys move to their lists.
+    auto* rightKeyLabel = new QLabel(QStringLiteral("右键菜单关联(&R)："), GroupBoxFileTypeSettings);
+    rightKeyLabel->setBuddy(CheckListBoxRightKeyMenuTypes);
+    auto* directLabel = new QLabel(QStringLiteral("直接关联(&A)："), GroupBoxFileTypeSettings);
+    directLabel->setBuddy(CheckListBoxDirectActionTypes);
+    types->addWidget(rightKeyLabel, 0, 0);
+    types->addWidget(directLabel, 0, 2);
     types->addWidget(CheckListBoxRightKeyMenuTypes, 1, 0);
     auto* moves = new QVBoxLayout;
     moves->addStretch();
