@@ -38,7 +38,7 @@ void CodecCall::Pump() const {
     Host.processMessages();
 }
 
-ToolOutcome CodecCall::Run(const ToolRun& run) {
+ToolOutcome CodecCall::Run(const ToolRun& run, const std::function<void()>& onTurn) {
     ToolOutcome outcome;
     TLineAssembler out([&](std::string_view p) { run.OnPiece(ToolStream::Output, p); });
     TLineAssembler err([&](std::string_view p) { run.OnPiece(ToolStream::Error, p); });
@@ -66,6 +66,7 @@ ToolOutcome CodecCall::Run(const ToolRun& run) {
             break;
         }
         Host.processMessages();
+        if (onTurn) onTurn();
         try {
             redirector.CheckSynchronize(1);
         } catch (const ERedirector&) {
