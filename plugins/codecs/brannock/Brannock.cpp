@@ -6,7 +6,9 @@
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
 #include "GrowingFileProgress.h"
+#include "MpcStream.h"
 #include "MpcTools.h"
+#include "PlFile.h"
 #include "PlFileOps.h"
 #include "PlToolOutput.h"
 #include "PluginExports.h"
@@ -67,6 +69,8 @@ int32_t runDecoder(CodecCall& call, const std::string& source, const std::string
     const ToolOutcome outcome = call.Run(run, [&] { progress.Turn(); });
     if (progress.Cancel || outcome.Cancelled) return prOpenCancelled;
     if (!outcome.ok() || !parser.Completed) return prOpenFailed;
+    // The tool reports success also when its writes failed (a full disk).
+    if (platform::FileSizeOf(output) != parser.Samples * MPCDecodeOptions.Format.BlockAlign) return prOpenFailed;
     call.ProgressUpdate(100);
     return prOK;
 }
@@ -160,6 +164,8 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     const int32_t encoded = runEncoder(call, input.Path(), output.Path());
     call.Progress.ProgressEnd();
     if (encoded != prOK) return encoded;
+    // The tool reports success also when its writes failed (a full disk).
+    if (!IsCompleteMpcFile(work.WorkPath())) return prSaveFailed;
     return work.Commit() ? prOK : prSaveFailed;
 }
 

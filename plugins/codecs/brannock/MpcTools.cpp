@@ -121,7 +121,9 @@ bool TMpcInfoParser::Usable() {
 }
 
 void TMpcDecodeParser::Piece(std::string_view piece) {
-    if (piece.find("samples decoded in") != std::string_view::npos) Completed = true;
+    if (piece.find("samples decoded in") == std::string_view::npos) return;
+    Completed = true;
+    Samples = leadingNumber(piece);
 }
 
 bool TMpcEncodeParser::Piece(std::string_view piece) {

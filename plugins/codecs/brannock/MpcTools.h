@@ -7,7 +7,8 @@
 // - Details run (mpcdec -i), read from standard error: "samplerate: N Hz", "channels: N" and "length: m:ss (N
 //   samples)". The file is usable only with all three, a rate the host can hold, one or two channels and some
 //   samples; the duration is samples div rate. Tags come from the file's APEv2 tag (ApeTag.h), not from the tool.
-// - Decode run (mpcdec -r): complete on a piece holding "samples decoded in" (and the tool's exit code 0).
+// - Decode run (mpcdec -r): complete on a piece "<N> samples decoded in ..." (and the tool's exit code 0); the
+//   data file must then hold exactly N frames, as the tool ignores failed writes.
 // - Encode run (mpcenc): pieces end at CR or LF; pieces holding "%" are skipped (the table head); otherwise the
 //   first three characters are the percentage when they are an integer ("100.0" gives 100, "45.3" and "-.-" keep
 //   the last one); 100 or more completes the run.
@@ -97,6 +98,7 @@ class TMpcDecodeParser {
 public:
     void Piece(std::string_view piece);
     bool Completed = false;
+    int64_t Samples = 0; // per channel, as the tool counted them
 };
 
 class TMpcEncodeParser {
