@@ -233,6 +233,13 @@ TEST_F(Brannock, CancelsWhileDecodingOrInTheRangeDialogEndTheOpenWithoutARawOffe
     EXPECT_EQ(folderNames(host.tempFolder()), std::vector<std::string>{});
 }
 
+TEST_F(Brannock, OpenAndSaveAsOfferMusepackFiles) {
+    EXPECT_TRUE(host.manager.OpenFilter().contains(QStringLiteral("MusePack音乐(*.mpc)|*.mpc")))
+        << host.manager.OpenFilter().toStdString();
+    EXPECT_TRUE(host.manager.SaveFilter().contains(QStringLiteral("MusePack音乐(*.mpc)|*.mpc")))
+        << host.manager.SaveFilter().toStdString();
+}
+
 TEST(BrannockTools, AMissingDecoderIsNamedInABoxAndTheOpenFails) {
     CodecTestHost host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcenc"});
     const fs::path file = host.path("any.mpc");
