@@ -4,12 +4,14 @@
 
 #include "FileSizeLimit.h"
 #include "GrowingFileProgress.h"
+#include "PlModule.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
 #include <QAbstractButton>
 #include <QSlider>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -249,14 +251,70 @@ TEST(BrannockTools, AMissingDecoderIsNamedInABoxAndTheOpenFails) {
     EXPECT_TRUE(host.modals.boxTexts[0].contains(QString::fromStdString((host.backend() / "mpcdec").string())));
 }
 
-TEST(BrannockTools, ADetailsRunThatNeverEndsIsNotWaitedForWithoutEnd) {
-    // The time limit is long; a tool that waits for ever is stopped by it, not by the test (only its end is checked).
+TEST(BrannockTools, AFailingDetailsRunFailsTheOpen) {
     CodecTestHost host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcenc"});
     host.fakeTool("mpcdec", "echo 'samplerate: 44100 Hz' >&2; echo 'channels: 2' >&2; exit 3");
     const fs::path file = host.path("any.mpc");
     writeFile(file, "MPCK");
-    EXPECT_FALSE(host.manager.OpenFile(file.string(), QString())) << "a details run that fails";
+    EXPECT_FALSE(host.manager.OpenFile(file.string(), QString()));
     EXPECT_EQ(folderNames(host.tempFolder()), std::vector<std::string>{});
+}
+
+// mpcdec prints nothing until its end: the bar follows its growing output.
+TEST(BrannockTools, TheDecodeProgressFollowsTheGrowingOutput) {
+    CodecTestHost host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcenc"});
+    const fs::path go = host.path("go");
+    // Half the data, then the rest once the test has seen the half (or after ten seconds).
+    host.fakeTool("mpcdec",
+                  "if [ \"$1\" = -i ]; then\n"
+                  "  printf 'samplerate: 44100 Hz\\nchannels: 2\\nlength: 0:01 (44100 samples)\\n' >&2; exit 0\n"
+                  "fi\n"
+                  "head -c 88200 /dev/zero > \"$3\"\n"
+                  "n=0; while [ ! -e '" +
+                      go.string() +
+                      "' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                      "head -c 88200 /dev/zero >> \"$3\"\n"
+                      "echo '44100 samples decoded in 1 ms' >&2");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::vector<int>& seen = host.progress.positionsUnder[QStringLiteral("正在解码")];
+        if (std::find(seen.begin(), seen.end(), 50) != seen.end()) writeFile(go, "");
+    });
+    watch.start(5);
+    const fs::path file = host.path("any.mpc");
+    writeFile(file, "MPCK");
+    host.modals.press("ButtonDecode");
+    ASSERT_TRUE(host.manager.OpenFile(file.string(), QString())) << host.prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(fs::exists(go)) << "the half was shown while the tool ran";
+    EXPECT_EQ(host.progress.positionsUnder[QStringLiteral("正在解码")].back(), 100);
+    EXPECT_EQ(host.manager.ActiveWave()->FDataLength, 176400);
+}
+
+// The entry as the loader binds it: what it reports, and the tool check before the data kind.
+TEST(BrannockEntry, DescribesItselfAndChecksTheToolBeforeTheDataKind) {
+    CodecTestHost host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcdec"});
+    platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Brannock.so").string());
+    ASSERT_NE(module, nullptr);
+    const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
+    ASSERT_NE(entry, nullptr);
+    TPluginInfoRecord info{};
+    int32_t result = -1;
+    entry(pmGetInfo, &info, int32_t(sizeof info), &result);
+    EXPECT_EQ(info.Flags, uint32_t(pfOpen | pfSave));
+    EXPECT_EQ(info.AboutCaption.str(), "I/O PlugIn MusePack(*.mpc)");
+    EXPECT_EQ(info.MenuGroup.str(), "About I/O Plugins");
+
+    THostPluginInterfaceRecord rec{};
+    rec.Version = kInterfaceVersion;
+    rec.DataKind = pkAboutData;
+    rec.HostExeName = (host.root_ / "velmor").string();
+    for (const auto& [operation, expected] : {std::pair{poOpen, prUnsupportedKind}, std::pair{poSave, prSaveFailed}}) {
+        rec.Operation = operation;
+        entry(pmExecute, &rec, int32_t(sizeof rec), &result);
+        EXPECT_EQ(rec.Result, expected) << "mpcdec is there, mpcenc is not";
+    }
+    EXPECT_EQ(host.modals.boxTexts.size(), 1u);
+    platform::plFreeLibrary(module);
 }
 
 class BrannockSaveFailure : public Brannock {
