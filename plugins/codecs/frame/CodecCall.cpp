@@ -12,6 +12,14 @@
 
 namespace velmor::codecs {
 
+namespace {
+
+// A turn of a tool run waits this long for output (it returns at once when some comes): the host's pump still runs
+// a hundred times a second, and a tool that prints little does not wake a loaded machine a thousand times.
+constexpr int kTurnWaitMs = 10;
+
+} // namespace
+
 CodecCall::CodecCall(THostPluginInterfaceRecord& rec)
     : Rec(rec), Host(rec),
       Progress(rec, sdk::PauseCancel::AtNextUpdate), Resource{rec.HostExeName.str(), rec.ParentWindow} {}
@@ -68,7 +76,7 @@ ToolOutcome CodecCall::Run(const ToolRun& run, const std::function<void()>& onTu
         Host.processMessages();
         if (onTurn) onTurn();
         try {
-            redirector.CheckSynchronize(1);
+            redirector.CheckSynchronize(kTurnWaitMs);
         } catch (const ERedirector&) {
             // A pipe that cannot be read: its output is lost, the end still comes.
         }
