@@ -109,6 +109,18 @@ TEST_F(Brannock, SavedDocumentsReopenWithTheSourceLengthAndTheirDataFileStays) {
               std::vector<std::string>{});
 }
 
+TEST_F(Brannock, BytesBehindTheDataInTheDataFileAreNotEncoded) {
+    openWave({.rate = 44100, .channels = 2, .frames = 44100}, false);
+    const velmor::TWaveObject& doc = *host.manager.ActiveWave();
+    // As an edit leaves a file it could not cut back.
+    fs::resize_file(doc.FDataFileName, uintmax_t(doc.FDataLength) + 44100 * 4);
+    const fs::path mpc = host.path("shorter.mpc");
+    ASSERT_TRUE(saveMpc(mpc)) << text();
+    EXPECT_EQ(encoderInputs(host.tempFolder()), std::vector<std::string>{});
+    const ProcessResult info = runProcess({"mpcdec", "-i", mpc.string()});
+    EXPECT_TRUE(info.errors.contains("(44100 samples)")) << info.errors.toStdString();
+}
+
 TEST_F(Brannock, TagsWithAnyTextComeBackAsMpcLines) {
     openWave({.rate = 44100, .channels = 2, .frames = 44100}, true);
     velmor::TWaveObject& doc = *host.manager.ActiveWave();
