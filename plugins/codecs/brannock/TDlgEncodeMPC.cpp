@@ -174,7 +174,9 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     auto* profiles = new QVBoxLayout(RadioGroupGeneralProfiles);
     QFont fixed = font();
     fixed.setStyleHint(QFont::Monospace);
-    fixed.setFamily(QStringLiteral("Monospace"));
+    // Not a literal: Qt's global font cache keeps the family, and a literal's text lies in this library, which the
+    // host may unload before the cache goes.
+    fixed.setFamily(QString::fromLatin1("Monospace"));
     for (int i = 0; i < 7; ++i) {
         RadioProfiles[size_t(i)] = new QRadioButton(QString::fromUtf8(kProfiles[i][0]), RadioGroupGeneralProfiles);
         RadioProfiles[size_t(i)]->setObjectName(QStringLiteral("RadioGroupGeneralProfiles%1").arg(i));
