@@ -5,6 +5,7 @@
 #include "CodecLanguage.h"
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
+#include "DataFileGuard.h"
 #include "GrowingFileProgress.h"
 #include "MpcStream.h"
 #include "MpcTools.h"
@@ -36,19 +37,6 @@ TMPCDecodeOptions MPCDecodeOptions;
 TMPCEncodeOptions MPCEncodeOptions;
 
 QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
-
-// Removes the data file of an open that did not keep it.
-class DataFileGuard {
-public:
-    explicit DataFileGuard(std::string path) : path_(std::move(path)) {}
-    ~DataFileGuard() {
-        if (!keep) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
 
 bool runDetails(CodecCall& call, const std::string& source) {
     TMpcInfoParser parser(MPCDecodeOptions);
@@ -84,7 +72,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    DataFileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     if (!runDetails(call, source)) return prOpenFailed;
     MPCDecodeOptions.ToEndOfFile = true;

@@ -4,6 +4,7 @@
 #include "CodecLanguage.h"
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
+#include "DataFileGuard.h"
 #include "OggPages.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
@@ -36,19 +37,6 @@ TSpeexEncodeOptions SpeexEncodeOptions;
 
 QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
 
-// Removes a file the call made unless it is kept.
-class FileGuard {
-public:
-    explicit FileGuard(std::string path) : path_(std::move(path)) {}
-    ~FileGuard() {
-        if (!keep && !path_.empty()) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
-
 // The tools say nothing while they work: the progress window shows its running strip and is asked for a cancel at
 // every turn.
 ToolOutcome runQuietTool(CodecCall& call, ToolRun run, const std::string& caption) {
@@ -68,7 +56,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    FileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     SpeexDecodeOptions.ToEndOfFile = true;
     {
