@@ -2,6 +2,7 @@
 
 #include "CodecData.h"
 #include "CodecLanguage.h"
+#include "DataFileGuard.h"
 #include "IniFile.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
@@ -21,19 +22,6 @@ namespace velmor::corvand {
 namespace {
 
 const std::string kLinePrefix = "MP3 - ";
-
-// Removes the data file of an open that did not keep it.
-class DataFileGuard {
-public:
-    explicit DataFileGuard(std::string path) : path_(std::move(path)) {}
-    ~DataFileGuard() {
-        if (!keep) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
 
 void addInfoLines(TWaveObjectInfoAndData& wave, const TMP3SHAudio& audio) {
     if (!wave.FileInfoLists) return;
@@ -70,7 +58,7 @@ int32_t OpenMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     SetMessageBoxOwner(call.Resource.ParentWindow);
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prInvalidFile;
-    DataFileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     TMP3SHAudio audio;
     audio.AutoAnalyze = false;

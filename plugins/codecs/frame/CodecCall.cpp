@@ -12,6 +12,14 @@
 
 namespace velmor::codecs {
 
+namespace {
+
+// A turn of a tool run waits this long for output (it returns at once when some comes): the host's pump still runs
+// a hundred times a second, and a tool that prints little does not wake a loaded machine a thousand times.
+constexpr int kTurnWaitMs = 10;
+
+} // namespace
+
 CodecCall::CodecCall(THostPluginInterfaceRecord& rec)
     : Rec(rec), Host(rec),
       Progress(rec, sdk::PauseCancel::AtNextUpdate), Resource{rec.HostExeName.str(), rec.ParentWindow} {}
@@ -38,7 +46,7 @@ void CodecCall::Pump() const {
     Host.processMessages();
 }
 
-ToolOutcome CodecCall::Run(const ToolRun& run) {
+ToolOutcome CodecCall::Run(const ToolRun& run, const std::function<void()>& onTurn) {
     ToolOutcome outcome;
     TLineAssembler out([&](std::string_view p) { run.OnPiece(ToolStream::Output, p); });
     TLineAssembler err([&](std::string_view p) { run.OnPiece(ToolStream::Error, p); });
@@ -66,8 +74,9 @@ ToolOutcome CodecCall::Run(const ToolRun& run) {
             break;
         }
         Host.processMessages();
+        if (onTurn) onTurn();
         try {
-            redirector.CheckSynchronize(1);
+            redirector.CheckSynchronize(kTurnWaitMs);
         } catch (const ERedirector&) {
             // A pipe that cannot be read: its output is lost, the end still comes.
         }

@@ -62,7 +62,8 @@ public:
     // 0, or 8 when the user cancelled.
     int32_t ProgressUpdate(int32_t percent) { return Progress.ProgressUpdate(percent) ? prOpenCancelled : 0; }
 
-    ToolOutcome Run(const ToolRun& run);
+    // onTurn runs on every turn of the wait loop (progress a tool does not print).
+    ToolOutcome Run(const ToolRun& run, const std::function<void()>& onTurn = {});
     // One pump step without a child: 1 ms rest and the host's message pump.
     void Pump() const;
 };

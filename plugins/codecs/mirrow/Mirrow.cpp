@@ -3,6 +3,7 @@
 #include "CodecEntry.h"
 #include "CodecLanguage.h"
 #include "CodecSave.h"
+#include "DataFileGuard.h"
 #include "FlacTools.h"
 #include "PlFileOps.h"
 #include "PlToolOutput.h"
@@ -30,19 +31,6 @@ TFlacDecodeOptions FlacDecodeOptions;
 TFLACEncodeOptions FLACEncodeOptions;
 
 QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
-
-// Removes the data file of an open that did not keep it.
-class DataFileGuard {
-public:
-    explicit DataFileGuard(std::string path) : path_(std::move(path)) {}
-    ~DataFileGuard() {
-        if (!keep) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
 
 bool runInformation(CodecCall& call, const std::string& source) {
     TFlacInfoParser parser(FlacDecodeOptions);
@@ -79,7 +67,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    DataFileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     if (!runInformation(call, source)) return prOpenFailed;
     FlacDecodeOptions.ToEndOfFile = true;

@@ -2,14 +2,15 @@
 #include "CodecData.h"
 #include "CodecEntry.h"
 #include "CodecLanguage.h"
+#include "CodecLinkedFiles.h"
 #include "CodecSave.h"
+#include "DataFileGuard.h"
 #include "OggPages.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
 #include "PlToolOutput.h"
 #include "PluginExports.h"
 #include "SpeexTools.h"
-#include "SteppedToolRun.h"
 #include "TDlgDecodeSpeex.h"
 #include "TDlgEncodeSpeex.h"
 
@@ -36,24 +37,13 @@ TSpeexEncodeOptions SpeexEncodeOptions;
 
 QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
 
-// Removes a file the call made unless it is kept.
-class FileGuard {
-public:
-    explicit FileGuard(std::string path) : path_(std::move(path)) {}
-    ~FileGuard() {
-        if (!keep && !path_.empty()) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
-
 // The tools say nothing while they work: the progress window shows its running strip and is asked for a cancel at
 // every turn.
 ToolOutcome runQuietTool(CodecCall& call, ToolRun run, const std::string& caption) {
     call.Progress.ProgressBegin(0, 0, caption);
-    const ToolOutcome outcome = RunWithSteps(run, [&call] { return call.ProgressUpdate(0) != 0; });
+    bool cancel = false;
+    run.Cancel = &cancel;
+    const ToolOutcome outcome = call.Run(run, [&] { cancel = cancel || call.ProgressUpdate(0) != 0; });
     call.Progress.ProgressEnd();
     return outcome;
 }
@@ -66,7 +56,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    FileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     SpeexDecodeOptions.ToEndOfFile = true;
     {
@@ -94,32 +84,6 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     return placed;
 }
 
-// speexenc reads its input to the end, so a data file with bytes behind the document's data is copied up to them
-// first; otherwise the frame's input serves. The path to encode, or empty with the answer in result.
-std::string encoderInput(CodecCall& call, const TWaveObjectInfoAndData& wave, codecs::TEncoderInput& input,
-                         std::unique_ptr<FileGuard>& copyGuard, int32_t& result) {
-    const std::string dataFile = wave.DataFileName.str();
-    if (wave.InMemory || platform::FileSizeOf(dataFile) <= int64_t(wave.DataLength)) {
-        result = input.Make(call, wave, "TMP");
-        return result == prOK ? input.Path() : std::string();
-    }
-    result = prSaveFailed;
-    const std::string copy = call.Host.tempFileName("FE_", 5, "TMP");
-    if (copy.empty() || platform::plCreateFileExclusive(copy) == platform::PlCreateResult::Failed) return {};
-    copyGuard = std::make_unique<FileGuard>(copy);
-    platform::PlFile from, to;
-    if (!from.open(dataFile, platform::PlFile::Mode::Read) || !to.open(copy, platform::PlFile::Mode::ReadWrite))
-        return {};
-    std::vector<char> piece(size_t(1) << 19);
-    for (int64_t done = 0; done < int64_t(wave.DataLength);) {
-        const int64_t n = std::min<int64_t>(int64_t(piece.size()), int64_t(wave.DataLength) - done);
-        if (!from.readAt(done, piece.data(), n) || !to.writeAt(done, piece.data(), n)) return {};
-        done += n;
-    }
-    result = prOK;
-    return copy;
-}
-
 int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     // Checked before anything else, so a refused document never touches the target.
     if (!CanSaveFormat(wave.Format)) return prSaveFailed;
@@ -133,11 +97,10 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
             return prSaveCancelled;
     }
 
-    codecs::TEncoderInput input;
-    std::unique_ptr<FileGuard> copyGuard;
-    int32_t made = prOK;
-    const std::string inputPath = encoderInput(call, wave, input, copyGuard, made);
-    if (made != prOK) return made;
+    // speexenc reads its input to the end: bytes behind the document's data in its data file are left out.
+    codecs::TLinkedEncoderInput input;
+    if (const int32_t made = input.Make(call, wave, "TMP"); made != prOK) return made;
+    const std::string& inputPath = input.Path();
     // speexenc writes a work file beside the target; the user's file is replaced only by a whole new one.
     codecs::TSafeTarget work(target);
     if (!work.Open()) return prSaveFailed;

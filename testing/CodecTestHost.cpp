@@ -1,0 +1,94 @@
+#include "CodecTestHost.h"
+
+#include "TestFiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace velmor::test {
+
+namespace fs = std::filesystem;
+
+void CodecRecordingProgress::SetPosition(int Value) {
+    const QString caption = captions.empty() ? QString() : captions.back();
+    positionsUnder[caption].push_back(Value);
+    ++positionsSet;
+    if (cancelOnPosition && (cancelUnder.isEmpty() || cancelUnder == caption)) cancelled_ = true;
+}
+
+int32_t CodecRecordingProgress::GetState() { return cancelled_ ? psCancelled : psRunning; }
+
+ModalScript::ModalScript() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+}
+
+void ModalScript::press(const char* button) {
+    then([name = QString::fromLatin1(button)](QWidget* modal) {
+        auto* b = modal->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << "no button " << name.toStdString() << " on " << modal->objectName().toStdString();
+        b->click();
+    });
+}
+
+void ModalScript::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == last_.data()) return;
+    last_ = modal;
+    seen.push_back(modal->objectName());
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) boxTexts.push_back(box->text());
+    if (steps_.empty()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+}
+
+CodecTestHost::CodecTestHost(const std::string& library, const std::string& soName, const std::string& wavIO,
+                             const std::vector<std::string>& tools) {
+    plugIns.addLibrary(library, soName);
+    plugIns.addLibrary(wavIO, "WavIO.so");
+    fs::create_directory(tempFolder());
+    fs::permissions(tempFolder(), fs::perms::owner_all);
+    fs::create_directory(backend());
+    for (const std::string& tool : tools) fs::create_symlink("/usr/bin/" + tool, backend() / tool);
+    manager.FTempDir = tempFolder().string();
+    manager.FHostExeName = (root_ / "velmor").string();
+    manager.FBackupFile = false;
+    SetProgressWindow(&progress);
+    EXPECT_TRUE(manager.Initialize(plugIns.plugIn().string()));
+}
+
+CodecTestHost::~CodecTestHost() {
+    manager.Finalize();
+    SetProgressWindow(nullptr);
+}
+
+void CodecTestHost::fakeTool(const std::string& name, const std::string& script) const {
+    const fs::path file = backend() / name;
+    fs::remove(file);
+    writeFile(file, "#!/bin/sh\n" + script + "\n");
+    fs::permissions(file, fs::perms(0755));
+}
+
+std::string CodecTestHost::samples() {
+    const TWaveObject& w = *manager.ActiveWave();
+    if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
+    return readFile(w.FDataFileName).substr(0, w.FDataLength);
+}
+
+std::vector<std::string> CodecTestHost::lines(int list) {
+    std::vector<std::string> out;
+    const VTextList* l = manager.ActiveWave()->InfoLists()[list];
+    for (int32_t k = 0; k < l->Count; ++k) out.emplace_back(l->get(k));
+    return out;
+}
+
+} // namespace velmor::test

@@ -1,0 +1,96 @@
+#pragma once
+// What the end-to-end tests of a codec plug-in put around it: a program folder with PlugIn (the codec library and
+// WavIO.so, through which sox-made WAV files open as documents) and BACKEND (links to Debian's tools, or stand-ins),
+// the real document manager, a progress window that records and can cancel, and a script that answers the
+// plug-in's modal dialogs and boxes as they appear.
+
+#include "ManagerTestHost.h"
+#include "PlugInTestFolder.h"
+#include "ProgressWindow.h"
+#include "ScriptedPrompts.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmor::test {
+
+class CodecRecordingProgress : public ProgressWindow {
+public:
+    std::vector<QString> captions;
+    std::map<QString, std::vector<int>> positionsUnder; // by the caption shown
+    int positionsSet = 0;
+    // psCancelled once a position has been set under this caption (any caption when empty).
+    bool cancelOnPosition = false;
+    QString cancelUnder;
+
+    void ShowProgress(int, int, const QString& Caption) override { captions.push_back(Caption); }
+    void HideProgress() override {}
+    void ResetProgress() override {}
+    void SetPosition(int Value) override;
+    void SetInformation(const QString&) override {}
+    int32_t GetState() override;
+
+private:
+    bool cancelled_ = false;
+};
+
+// Answers modal widgets in the order they appear; one without a scripted step is rejected (Cancel).
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget* modal)>;
+    ModalScript();
+    void then(Step step) { steps_.push_back(std::move(step)); }
+    // Presses a button of the modal widget by object name.
+    void press(const char* button);
+
+    std::vector<QString> seen;     // object names of the modal widgets, in order
+    std::vector<QString> boxTexts; // texts of message boxes among them
+    bool allUsed() const { return steps_.empty(); }
+    void clear() {
+        steps_.clear();
+        seen.clear();
+        boxTexts.clear();
+    }
+
+private:
+    void poll();
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    std::deque<Step> steps_;
+};
+
+class CodecTestHost {
+public:
+    // library: the codec plug-in's file, installed as soName; tools: names linked from /usr/bin into BACKEND.
+    CodecTestHost(const std::string& library, const std::string& soName, const std::string& wavIO,
+                  const std::vector<std::string>& tools);
+    ~CodecTestHost();
+
+    std::filesystem::path path(const std::string& name) const { return root_ / name; }
+    std::filesystem::path backend() const { return root_ / "BACKEND"; }
+    std::filesystem::path tempFolder() const { return root_ / "tmp"; }
+    // A stand-in tool: a shell script under the tool's name.
+    void fakeTool(const std::string& name, const std::string& script) const;
+
+    // The active document's samples and its information lines.
+    std::string samples();
+    std::vector<std::string> lines(int list);
+
+    PlugInTestFolder plugIns{"codec"};
+    const std::filesystem::path root_ = plugIns.root();
+    ScriptedPrompts prompts;
+    RecordingWindow window;
+    TWaveObjectManager manager{prompts, &window};
+    CodecRecordingProgress progress;
+    ModalScript modals;
+};
+
+} // namespace velmor::test
