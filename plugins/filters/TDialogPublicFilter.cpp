@@ -90,7 +90,7 @@ int TDialogPublicFilter::runModal() {
 void TDialogPublicFilter::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Only the first showing: shown again after the effect ran, the progress window keeps what the run left.
-    if (!shownOnce_ && resetsProgressOnShow_ && link_) link_->resetProgress();
+    if (!shownOnce_ && resetsProgressOnShow_ && link_) link_->progress().reset();
     shownOnce_ = true;
     updateChannelGroups();
 }

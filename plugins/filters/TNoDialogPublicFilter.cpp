@@ -21,7 +21,7 @@ int32_t TNoDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObje
         prompts.message(QStringLiteral("错误"), QStringLiteral("本功能只对双声道数据有效！"), PromptIcon::Error);
         return prCancelled;
     }
-    FilterHostLink link(*Document, ProgressCallback, HostCallback, Context);
+    EffectLink link(*Document, ProgressCallback, HostCallback, Context);
     EffectRun run(link, {caption_, caption_});
     run.setBusy = [](bool busy) {
         if (busy)

@@ -252,9 +252,6 @@ int32_t TDlgConvert::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndD
     Document = document;
     HostExeName = hostExeName;
     link_.emplace(*document, ProgressCallback, HostCallback, Context);
-    hostRecord_.HostCallback = HostCallback;
-    hostRecord_.Context = Context;
-    host_.emplace(hostRecord_);
     for (int32_t i = 0; i < KernelCount(); ++i) {
         std::string name;
         KernelName(i, name);
@@ -291,7 +288,7 @@ int32_t TDlgConvert::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndD
 void TDlgConvert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!link_) return;
-    link_->resetProgress();
+    link_->progress().reset();
     const TWaveFormatRecord& f = Document->Format;
     SttTextOriginalFormat->setText(QString::number(f.SamplesPerSec) + QStringLiteral("Hz, ") +
                                    (f.Channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo")) +
@@ -367,12 +364,12 @@ void TDlgConvert::runConversion(const ConvertSettings& settings) {
         Status = 1;
         return;
     }
-    link_->showProgress("格式转换...");
+    link_->progress().show("格式转换...");
     hide();
     Status = 0;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     {
-        ConvertPipeline pipeline(*Document, *link_, *host_, settings);
+        ConvertPipeline pipeline(*Document, *link_, settings);
         pipeline.noMemory = [this] {
             prompts_->ask({kError, QStringLiteral("Not Enough Memory!"), PromptIcon::Error, PromptButtons::Ok,
                            std::nullopt, std::nullopt});
@@ -388,7 +385,7 @@ void TDlgConvert::runConversion(const ConvertSettings& settings) {
         Status = pipeline.RunConversion();
     }
     QGuiApplication::restoreOverrideCursor();
-    link_->hideProgress();
+    link_->progress().hide();
     QDialog::show();
     if (Status == 0 && !link_->undoDeclined()) {
         if (!link_->SaveRedo(umFormatAndData, Document->Region.SelStart, Document->Region.SelLength, caption)) {
