@@ -3,6 +3,7 @@
 #include "HostBlocks.h"
 #include "PlFile.h"
 #include "SelectionWalker.h"
+#include "WaveFormatRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,9 +273,7 @@ int64_t bytesForSeconds(const TWaveFormatRecord& format, double seconds) {
 
 bool isSoundFormatAndRegion(const TWaveObjectInfoAndData& d) {
     if (d.DataLength > 0 || !d.InMemory) return isSoundDescription(d);
-    const TWaveFormatRecord& f = d.Format;
-    return (f.Channels == 1 || f.Channels == 2) && (f.BitsPerSample == 8 || f.BitsPerSample == 16) &&
-           f.BlockAlign == f.Channels * f.BitsPerSample / 8 && d.Region.SelStart == 0 && d.Region.SelLength == 0;
+    return IsPcmLayout(d.Format) && d.Region.SelStart == 0 && d.Region.SelLength == 0;
 }
 
 LengthChangeResult insertRange(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
