@@ -67,6 +67,13 @@ void TInternalClipboard::MarkEmpty() {
     ClearThumbnail();
 }
 
+bool TInternalClipboard::OpenClipFile(PlFile& file) {
+    if (file.open(FileName, PlFile::Mode::Read)) return true;
+    error("打开剪贴板临时文件出错");
+    MarkEmpty();
+    return false;
+}
+
 int64_t TInternalClipboard::PieceSize() const {
     const uint32_t align = std::max<uint32_t>(FFormat.BlockAlign, 1);
     const int64_t piece = 2 * int64_t(FFormat.AvgBytesPerSec) / align * align;
@@ -216,11 +223,7 @@ int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void*
         return kDone;
     }
     PlFile file;
-    if (!file.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(file)) return kFailed;
     if (!target || offset < 0 || !file.readAt(0, target + offset, FileSize)) {
         error("读取剪贴板临时文件出错");
         MarkEmpty();
@@ -244,11 +247,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
         return kDone;
     }
     PlFile clip;
-    if (!clip.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(FileSize);
     const bool copied = inPieces(FileSize, int64_t(piece.size()), [&](int64_t done, int64_t n) {
         const bool read = clip.readAt(done, piece.data(), n);
@@ -271,11 +270,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
         return kDone;
     }
     PlFile clip;
-    if (!clip.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(size);
     const bool mixed = inPieces(size, int64_t(piece.size()), [&](int64_t done, int64_t n) {
         if (!clip.readAt(done, piece.data(), n)) return false;
