@@ -9,11 +9,13 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "EngineCaptions.h"
 #include "FileNameText.h"
 #include "FixToolButtons.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
 #include "PlaybackEngine.h"
+#include "ProgramPaths.h"
 #include "QtPrompts.h"
 #include "QtTranslations.h"
 #include "RunMode.h"
@@ -94,7 +96,7 @@ int forwardFiles(Prompts& prompts, const QString& socketPath, const QStringList&
                              ? QStringLiteral("无法运行DDE服务器，请使用“外壳功能”重新设置")
                              : QStringLiteral("无法运行DDE宏");
     std::fprintf(stderr, "velmor: %s\n", qUtf8Printable(text));
-    prompts.message(QStringLiteral("错误"), text, PromptIcon::Error);
+    prompts.message(kErrorCaption, text, PromptIcon::Error);
     return 1;
 }
 
@@ -127,7 +129,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
     window.Hooks.HoldTempFolder = holdWorkFolder;
     channel.OnMacro = [&window](const QString& macro) { return window.DDESCqzcoExecuteMacro(macro); };
 
-    window.FormCreate(programFolder.toStdString() + "/PlugIn", splash.shown() ? &splash : nullptr);
+    window.FormCreate(ProgramPaths(programFolder.toStdString()).plugInFolder(), splash.shown() ? &splash : nullptr);
     FixToolButtons(&window);
     window.SetPlayEngine(&playEngine);
     window.show();

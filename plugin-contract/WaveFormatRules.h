@@ -17,13 +17,17 @@ constexpr TWaveFormatRecord MakeWaveFormat(uint32_t samplesPerSec, uint32_t chan
     return {samplesPerSec, channels, bitsPerSample, samplesPerSec * blockAlign, blockAlign};
 }
 
-// One or two channels of 8 or 16 bits at 1 to kMaxWaveSamplesPerSec, with the block align and byte rate the builder
-// gives them.
-constexpr bool IsValidWaveFormat(const TWaveFormatRecord& f) {
+// One or two channels of 8 or 16 bits with the block align the builder gives them, whatever the rate: the sample
+// layout every walk over PCM data relies on.
+constexpr bool IsPcmLayout(const TWaveFormatRecord& f) {
     if ((f.Channels != 1 && f.Channels != 2) || (f.BitsPerSample != 8 && f.BitsPerSample != 16)) return false;
-    if (f.SamplesPerSec == 0 || f.SamplesPerSec > kMaxWaveSamplesPerSec) return false;
-    const TWaveFormatRecord made = MakeWaveFormat(f.SamplesPerSec, f.Channels, f.BitsPerSample);
-    return f.BlockAlign == made.BlockAlign && f.AvgBytesPerSec == made.AvgBytesPerSec;
+    return f.BlockAlign == f.Channels * (f.BitsPerSample / 8);
+}
+
+// A PCM layout at 1 to kMaxWaveSamplesPerSec, with the byte rate the builder gives it.
+constexpr bool IsValidWaveFormat(const TWaveFormatRecord& f) {
+    if (!IsPcmLayout(f) || f.SamplesPerSec == 0 || f.SamplesPerSec > kMaxWaveSamplesPerSec) return false;
+    return f.AvgBytesPerSec == f.SamplesPerSec * f.BlockAlign;
 }
 
 constexpr bool operator==(const TWaveFormatRecord& a, const TWaveFormatRecord& b) {

@@ -1,7 +1,11 @@
 #include "ScreenshotCaption.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace velmor::test {
 
@@ -13,6 +17,12 @@ QPixmap withCaption(QPixmap screen, const QWidget* window) {
     p.setPen(Qt::white);
     p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
     return screen;
+}
+
+bool saveScreenWithCaption(const QWidget* window, const QString& file) {
+    if (!withCaption(QGuiApplication::primaryScreen()->grabWindow(0), window).save(file)) return false;
+    std::printf("%s\n", qPrintable(file));
+    return true;
 }
 
 } // namespace velmor::test

@@ -9,5 +9,7 @@ class QWidget;
 namespace velmor::test {
 
 QPixmap withCaption(QPixmap screen, const QWidget* window);
+// The whole screen with window's caption strip, saved to file; the file's name is printed once it is saved.
+bool saveScreenWithCaption(const QWidget* window, const QString& file);
 
 } // namespace velmor::test

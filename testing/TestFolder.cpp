@@ -20,10 +20,17 @@ void makeRemovable(const fs::path& folder) {
 
 } // namespace
 
-TestFolder::TestFolder(std::string_view tag) {
-    std::string pattern = (fs::temp_directory_path() / ("velmor-" + std::string(tag) + "-XXXXXX")).string();
+TestFolder::TestFolder(std::string_view tag) : TestFolder(tag, fs::temp_directory_path()) {}
+
+TestFolder::TestFolder(std::string_view tag, const fs::path& base) {
+    std::string pattern = (base / ("velmor-" + std::string(tag) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     path_ = pattern;
+}
+
+TestFolder TestFolder::forBenchmark(std::string_view tag) {
+    const char* base = std::getenv("VELMOR_BENCH_DIR");
+    return base && *base ? TestFolder(tag, base) : TestFolder(tag);
 }
 
 TestFolder::~TestFolder() {

@@ -3,6 +3,7 @@
 #include "Rounding.h"
 #include "TInternalClipboard.h"
 #include "UiTurns.h"
+#include "WaveFormatRules.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -89,7 +90,7 @@ bool TClipThumbnail::Draw(const TInternalClipboard& clip) {
     const uint32_t align = format.BlockAlign, bits = format.BitsPerSample;
     const int32_t w = Image.width(), c = Image.height() / 2, q = c / 2;
     if (!clip.HasData || Image.isNull() || w <= 0 || Image.height() <= 0) return false;
-    if (align == 0 || (bits != 8 && bits != 16) || (format.Channels != 1 && format.Channels != 2)) return false;
+    if (!IsPcmLayout(format)) return false;
     const int32_t r = (1 << (bits - 1)) - 1;
     Image.fill(kSilver);
     const double framesPerPixel = double(size) / align / w;

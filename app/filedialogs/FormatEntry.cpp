@@ -1,15 +1,10 @@
 #include "FormatEntry.h"
 
+#include "TypedRate.h"
+
 #include <limits>
 
 namespace velmor {
-
-std::optional<int32_t> parseRate(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok) return std::nullopt;
-    return value;
-}
 
 std::optional<TWaveFormatRecord> checkedFormat(int64_t rate, uint32_t channels, uint32_t bitsPerSample) {
     if (rate <= 0) return std::nullopt;
@@ -27,7 +22,11 @@ QString formatText(const TWaveFormatRecord& format) {
 }
 
 const QStringList& newFileRates() {
-    static const QStringList rates = {"48000", "44100", "32075", "32000", "22050", "16000", "11025", "8000", "6000"};
+    static const QStringList rates = [] {
+        QStringList list;
+        for (const int32_t rate : kRateChoices) list << QString::number(rate);
+        return list;
+    }();
     return rates;
 }
 

@@ -5,6 +5,7 @@
 #include "HelpPages.h"
 #include "Prompts.h"
 #include "TPresetManagerPro.h"
+#include "TypedRate.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -141,7 +142,7 @@ void TDlgNewFile::LstBoxNewFreqClick() {
 }
 
 void TDlgNewFile::BtnOKClick() {
-    const std::optional<int32_t> rate = parseRate(EditNewFreq->text());
+    const std::optional<int32_t> rate = parseTypedRate(EditNewFreq->text().toStdString());
     const uint32_t channels = uint32_t(channels_->checkedId() + 1), bits = uint32_t(bits_->checkedId() + 1) * 8;
     const std::optional<TWaveFormatRecord> format = rate ? checkedFormat(*rate, channels, bits) : std::nullopt;
     if (!format) {

@@ -6,6 +6,7 @@
 #include "Length2Time.h"
 #include "Prompts.h"
 #include "RiffInfoTable.h"
+#include "TypedRate.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -219,7 +220,7 @@ void TDlgSampleInfo::LstBoxFrequencyClick() {
 }
 
 void TDlgSampleInfo::BtnOKClick() {
-    const std::optional<int32_t> rate = parseRate(EditFrequency->text());
+    const std::optional<int32_t> rate = parseTypedRate(EditFrequency->text().toStdString());
     if (rate && *rate < 2000) {
         prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("频率至少大于等于2000赫兹"),
                          PromptIcon::Error);

@@ -39,7 +39,6 @@ constexpr int32_t kViewFormats[] = {1, 2, 3, 4};
 constexpr int32_t kZeroOrOne[] = {0, 1};
 constexpr int32_t kChannels[] = {1, 2};
 constexpr int32_t kBitsPerSample[] = {8, 16};
-constexpr int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
 
 // Where the default of a setting comes from when it is no constant.
 enum class From { Constant, PersonalFolder, SystemTemp, DefaultMixer, QuarterOfMemory, QuarterOfMemoryThreshold };
@@ -140,7 +139,7 @@ const Setting kSettings[] = {
     oneOf(kNewFileFormat, "Channels", newFile(&TWaveFormatRecord::Channels), 1, kChannels),
     oneOf(kNewFileFormat, "BitsPerSample", newFile(&TWaveFormatRecord::BitsPerSample), 8, kBitsPerSample),
     flag(kNewFileFormat, "ShowDialog", &TOptions::ShowDialog, false),
-    oneOf(kLevelMeter, "LevelMeterRange", &TOptions::LevelMeterRange, 90, kLevelMeterRanges),
+    oneOf(kLevelMeter, "LevelMeterRange", &TOptions::LevelMeterRange, 90, TOptions::kLevelMeterRanges),
     flag(kLevelMeter, "LevelMeterKeepPeak", &TOptions::LevelMeterKeepPeak, false),
     flag(kLevelMeter, "LevelMeterKeepValley", &TOptions::LevelMeterKeepValley, false),
     flag(kLevelMeter, "LevelMeterDSValue", &TOptions::LevelMeterDSValue, false),

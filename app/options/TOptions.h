@@ -46,6 +46,8 @@ public:
     static constexpr int32_t kMinMaxSamplesPerColumn = 10, kMaxMaxSamplesPerColumn = 200;
     static constexpr int32_t kMaxSamplesPerSecond = 48000;
     static constexpr int32_t kMaxDeviceNumber = 15; // -1 is the wave mapper
+    // The level meter's ranges in decibels, as the settings dialog lists them.
+    static constexpr int32_t kLevelMeterRanges[] = {24, 42, 60, 78, 90};
 
     // Every field zero or empty, as before the first Load.
     explicit TOptions(TOptionsEnvironment environment);

@@ -11,6 +11,7 @@
 #include "TRadioGroup.h"
 #include "TRecordTrayIcon.h"
 #include "TTrackBarSpinEdit.h"
+#include "TypedRate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -201,8 +202,7 @@ QWidget* TDlgRecord::buildSettingsBand() {
     LabelFrequency = label("采样频率：", GroupBoxQuality, "LabelFrequency");
     EditFrequency = named(new QLineEdit(GroupBoxQuality), "EditFrequency");
     ListBoxFrequency = named(new QListWidget(GroupBoxQuality), "ListBoxFrequency");
-    for (const char* rate : {"48000", "44100", "32075", "32000", "22050", "16000", "11025", "8000", "6000"})
-        ListBoxFrequency->addItem(QString::fromLatin1(rate));
+    for (const int32_t rate : kRateChoices) ListBoxFrequency->addItem(QString::number(rate));
     ListBoxFrequency->setMaximumHeight(90);
     LabelDataUnit = label({}, GroupBoxQuality, "LabelDataUnit");
     RadioGroupChannel = new TRadioGroup("RadioGroupChannel", "通道数", {"单声道(&M)", "双声道(&S)"}, GroupBoxQuality);

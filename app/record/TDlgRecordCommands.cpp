@@ -77,8 +77,8 @@ void TDlgRecord::ButtonReadyClick() {
     request.overwriteConfirmed = !confirmedFileName_.isEmpty() && confirmedFileName_ == EditFileName->text().trimmed();
     request.tempFolder = tempDir_.toStdString();
     request.deviceId = deviceNumber_;
-    request.channelChoice = std::max(RadioGroupChannel->itemIndex(), 0);
-    request.sampleChoice = std::max(RadioGroupSample->itemIndex(), 0);
+    request.channels = uint32_t(std::max(RadioGroupChannel->itemIndex(), 0) + 1);
+    request.bitsPerSample = uint32_t(std::max(RadioGroupSample->itemIndex(), 0) + 1) * 8;
     request.frequencyText = EditFrequency->text().toStdString();
     request.scheduleRunning = extension_ && extension_->scheduleRunning();
     request.viewFormat = options_.ViewFormat;

@@ -1,6 +1,7 @@
 #include "TRecordExtras.h"
 
 #include "CdPlayer.h"
+#include "EngineCaptions.h"
 #include "Prompts.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
@@ -298,7 +299,8 @@ void TRecordExtras::formShow() {
         int error = cd_->Open(why);
         CDOpened = error == 0;
         if (!CDOpened)
-            prompts_.message("错误", QString("未能打开CD播放设备。\nMCI出错号：%1\n出错信息：%2").arg(error).arg(why),
+            prompts_.message(kErrorCaption,
+                             QString("未能打开CD播放设备。\nMCI出错号：%1\n出错信息：%2").arg(error).arg(why),
                              PromptIcon::Error);
     }
     lastMode_ = CDOpened ? cd_->Mode() : platform::PlCdMode::NotReady;

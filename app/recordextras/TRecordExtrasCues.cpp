@@ -1,5 +1,6 @@
 #include "TRecordExtras.h"
 
+#include "EngineCaptions.h"
 #include "Length2Time.h"
 #include "Prompts.h"
 #include "TCueListManager.h"
@@ -7,6 +8,7 @@
 #include "TJvScrollMax.h"
 #include "TOptions.h"
 #include "TRadioGroup.h"
+#include "TypedRate.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -65,9 +67,9 @@ void TRecordExtras::buildCueBand() {
 }
 
 TWaveFormatRecord TRecordExtras::recordFormat() const {
-    bool ok = false;
-    uint32_t rate = dialog_->EditFrequency->text().toUInt(&ok);
-    return MakeWaveFormat(ok && rate ? rate : 44100, uint32_t(dialog_->RadioGroupChannel->itemIndex() + 1),
+    const std::optional<int32_t> rate = parseTypedRate(dialog_->EditFrequency->text().toStdString());
+    return MakeWaveFormat(rate && *rate > 0 ? uint32_t(*rate) : 44100,
+                          uint32_t(dialog_->RadioGroupChannel->itemIndex() + 1),
                           uint32_t((dialog_->RadioGroupSample->itemIndex() + 1) * 8));
 }
 
@@ -97,7 +99,7 @@ void TRecordExtras::ToolButtonCueListAddSpotClick(bool fromButton, std::optional
     int32_t index = 0;
     bool ok = dialog_->CueListManager().RecordAdd(item, index);
     if (!fromButton) return;
-    if (!ok) prompts_.message("错误", "添加出错！", PromptIcon::Error);
+    if (!ok) prompts_.message(kErrorCaption, "添加出错！", PromptIcon::Error);
     RefreshCueListView();
 }
 
@@ -112,7 +114,7 @@ void TRecordExtras::ToolButtonCueListAddSliceEndClick(bool fromButton, std::opti
     item.Kind = "时段";
     bool ok = cues.RecordSetItem(last, item);
     if (!fromButton) return;
-    if (!ok) prompts_.message("错误", "修改出错！", PromptIcon::Error);
+    if (!ok) prompts_.message(kErrorCaption, "修改出错！", PromptIcon::Error);
     RefreshCueListView();
 }
 
@@ -121,13 +123,13 @@ void TRecordExtras::ToolButtonCueListDeleteClick() {
     for (QTreeWidgetItem* item : ListViewCueList->selectedItems())
         rows.insert(int32_t(ListViewCueList->indexOfTopLevelItem(item)));
     if (!dialog_->CueListManager().RecordDeleteItems({rows.begin(), rows.end()}))
-        prompts_.message("错误", "删除失败！", PromptIcon::Error);
+        prompts_.message(kErrorCaption, "删除失败！", PromptIcon::Error);
     RefreshCueListView();
 }
 
 void TRecordExtras::ToolButtonCueListClearClick() {
-    if (prompts_.ask({"提醒", "是否全部清除当前的标记内容？", PromptIcon::Question, PromptButtons::YesNo, std::nullopt,
-                      std::nullopt}) != PromptAnswer::Yes)
+    if (prompts_.ask({kRemindCaption, "是否全部清除当前的标记内容？", PromptIcon::Question, PromptButtons::YesNo,
+                      std::nullopt, std::nullopt}) != PromptAnswer::Yes)
         return;
     dialog_->CueListManager().RecordClear();
     RefreshCueListView();

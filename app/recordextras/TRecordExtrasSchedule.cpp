@@ -1,5 +1,6 @@
 #include "TRecordExtras.h"
 
+#include "EngineCaptions.h"
 #include "Prompts.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
@@ -169,7 +170,7 @@ void TRecordExtras::refreshSectionList() {
 
 void TRecordExtras::ButtonSRAddSectionClick() {
     if (!schedule_.Add(pickedStart(), pickedStop())) {
-        prompts_.message("错误", "无效的时间段定义，请检查设定！", PromptIcon::Error);
+        prompts_.message(kErrorCaption, "无效的时间段定义，请检查设定！", PromptIcon::Error);
         return;
     }
     refreshSectionList();
@@ -179,7 +180,7 @@ void TRecordExtras::ButtonSRInsertSectionClick() {
     int at = ListBoxSRSections->currentRow();
     if (at < 0 || !ListBoxSRSections->currentItem()->isSelected()) return;
     if (!schedule_.Insert(at, pickedStart(), pickedStop())) {
-        prompts_.message("错误", "无效的时间段定义，请检查设定！", PromptIcon::Error);
+        prompts_.message(kErrorCaption, "无效的时间段定义，请检查设定！", PromptIcon::Error);
         return;
     }
     refreshSectionList();
@@ -221,13 +222,13 @@ void TRecordExtras::cancelSchedule() { ButtonSRStopClick(); }
 
 void TRecordExtras::ButtonSRStartClick() {
     if (schedule_.Count() == 0) {
-        prompts_.message("错误", "没有定义录音时段，请先添加时段！", PromptIcon::Error);
+        prompts_.message(kErrorCaption, "没有定义录音时段，请先添加时段！", PromptIcon::Error);
         return;
     }
     if (!scheduleRunning() && dialog_->RadioGroupRecordMethod->itemIndex() == 1) {
         QString name = dialog_->EditFileName->text().trimmed();
         if (name.isEmpty() || !QFileInfo(QFileInfo(name).absolutePath()).isDir()) {
-            prompts_.message("错误", "录音文件名无效，请修正！", PromptIcon::Error);
+            prompts_.message(kErrorCaption, "录音文件名无效，请修正！", PromptIcon::Error);
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "SettingsForm.h"
 
+#include "EngineCaptions.h"
 #include "PlSystemInfo.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ std::optional<int32_t> integer(const QString& text) {
 
 int rangeIndex(int32_t range) {
     for (int i = 0; i < 5; ++i)
-        if (kLevelMeterRanges[i] == range) return i;
+        if (TOptions::kLevelMeterRanges[i] == range) return i;
     return 0;
 }
 
@@ -76,12 +77,12 @@ SettingsForm settingsFromOptions(const TOptions& o) {
 
 bool checkSettings(SettingsForm& f, const SettingsMachine& machine, std::vector<SettingsMessage>& messages) {
     bool ok = true;
-    auto fail = [&](const QString& text, const QString& caption = "错误") {
+    auto fail = [&](const QString& text, const QString& caption = kErrorCaption) {
         messages.push_back({caption, text});
         ok = false;
     };
     if (!machine.isFolder(f.DefaultPath)) {
-        messages.push_back({"错误", "默认打开、保存文件夹路径无效，已使用系统设置。"});
+        messages.push_back({kErrorCaption, "默认打开、保存文件夹路径无效，已使用系统设置。"});
         f.DefaultPath = machine.documentsFolder;
     }
     if (!integer(f.Threshold)) fail("文件大小阀值无效");
@@ -99,7 +100,7 @@ bool checkSettings(SettingsForm& f, const SettingsMachine& machine, std::vector<
         fail("无效的剪贴板显示精细程度值，必须在10-200之间。");
     QString spaceFolder = tempFolder ? f.TempDir : machine.systemTempFolder;
     if (auto free = machine.freeBytes(spaceFolder); free && *free < kMinTempFreeBytes)
-        fail("临时文件存放驱动器可用空间少于50M，请设置为其他驱动器", "警告");
+        fail("临时文件存放驱动器可用空间少于50M，请设置为其他驱动器", kWarningCaption);
     return ok;
 }
 
@@ -150,7 +151,7 @@ void storeSettings(const SettingsForm& f, TOptions& o) {
         list.clear();
         if (!f.Info[size_t(i)].isEmpty()) list << f.Info[size_t(i)];
     }
-    o.LevelMeterRange = kLevelMeterRanges[std::clamp(f.LevelMeterRangeIndex, 0, 4)];
+    o.LevelMeterRange = TOptions::kLevelMeterRanges[std::clamp(f.LevelMeterRangeIndex, 0, 4)];
     o.LevelMeterKeepPeak = f.KeepPeak;
     o.LevelMeterKeepValley = f.KeepValley;
     o.LevelMeterDSValue = f.DSValueIndex == 0;

@@ -63,8 +63,6 @@ struct SettingsMachine {
 };
 
 inline constexpr uint64_t kMinTempFreeBytes = 52428800;
-inline constexpr int kLevelMeterRanges[] = {24, 42, 60, 78, 90};
-inline constexpr int kRateList[] = {48000, 44100, 32075, 32000, 22050, 16000, 11025, 8000, 6000};
 
 SettingsForm settingsFromOptions(const TOptions& options);
 // Runs every check in order; true when all passed. May replace form.DefaultPath.

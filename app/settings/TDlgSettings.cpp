@@ -1,8 +1,10 @@
 #include "TDlgSettings.h"
 
+#include "EngineCaptions.h"
 #include "Prompts.h"
 #include "RiffInfoTable.h"
 #include "TTrackBarSpinEdit.h"
+#include "TypedRate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -175,7 +177,7 @@ QWidget* TDlgSettings::pageFormat(bool raw) {
     auto* rate = new QFormLayout;
     QLineEdit* edit = line(page, raw ? "EditRAWFrequency" : "EditNewFreq");
     auto* list = named(new QListWidget(page), raw ? "LstBoxRAWFrequency" : "LstBoxNewFreq");
-    for (int r : kRateList) list->addItem(QString::number(r));
+    for (const int32_t r : kRateChoices) list->addItem(QString::number(r));
     connect(list, &QListWidget::itemClicked, this, [edit](QListWidgetItem* item) { edit->setText(item->text()); });
     rate->addRow("采样频率(Hz):", edit);
     rate->addRow(list);
@@ -362,11 +364,11 @@ void TDlgSettings::BtnOKClick() {
     bool passed = checkSettings(form, machine_, messages);
     EditDefaultPath->setText(form.DefaultPath);
     for (const SettingsMessage& m : messages)
-        prompts_.message(m.caption, m.text, m.caption == "警告" ? PromptIcon::Warning : PromptIcon::Error);
+        prompts_.message(m.caption, m.text, m.caption == kWarningCaption ? PromptIcon::Warning : PromptIcon::Error);
     if (passed) {
         storeSettings(form, options_);
         QString error;
-        if (!options_.Save(&error)) prompts_.message("错误", "无法保存设置：" + error, PromptIcon::Error);
+        if (!options_.Save(&error)) prompts_.message(kErrorCaption, "无法保存设置：" + error, PromptIcon::Error);
         stored_ = true;
     }
     accept();
@@ -393,7 +395,7 @@ void TDlgSettings::BtnBrowseForMixerClick() {
     if (chosen.isEmpty()) return;
     QFileInfo file(chosen.first());
     if (!file.isFile() || !file.isExecutable()) {
-        prompts_.message("错误", "不是可执行的程序：" + chosen.first(), PromptIcon::Error);
+        prompts_.message(kErrorCaption, "不是可执行的程序：" + chosen.first(), PromptIcon::Error);
         return;
     }
     EditMixerPath->setText(chosen.first());

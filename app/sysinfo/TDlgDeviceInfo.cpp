@@ -1,5 +1,6 @@
 #include "TDlgDeviceInfo.h"
 
+#include "EngineCaptions.h"
 #include "Prompts.h"
 #include "TOptions.h"
 
@@ -155,7 +156,7 @@ void TDlgDeviceInfo::OKBtnClick() {
     }
     QString error;
     if (!options_.Save(&error)) {
-        prompts_.message("错误", "无法保存设置：" + error, PromptIcon::Error);
+        prompts_.message(kErrorCaption, "无法保存设置：" + error, PromptIcon::Error);
         return;
     }
     accept();

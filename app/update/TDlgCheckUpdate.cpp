@@ -1,5 +1,6 @@
 #include "TDlgCheckUpdate.h"
 
+#include "EngineCaptions.h"
 #include "ProductInfo.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
@@ -126,7 +127,7 @@ void TDlgCheckUpdate::checked(const UpdateOutcome& outcome) {
 
 void TDlgCheckUpdate::HyperLink5Click() {
     if (!platform::shellOpenWebLink(HyperLink5->text()))
-        prompts_.message("错误", QString("无法打开%1主页").arg(kProductVersionText), PromptIcon::Error);
+        prompts_.message(kErrorCaption, QString("无法打开%1主页").arg(kProductVersionText), PromptIcon::Error);
 }
 
 } // namespace velmor

@@ -4,6 +4,7 @@
 #include "BrowseForFolder.h"
 #include "QtPrompts.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TDialogYesNoWithNoMore.h"
 #include "TPresetManagerPro.h"
 #include "TTrackBarSpinEdit.h"
@@ -87,10 +88,7 @@ void shootPresetBox(const QString& out, const QString& folder) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
+int velmor::test::takeScreenshots(const QString& out) {
 
     velmor::TDialogYesNoWithNoMore question;
     question.move(40, 60);

@@ -2,11 +2,10 @@
 // captions their owners set, and saves a screenshot of each, to check by eye. Run by scripts/screenshot-mixer under
 // Xvfb, not by ctest.
 #include "FakeMixer.h"
+#include "ScreenshotMain.h"
 #include "TMixerControlPlayVolume.h"
 #include "TMixerControlRecord.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QListWidget>
 #include <QTest>
 
@@ -14,10 +13,7 @@
 
 using namespace velmor;
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
+int velmor::test::takeScreenshots(const QString& out) {
     mixertest::CardLayout layout = mixertest::HdaCard();
     mixertest::FakeMixerInstall install(layout.card);
 

@@ -1,10 +1,10 @@
 // Shows the level meter with falling bars and marks, then its menu, on the screen and saves screenshots of both, to
 // check by eye the strip, the ruler figures and the Chinese menu texts. Run by scripts/screenshot-meter under Xvfb,
 // not by ctest.
+#include "ScreenshotMain.h"
 #include "TPowerMeter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -12,9 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+int velmor::test::takeScreenshots(const QString& out) {
     QWidget window;
     window.setGeometry(40, 40, 300, 360);
     window.setStyleSheet("background: #d4d0c8");
@@ -40,7 +38,7 @@ int main(int argc, char** argv) {
             const QString menu = out + "/meter-menu.png";
             QApplication::primaryScreen()->grabWindow(0).copy(0, 0, 400, 420).save(menu);
             std::printf("%s\n", qPrintable(menu));
-            app.quit();
+            QCoreApplication::quit();
         });
     });
     return QApplication::exec();

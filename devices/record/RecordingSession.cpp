@@ -8,9 +8,9 @@
 #include "PlSystemInfo.h"
 #include "TCueListManager.h"
 #include "TempFileNameGen.h"
+#include "TypedRate.h"
 #include "WaveFormat.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace velmor::record {
@@ -79,15 +79,12 @@ bool RecordingSession::checkFreeSpace() {
 }
 
 bool RecordingSession::readFormat() {
-    const std::string text = trimmed(request_.frequencyText);
-    int64_t rate = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
-    const uint32_t channels = uint32_t(request_.channelChoice + 1);
-    const uint32_t bits = uint32_t(request_.sampleChoice + 1) * 8;
-    bool valid = ec == std::errc() && end == text.data() + text.size() && !text.empty() && rate > 0 &&
-                 rate <= int64_t(kMaxWaveSamplesPerSec);
+    const std::optional<int32_t> rate = parseTypedRate(request_.frequencyText);
+    const uint32_t channels = request_.channels;
+    const uint32_t bits = request_.bitsPerSample;
+    bool valid = rate && *rate > 0 && uint32_t(*rate) <= kMaxWaveSamplesPerSec;
     if (valid) {
-        format_ = MakeWaveFormat(uint32_t(rate), channels, bits);
+        format_ = MakeWaveFormat(uint32_t(*rate), channels, bits);
         sizes_ = CaptureSizesOf(format_);
         // A rate so low that 50 ms hold no frame would give empty buffers and divide by zero downstream.
         valid = IsValidWaveFormat(format_) && sizes_.valid();
@@ -96,7 +93,7 @@ bool RecordingSession::readFormat() {
         prompts_.message(kErrorCaption, "无效数值", PromptIcon::Error);
         return false;
     }
-    if (rate > 48000 &&
+    if (*rate > 48000 &&
         prompts_.ask({kWarningCaption, "你设定了大于48000赫兹的录音频率，有可能录音的结果不正确，是否继续？",
                       PromptIcon::Warning, PromptButtons::YesNo, std::nullopt, std::nullopt}) != PromptAnswer::Yes)
         return false;

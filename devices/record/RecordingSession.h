@@ -80,13 +80,13 @@ struct RecordRequest {
     std::string tempFolder;          // temporary recording: where the QZ_ file goes ("" = the default folder)
     std::string spaceFolder;         // whose file system's free space counts ("" = the recording's own folder)
     int deviceId = platform::wave::kWaveMapper;
-    int channelChoice = 1; // channels - 1
-    int sampleChoice = 1;  // bytes per sample - 1
-    std::string frequencyText = "44100";
-    bool scheduleRunning = false; // a bad file name is then refused silently
-    int32_t viewFormat = 2;       // of the elapsed-time text
-    bool instantMeter = false;    // meter method: the instant sample instead of the average
-    bool splitAtLimit = false;    // a named recording reaching the WAV size limit goes on in a new part
+    uint32_t channels = 2;
+    uint32_t bitsPerSample = 16;
+    std::string frequencyText = "44100"; // as typed: the session reads and checks it
+    bool scheduleRunning = false;        // a bad file name is then refused silently
+    int32_t viewFormat = 2;              // of the elapsed-time text
+    bool instantMeter = false;           // meter method: the instant sample instead of the average
+    bool splitAtLimit = false;           // a named recording reaching the WAV size limit goes on in a new part
 };
 
 class RecordingSession {

@@ -22,6 +22,18 @@ constexpr int64_t kFallbackPiece = 65536;
 // Bytes copied into a clip in memory between two turns of the event loop.
 constexpr int64_t kMemoryPiece = int64_t(1) << 20;
 
+// step(done, n) over size bytes in pieces of at most piece bytes, with a turn for the window after each; false as
+// soon as a step fails (the step says why).
+template <typename Step> bool inPieces(int64_t size, int64_t piece, Step step) {
+    for (int64_t done = 0; done < size;) {
+        const int64_t n = std::min(piece, size - done);
+        if (!step(done, n)) return false;
+        done += n;
+        UiTurns::Give();
+    }
+    return true;
+}
+
 } // namespace
 
 TInternalClipboard::TInternalClipboard(Prompts& prompts, const ClipOutlets& outlets)
@@ -53,6 +65,13 @@ void TInternalClipboard::MarkEmpty() {
     FileSize = 0;
     HasData = false;
     ClearThumbnail();
+}
+
+bool TInternalClipboard::OpenClipFile(PlFile& file) {
+    if (file.open(FileName, PlFile::Mode::Read)) return true;
+    error("打开剪贴板临时文件出错");
+    MarkEmpty();
+    return false;
 }
 
 int64_t TInternalClipboard::PieceSize() const {
@@ -88,12 +107,10 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
             // In pieces: touching the fresh memory of a long clip takes a while, and the window gets its turns.
             Data.clear();
             Data.reserve(size_t(size));
-            for (int64_t done = 0; done < size;) {
-                const int64_t n = std::min(kMemoryPiece, size - done);
+            inPieces(size, kMemoryPiece, [&](int64_t done, int64_t n) {
                 Data.insert(Data.end(), from + done, from + done + n);
-                done += n;
-                UiTurns::Give();
-            }
+                return true;
+            });
         } catch (const std::bad_alloc&) {
             error("内存不足!", kFatalErrorCaption);
             return false;
@@ -133,16 +150,14 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
             error("内存不足!", kFatalErrorCaption);
             return false;
         }
-        for (int64_t done = 0; done < size;) {
-            const int64_t n = std::min(kMemoryPiece, size - done);
+        const bool read = inPieces(size, kMemoryPiece, [&](int64_t done, int64_t n) {
             Data.resize(size_t(done + n));
-            if (!source.readAt(offset + done, Data.data() + done, n)) {
-                error("读取源文件出错");
-                Data.clear();
-                return false;
-            }
-            done += n;
-            UiTurns::Give();
+            return source.readAt(offset + done, Data.data() + done, n);
+        });
+        if (!read) {
+            error("读取源文件出错");
+            Data.clear();
+            return false;
         }
         DataSize = size;
     } else {
@@ -166,8 +181,7 @@ bool TInternalClipboard::FillFromFile(const PlFile& source, int64_t offset, int6
         return false;
     }
     std::vector<char> piece = PieceBuffer(size);
-    for (int64_t done = 0; done < size;) {
-        const int64_t n = std::min(int64_t(piece.size()), size - done);
+    return inPieces(size, int64_t(piece.size()), [&](int64_t done, int64_t n) {
         if (!source.readAt(offset + done, piece.data(), n)) {
             error("读取源文件出错");
             return false;
@@ -176,10 +190,8 @@ bool TInternalClipboard::FillFromFile(const PlFile& source, int64_t offset, int6
             error("无法创建剪贴板临时文件");
             return false;
         }
-        done += n;
-        UiTurns::Give();
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length) const {
@@ -211,11 +223,7 @@ int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void*
         return kDone;
     }
     PlFile file;
-    if (!file.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(file)) return kFailed;
     if (!target || offset < 0 || !file.readAt(0, target + offset, FileSize)) {
         error("读取剪贴板临时文件出错");
         MarkEmpty();
@@ -239,24 +247,16 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
         return kDone;
     }
     PlFile clip;
-    if (!clip.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(FileSize);
-    for (int64_t done = 0; done < FileSize;) {
-        const int64_t n = std::min(int64_t(piece.size()), FileSize - done);
+    const bool copied = inPieces(FileSize, int64_t(piece.size()), [&](int64_t done, int64_t n) {
         const bool read = clip.readAt(done, piece.data(), n);
-        if (!read || !target.writeAt(offset + done, piece.data(), n)) {
-            error("文件之间数据复制出错");
-            if (!read) MarkEmpty();
-            return kFailed;
-        }
-        done += n;
-        UiTurns::Give();
-    }
-    return kDone;
+        if (read && target.writeAt(offset + done, piece.data(), n)) return true;
+        error("文件之间数据复制出错");
+        if (!read) MarkEmpty();
+        return false;
+    });
+    return copied ? kDone : kFailed;
 }
 
 int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* buffer, int64_t offset, int64_t size) {
@@ -270,24 +270,17 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
         return kDone;
     }
     PlFile clip;
-    if (!clip.open(FileName, PlFile::Mode::Read)) {
-        error("打开剪贴板临时文件出错");
-        MarkEmpty();
-        return kFailed;
-    }
+    if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(size);
-    for (int64_t done = 0; done < size;) {
-        const int64_t n = std::min(int64_t(piece.size()), size - done);
-        if (!clip.readAt(done, piece.data(), n)) {
-            error("读取剪贴板临时文件出错");
-            MarkEmpty();
-            return kFailed;
-        }
+    const bool mixed = inPieces(size, int64_t(piece.size()), [&](int64_t done, int64_t n) {
+        if (!clip.readAt(done, piece.data(), n)) return false;
         MixSample(piece.data(), target + done, n, int32_t(FFormat.BitsPerSample), DivideMix);
-        done += n;
-        UiTurns::Give();
-    }
-    return kDone;
+        return true;
+    });
+    if (mixed) return kDone;
+    error("读取剪贴板临时文件出错");
+    MarkEmpty();
+    return kFailed;
 }
 
 int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
@@ -302,27 +295,20 @@ int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std
         return kFailed;
     }
     std::vector<char> mine = PieceBuffer(size), theirs = PieceBuffer(size);
-    const int64_t pieceSize = int64_t(mine.size());
-    for (int64_t done = 0; done < size;) {
-        const int64_t n = std::min(pieceSize, size - done);
+    const bool mixed = inPieces(size, int64_t(mine.size()), [&](int64_t done, int64_t n) {
         if (!ReadClip(done, mine.data(), n)) {
             error("读取剪贴板临时文件出错");
             MarkEmpty();
-            return kFailed;
+            return false;
         }
-        if (!target.readAt(offset + done, theirs.data(), n)) {
-            error("写入目标文件出错");
-            return kFailed;
+        if (target.readAt(offset + done, theirs.data(), n)) {
+            MixSample(mine.data(), theirs.data(), n, int32_t(FFormat.BitsPerSample), DivideMix);
+            if (target.writeAt(offset + done, theirs.data(), n)) return true;
         }
-        MixSample(mine.data(), theirs.data(), n, int32_t(FFormat.BitsPerSample), DivideMix);
-        if (!target.writeAt(offset + done, theirs.data(), n)) {
-            error("写入目标文件出错");
-            return kFailed;
-        }
-        done += n;
-        UiTurns::Give();
-    }
-    return kDone;
+        error("写入目标文件出错");
+        return false;
+    });
+    return mixed ? kDone : kFailed;
 }
 
 void TInternalClipboard::SetThumbnailSize(int32_t height, int32_t width) {

@@ -84,6 +84,8 @@ private:
     int32_t CheckPaste(const TWaveFormatRecord& format);
     // A clip whose file can no longer be read is empty, and its file goes.
     void MarkEmpty();
+    // The clip file for reading; when it cannot be opened, the box says so and the clipboard is empty.
+    bool OpenClipFile(platform::PlFile& file);
     int64_t PieceSize() const;
     std::vector<char> PieceBuffer(int64_t size) const;
     int32_t PreviewNeedData(char* buffer, int32_t size);

@@ -16,8 +16,6 @@ using platform::PlFile;
 
 namespace {
 
-int64_t thresholdBytes(int64_t thresholdKB) { return std::clamp<int64_t>(thresholdKB, 0, INT32_MAX / 1024) * 1024; }
-
 struct MallocBlock {
     void* p = nullptr;
     explicit MallocBlock(int64_t size) : p(size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr) {}
@@ -190,6 +188,10 @@ bool TWaveObject::SaveRawFile(const std::string& fileName) {
         if (!writer.file().writeAt(at, buffer.p, n)) return false;
     }
     return writer.commit();
+}
+
+int64_t TWaveObject::thresholdBytes(int64_t thresholdKB) {
+    return std::clamp<int64_t>(thresholdKB, 0, INT32_MAX / 1024) * 1024;
 }
 
 bool TWaveObject::OpenRaw(int64_t thresholdKB, const std::string& tempDir, const std::string& fileName) {

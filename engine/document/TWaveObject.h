@@ -84,6 +84,8 @@ public:
 
     bool LoadRawFile(const std::string& fileName, const std::string& tempDir);
     bool SaveRawFile(const std::string& fileName);
+    // The memory-or-disk setting in bytes: whole kilobytes, 0 to INT32_MAX / 1024 of them.
+    static int64_t thresholdBytes(int64_t thresholdKB);
     bool OpenRaw(int64_t thresholdKB, const std::string& tempDir, const std::string& fileName);
     bool SaveRaw(const std::string& fileName);
     bool LoadFromTempFile(int64_t thresholdKB);

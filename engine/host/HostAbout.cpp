@@ -1,5 +1,6 @@
 #include "HostAbout.h"
 
+#include "ContractText.h"
 #include "VelmorPlugInCommon.h"
 
 namespace velmor {
@@ -9,11 +10,6 @@ namespace {
 ShowAboutHandler& handler() {
     static ShowAboutHandler h;
     return h;
-}
-
-QString textOf(const VStr& s) {
-    const std::string_view v = s.view();
-    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
 }
 
 } // namespace

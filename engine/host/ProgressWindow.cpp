@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "ContractText.h"
 #include "VelmorPlugInCommon.h"
 
 namespace velmor {
@@ -7,11 +8,6 @@ namespace velmor {
 namespace {
 
 ProgressWindow* registered = nullptr;
-
-QString textOf(const VStr& s) {
-    const std::string_view v = s.view();
-    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
-}
 
 void dispatch(ProgressWindow& window, int32_t Command, void* Data, int32_t* Result) {
     switch (Command) {

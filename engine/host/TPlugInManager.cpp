@@ -1,5 +1,6 @@
 #include "TPlugInManager.h"
 
+#include "ContractText.h"
 #include "EngineCaptions.h"
 #include "PlFileTrust.h"
 #include "PlugInCall.h"
@@ -56,8 +57,6 @@ bool untrusted(const std::string& path) {
     const platform::PlTrust t = platform::plCheckTrust(path);
     return t == platform::PlTrust::WritableByOthers || t == platform::PlTrust::ForeignOwner;
 }
-
-QString shortText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void appendSlot(std::array<int, kMaxPlugInSlots>& list, int slot) {
     const auto free = std::find(list.begin(), list.end(), 0);
@@ -252,25 +251,25 @@ void TPlugInManager::BuildPlugInUI(int Index, PlugInUI* UI, QString* OpenFilter,
     const TPlugInSlot* slot = UsedSlot(Index);
     if (!slot) return;
     const TPluginInfoRecord& info = slot->Info;
-    const QString description = shortText(info.FileTypeDescription.view());
-    const QString masks = shortText(info.ExtensionMasks.view());
+    const QString description = textOf(info.FileTypeDescription.view());
+    const QString masks = textOf(info.ExtensionMasks.view());
     if (OpenFilter && (info.Flags & pfOpen))
         AddFilterPair(*OpenFilter, description, masks, info.Flags & pfOpenFilterFirst);
     if (SaveFilter && (info.Flags & pfSave))
         AddFilterPair(*SaveFilter, description, masks, info.Flags & pfSaveFilterFirst);
     if (!UI) return;
     FUI = UI;
-    const QString group = shortText(info.MenuGroup.view());
-    if (!info.AboutCaption.empty()) UI->AddAboutItem(Index, group, shortText(info.AboutCaption.view()));
+    const QString group = textOf(info.MenuGroup.view());
+    if (!info.AboutCaption.empty()) UI->AddAboutItem(Index, group, textOf(info.AboutCaption.view()));
     if (!(info.Flags & pfProcess)) return;
     PlugInCommandUI command;
     command.Slot = Index;
     command.Group = group;
-    command.MenuCaption = shortText(info.MenuCaption.view());
-    command.MenuHint = shortText(info.MenuHint.view());
+    command.MenuCaption = textOf(info.MenuCaption.view());
+    command.MenuHint = textOf(info.MenuHint.view());
     command.ButtonCaption = ToolButtonCaption(command.MenuCaption);
-    command.ButtonHint = shortText(info.ToolButtonHint.view());
-    command.GlyphName = shortText(info.GlyphName.view());
+    command.ButtonHint = textOf(info.ToolButtonHint.view());
+    command.GlyphName = textOf(info.GlyphName.view());
     // The library's own table: Instance is only what the plug-in claims.
     command.Resources = platform::plResourceTable(slot->Module);
     command.ShowCaptions = FShowCaptions;
@@ -294,7 +293,7 @@ bool TPlugInManager::RunProcess(int Slot) {
         FBeforeProcess(cancel, slot->Info);
         if (cancel != 0) return false;
     }
-    FLastFilter = {shortText(slot->Info.MenuCaption.view()), Slot};
+    FLastFilter = {textOf(slot->Info.MenuCaption.view()), Slot};
     // An exception out of the plug-in would otherwise leave the record's Result at the 0 the host wrote before the
     // call, and the command would count as done.
     if (callPlugInEntry(slot->Entry, pmExecute, FProcessRec, FProcessRecSize, &FLastResult)) {
@@ -323,14 +322,14 @@ void TPlugInManager::CallFileEntry(const TPlugInSlot& Slot, THostPluginInterface
     if (callPlugInEntry(Slot.Entry, pmExecute, &Rec, 0, &FLastResult)) FLastResult = 1;
 }
 
-bool TPlugInManager::OpenFile(const QString& FileName, const QString&, THostPluginInterfaceRecord& Rec) {
+bool TPlugInManager::OpenFile(const QString& FileName, THostPluginInterfaceRecord& Rec) {
     FLastResult = 1;
     FLastFileSlot = 0;
     const QString ext = FileExtension(FileName);
     for (int index : FOpenList) {
         const TPlugInSlot* slot = UsedSlot(index);
         if (!slot) break;
-        if (!MasksHoldExtension(shortText(slot->Info.ExtensionMasks.view()), ext)) continue;
+        if (!MasksHoldExtension(textOf(slot->Info.ExtensionMasks.view()), ext)) continue;
         FLastFileSlot = index;
         CallFileEntry(*slot, Rec);
         return FLastResult == 0;
@@ -346,9 +345,9 @@ bool TPlugInManager::SaveFile(const QString& FileName, const QString& Filter, TH
     for (int index : FSaveList) {
         const TPlugInSlot* slot = UsedSlot(index);
         if (!slot) break;
-        if (!MasksHoldExtension(shortText(slot->Info.ExtensionMasks.view()), ext)) continue;
+        if (!MasksHoldExtension(textOf(slot->Info.ExtensionMasks.view()), ext)) continue;
         if (!chosen.isEmpty() &&
-            shortText(slot->Info.FileTypeDescription.view()).compare(chosen, Qt::CaseInsensitive) != 0)
+            textOf(slot->Info.FileTypeDescription.view()).compare(chosen, Qt::CaseInsensitive) != 0)
             continue;
         FLastFileSlot = index;
         CallFileEntry(*slot, Rec);

@@ -84,8 +84,8 @@ public:
     void PlugInClick(int Slot);
     // The about item tagged Slot was clicked.
     void AboutClick(int Slot);
-    // Through the first open entry whose masks hold the file's extension; the Filter plays no part.
-    bool OpenFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec);
+    // Through the first open entry whose masks hold the file's extension.
+    bool OpenFile(const QString& FileName, THostPluginInterfaceRecord& Rec);
     // Through the save entries whose masks hold the extension and, when a filter was chosen, whose description is
     // its first field, until one succeeds.
     bool SaveFile(const QString& FileName, const QString& Filter, THostPluginInterfaceRecord& Rec);

@@ -74,10 +74,6 @@ QString saveResultText(int32_t code) {
     }
 }
 
-uint32_t thresholdBytes(int32_t thresholdKB) {
-    return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(thresholdKB) * 1024, 0, INT32_MAX));
-}
-
 bool pathExists(const std::string& path) { return platform::plLinkStatus(path).exists(); }
 
 // Where headerless PCM goes when FileName was meant for a format: beside it, with ".raw" appended.
@@ -271,7 +267,7 @@ void TWaveObjectManager::BeforePlugInProcess(int32_t& Cancel, const TPluginInfoR
         return;
     }
     // The setting every open hands out too: a document made here never had one, and 0 would send all to disk.
-    FWaveInfo.MemoryThreshold = thresholdBytes(FThresholdOfMemoryOrDisk);
+    FWaveInfo.MemoryThreshold = uint32_t(TWaveObject::thresholdBytes(FThresholdOfMemoryOrDisk));
     FRunWave = FActiveWave;
     // The plug-in pumps messages; no command may reach its document until it returns.
     if (FWindow) FWindow->SetInputEnabled(false);
@@ -567,13 +563,13 @@ int TWaveObjectManager::FindOpenDocument(const std::string& FileName) const {
     return 0;
 }
 
-bool TWaveObjectManager::OpenFile(const std::string& FileName, const QString& Filter) {
+bool TWaveObjectManager::OpenFile(const std::string& FileName, const QString&) {
     try {
-        return OpenFileSteps(FileName, Filter);
+        return OpenFileSteps(FileName);
     } catch (...) { return false; }
 }
 
-bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QString& Filter) {
+bool TWaveObjectManager::OpenFileSteps(const std::string& FileName) {
     if (FileName.empty() || FileName.size() > kMaxFileNameBytes || FileName.find('\0') != std::string::npos) {
         Error(QStringLiteral("无效的文件名"));
         return false;
@@ -611,7 +607,7 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName, const QStrin
     TWaveObject* wave = CreateWave(n);
     bool opened = false;
     try {
-        opened = OpenIntoWave(*wave, FileName, Filter);
+        opened = OpenIntoWave(*wave, FileName);
     } catch (...) { opened = false; }
     if (!opened) {
         DiscardWave(n);
@@ -646,12 +642,12 @@ void TWaveObjectManager::CannotRead(const std::string& FileName, int Error) {
     this->Error(QStringLiteral("无法读取文件：") + qs(FileName) + QStringLiteral("\n原因：") + reason);
 }
 
-bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
+bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& FileName) {
     wave.FFormat = FRawFormat;
     ReservedDataFile reserved(FTempDir);
     wave.FDataFileName = reserved.name();
     int32_t code = 0;
-    if (OpenThroughPlugIn(wave, FileName, Filter, code)) {
+    if (OpenThroughPlugIn(wave, FileName, code)) {
         if (!wave.FInMemory) reserved.keep();
         return true;
     }
@@ -662,8 +658,7 @@ bool TWaveObjectManager::OpenIntoWave(TWaveObject& wave, const std::string& File
     return OfferRawOpen(wave, FileName, code);
 }
 
-bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter,
-                                           int32_t& Code) {
+bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, int32_t& Code) {
     // Nothing of an earlier call may reach the new document.
     FWaveInfo = TWaveObjectInfoAndData{};
     FWaveInfo.WaveIndex = wave.FWaveIndex;
@@ -671,14 +666,13 @@ bool TWaveObjectManager::OpenThroughPlugIn(TWaveObject& wave, const std::string&
     FWaveInfo.InMemory = 1;
     FWaveInfo.FileName = FileName;
     FWaveInfo.DataFileName = wave.FDataFileName;
-    FWaveInfo.MemoryThreshold = thresholdBytes(FThresholdOfMemoryOrDisk);
+    FWaveInfo.MemoryThreshold = uint32_t(TWaveObject::thresholdBytes(FThresholdOfMemoryOrDisk));
     FillInterfaceRecord(poOpen);
-    const QString filter = Filter.contains(QStringLiteral("*.*")) ? QString() : Filter;
     bool ok = false;
     {
         InputBlock block(FWindow);
         try {
-            ok = FPlugInManager->OpenFile(qs(FileName), filter, FInterfaceRec);
+            ok = FPlugInManager->OpenFile(qs(FileName), FInterfaceRec);
         } catch (...) { ok = false; }
     }
     Code = FInterfaceRec.Result;

@@ -66,6 +66,7 @@ public:
 
     bool NewDefaultFile();
     bool NewFile(const TWaveFormatRecord& Format);
+    // The open dialog's filter plays no part: the first plug-in whose masks hold the extension opens the file.
     bool OpenFile(const std::string& FileName, const QString& Filter);
     bool CloseFile();
     bool SaveFile();
@@ -159,11 +160,11 @@ private:
     int FindOpenDocument(const std::string& FileName) const;
     TWaveObject* CreateWave(int WaveIndex);
     void DiscardWave(int WaveIndex);
-    bool OpenIntoWave(TWaveObject& wave, const std::string& FileName, const QString& Filter);
-    bool OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, const QString& Filter, int32_t& Code);
+    bool OpenIntoWave(TWaveObject& wave, const std::string& FileName);
+    bool OpenThroughPlugIn(TWaveObject& wave, const std::string& FileName, int32_t& Code);
     bool AdoptDescription(TWaveObject& wave);
     bool OfferRawOpen(TWaveObject& wave, const std::string& FileName, int32_t Code);
-    bool OpenFileSteps(const std::string& FileName, const QString& Filter);
+    bool OpenFileSteps(const std::string& FileName);
     // Says that FileName cannot be read, and why (an errno value).
     void CannotRead(const std::string& FileName, int Error);
 

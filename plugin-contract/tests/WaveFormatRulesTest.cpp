@@ -43,4 +43,12 @@ TEST(WaveFormatRules, CheckAcceptsOnlyWholeByteMonoOrStereoWithDerivedFields) {
     }
 }
 
+TEST(WaveFormatRules, LayoutCheckLeavesRateAndByteRateToTheFullCheck) {
+    EXPECT_TRUE(IsPcmLayout({0, 2, 16, 0, 4}));
+    EXPECT_TRUE(IsPcmLayout({5000000, 1, 8, 1, 1}));
+    EXPECT_FALSE(IsPcmLayout({8000, 2, 16, 32000, 2})) << "block align of one channel";
+    EXPECT_FALSE(IsPcmLayout({8000, 1, 24, 24000, 3}));
+    EXPECT_FALSE(IsPcmLayout({8000, 3, 8, 24000, 3}));
+}
+
 } // namespace

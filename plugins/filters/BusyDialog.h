@@ -3,7 +3,7 @@
 // hides (or stays, as the effect wants) and the cursor is busy; all three come back when the guard goes, on every
 // path.
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -14,23 +14,23 @@ namespace velmor::filters {
 
 class BusyDialog {
 public:
-    BusyDialog(QDialog& dialog, sdk::FilterHostLink& link, const std::string& caption, bool hideDialog = true)
+    BusyDialog(QDialog& dialog, sdk::EffectLink& link, const std::string& caption, bool hideDialog = true)
         : dialog_(dialog), link_(link), hidden_(hideDialog) {
-        link_.showProgress(caption);
+        link_.progress().show(caption);
         if (hidden_) dialog_.hide();
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~BusyDialog() {
         QGuiApplication::restoreOverrideCursor();
         if (hidden_) dialog_.show();
-        link_.hideProgress();
+        link_.progress().hide();
     }
     BusyDialog(const BusyDialog&) = delete;
     BusyDialog& operator=(const BusyDialog&) = delete;
 
 private:
     QDialog& dialog_;
-    sdk::FilterHostLink& link_;
+    sdk::EffectLink& link_;
     bool hidden_;
 };
 

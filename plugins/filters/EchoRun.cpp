@@ -25,7 +25,7 @@ const char* echoFailureText(EchoFailure failure) {
     return "";
 }
 
-EchoRun::EchoRun(FilterHostLink& link, HostBlocks& blocks, std::string copyName, uint8_t* transfer, uint32_t bufferSize,
+EchoRun::EchoRun(EffectLink& link, HostBlocks& blocks, std::string copyName, uint8_t* transfer, uint32_t bufferSize,
                  const EchoSettings& settings)
     : link_(link), blocks_(blocks), copyName_(std::move(copyName)), transfer_(transfer), bufferSize_(bufferSize),
       settings_(settings) {}
@@ -106,13 +106,13 @@ WalkOutcome EchoRun::echoes() {
     const int64_t frame = d.Format.BlockAlign;
     WalkOutcome outcome = WalkOutcome::Done;
     for (int64_t k = 1; k <= settings_.echoes; ++k) {
-        link_.setProgressText("正在衰减回音");
+        link_.progress().setText("正在衰减回音");
         if (!attenuateCopy()) {
             outcome = WalkOutcome::Failed;
             break;
         }
-        link_.setProgressText("正在混入");
-        if (link_.ProgressUpdate(echoProgress(2 * k, settings_.echoes))) {
+        link_.progress().setText("正在混入");
+        if (link_.progress().ProgressUpdate(echoProgress(2 * k, settings_.echoes))) {
             outcome = WalkOutcome::Stopped;
             break;
         }
@@ -124,7 +124,7 @@ WalkOutcome EchoRun::echoes() {
             outcome = WalkOutcome::Failed;
             break;
         }
-        link_.setProgressPosition(echoProgress(2 * k + 1, settings_.echoes));
+        link_.progress().setPosition(echoProgress(2 * k + 1, settings_.echoes));
     }
     // Written behind the host's window: the window it holds is read again.
     if (!d.InMemory && !link_.ReadBlock(uint32_t(start / d.BufferSize * d.BufferSize)) && outcome == WalkOutcome::Done)

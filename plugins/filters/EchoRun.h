@@ -39,7 +39,7 @@ const char* echoFailureText(EchoFailure failure);
 class EchoRun {
 public:
     // transfer: a buffer of bufferSize bytes (two seconds of audio, whole frames).
-    EchoRun(FilterHostLink& link, HostBlocks& blocks, std::string copyName, uint8_t* transfer, uint32_t bufferSize,
+    EchoRun(EffectLink& link, HostBlocks& blocks, std::string copyName, uint8_t* transfer, uint32_t bufferSize,
             const EchoSettings& settings);
     ~EchoRun();
     EchoRun(const EchoRun&) = delete;
@@ -57,7 +57,7 @@ private:
     bool mixEcho(int64_t position, int64_t length);
     bool fail(EchoFailure failure);
 
-    FilterHostLink& link_;
+    EffectLink& link_;
     HostBlocks& blocks_;
     std::string copyName_;
     platform::PlFile copy_;

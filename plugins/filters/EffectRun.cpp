@@ -7,20 +7,20 @@ namespace {
 // Hides the progress window and ends the busy state however the passes end.
 class BusyGuard {
 public:
-    BusyGuard(FilterHostLink& link, const std::function<void(bool)>& setBusy, const std::string& caption)
+    BusyGuard(EffectLink& link, const std::function<void(bool)>& setBusy, const std::string& caption)
         : link_(link), setBusy_(setBusy) {
         if (setBusy_) setBusy_(true);
-        link_.showProgress(caption);
+        link_.progress().show(caption);
     }
     ~BusyGuard() {
-        link_.hideProgress();
+        link_.progress().hide();
         if (setBusy_) setBusy_(false);
     }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
-    FilterHostLink& link_;
+    EffectLink& link_;
     const std::function<void(bool)>& setBusy_;
 };
 

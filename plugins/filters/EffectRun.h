@@ -11,7 +11,7 @@
 // - An exception from a pass counts as a failure (prAborted when an undo item exists); the progress window is hidden
 //   and setBusy(false) called on every path.
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 #include "SelectionWalker.h"
 
 #include <functional>
@@ -26,7 +26,7 @@ struct EffectTexts {
 
 class EffectRun {
 public:
-    EffectRun(FilterHostLink& link, EffectTexts texts, int32_t undoMode = umInPlace)
+    EffectRun(EffectLink& link, EffectTexts texts, int32_t undoMode = umInPlace)
         : link_(link), texts_(std::move(texts)), undoMode_(undoMode) {}
 
     // Called with true once the undo item is written and before the progress window shows; with false after it hid.
@@ -38,7 +38,7 @@ public:
     int32_t run(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes);
 
 private:
-    FilterHostLink& link_;
+    EffectLink& link_;
     EffectTexts texts_;
     int32_t undoMode_;
 };

@@ -5,15 +5,15 @@ namespace velmor::filters {
 namespace {
 
 // Frames from the last to the first, with the progress of the bytes done; visit(source offset) per frame.
-template <typename Visit> WalkOutcome backwards(FilterHostLink& link, int64_t length, Visit visit) {
+template <typename Visit> WalkOutcome backwards(EffectLink& link, int64_t length, Visit visit) {
     const TWaveObjectInfoAndData& d = link.document();
     const int64_t frame = d.Format.BlockAlign;
-    link.setProgressPosition(0);
+    link.progress().setPosition(0);
     int64_t last = 0;
     for (int64_t done = 0; done < length; done += frame) {
-        const int64_t percent = walker_detail::percentAt(done, length);
+        const int64_t percent = sdk::percentOf(done, length);
         if (percent != last) {
-            if (link.ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
+            if (link.progress().ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
             last = percent;
         }
         if (!visit(int64_t(d.Region.SelStart) + length - frame - done)) return WalkOutcome::Failed;
@@ -23,7 +23,7 @@ template <typename Visit> WalkOutcome backwards(FilterHostLink& link, int64_t le
 
 } // namespace
 
-WalkOutcome expandInMemory(FilterHostLink& link, const ExpandKernel& kernel, int64_t delayBytes, int64_t length) {
+WalkOutcome expandInMemory(EffectLink& link, const ExpandKernel& kernel, int64_t delayBytes, int64_t length) {
     auto* data = static_cast<uint8_t*>(link.document().Data);
     return backwards(link, length, [&](int64_t source) {
         kernel(data + source, data + source + delayBytes);
@@ -31,7 +31,7 @@ WalkOutcome expandInMemory(FilterHostLink& link, const ExpandKernel& kernel, int
     });
 }
 
-WalkOutcome expandBlockWise(FilterHostLink& link, HostBlocks& blocks, uint8_t* sourceCopy, uint8_t* destCopy,
+WalkOutcome expandBlockWise(EffectLink& link, HostBlocks& blocks, uint8_t* sourceCopy, uint8_t* destCopy,
                             const ExpandKernel& kernel, int64_t delayBytes, int64_t length) {
     const int64_t window = link.document().BufferSize;
     int64_t sourceBlock = -1, destBlock = -1;

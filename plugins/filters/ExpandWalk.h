@@ -18,9 +18,9 @@
 
 namespace velmor::filters {
 
-WalkOutcome expandInMemory(FilterHostLink& link, const ExpandKernel& kernel, int64_t delayBytes, int64_t length);
+WalkOutcome expandInMemory(EffectLink& link, const ExpandKernel& kernel, int64_t delayBytes, int64_t length);
 
-WalkOutcome expandBlockWise(FilterHostLink& link, HostBlocks& blocks, uint8_t* sourceCopy, uint8_t* destCopy,
+WalkOutcome expandBlockWise(EffectLink& link, HostBlocks& blocks, uint8_t* sourceCopy, uint8_t* destCopy,
                             const ExpandKernel& kernel, int64_t delayBytes, int64_t length);
 
 } // namespace velmor::filters

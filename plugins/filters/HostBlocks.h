@@ -6,6 +6,7 @@
 // Rules: read and write answer false when the host refused; getMem answers nullptr when the host refused or gave no
 // block, and a WorkBuffer gives its block back with hsFreeMem when it goes, on every path.
 
+#include "HostLink.h"
 #include "VelmorPlugInCommon.h"
 
 #include <cstdint>
@@ -14,21 +15,18 @@ namespace velmor::filters {
 
 class HostBlocks {
 public:
-    HostBlocks(THostServiceProc host, void* context, int32_t waveIndex)
-        : host_(host), context_(context), waveIndex_(waveIndex) {}
+    HostBlocks(const sdk::HostLink& host, int32_t waveIndex) : host_(host), waveIndex_(waveIndex) {}
+    HostBlocks(THostServiceProc host, void* context, int32_t waveIndex) : HostBlocks({host, context}, waveIndex) {}
 
-    bool read(uint32_t position, void* buffer) { return block(hsReadBlock, position, buffer); }
-    bool write(uint32_t position, void* buffer) { return block(hsWriteBlock, position, buffer); }
+    bool read(uint32_t position, void* buffer) { return host_.ReadBlock(waveIndex_, position, buffer); }
+    bool write(uint32_t position, void* buffer) { return host_.WriteBlock(waveIndex_, position, buffer); }
     void* getMem(uint32_t size);
     void freeMem(void* memory, uint32_t size);
     // The document's region, view and format to the host (hsNotifyWaveRegionAndFormat).
     bool notifyRegionAndFormat(TWaveObjectInfoAndData& document);
 
 private:
-    bool block(int32_t service, uint32_t position, void* buffer);
-
-    THostServiceProc host_;
-    void* context_;
+    sdk::HostLink host_;
     int32_t waveIndex_;
 };
 

@@ -2,8 +2,8 @@
 
 #include "HostBlocks.h"
 #include "PlFile.h"
-#include "Rounding.h"
 #include "SelectionWalker.h"
+#include "WaveFormatRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +22,12 @@ constexpr const char* kReadWriteFailed = "临时文件读写失败!";
 // A new data file from the host's temporary folder, removed again unless the document took it.
 class NewDataFile {
 public:
-    explicit NewDataFile(const HostChannel& host) {
+    explicit NewDataFile(const sdk::HostLink& host) {
         TGetTempFileNameRecord rec{};
         rec.Prefix = "QZ_";
         rec.Count = 5;
         rec.Extension = "TMP";
-        if (host.send(hsGetTempFileName, rec) == 0) name_ = rec.FileName.str();
+        if (host.call(hsGetTempFileName, rec) == 0) name_ = rec.FileName.str();
         // The host made the file (exclusively); it is opened, never created here.
         if (!name_.empty() && !file.open(name_, PlFile::Mode::ReadWrite)) drop();
     }
@@ -74,7 +74,7 @@ bool copyBytes(const PlFile& from, int64_t source, PlFile& to, int64_t dest, int
 
 // The document now lives in the new file: the host takes it and lets the old one go, then the window is read
 // again, since the host's buffer still shows the old file.
-bool switchDataFile(FilterHostLink& link, const HostChannel& host, NewDataFile& file, uint32_t length) {
+bool switchDataFile(EffectLink& link, const sdk::HostLink& host, NewDataFile& file, uint32_t length) {
     TWaveObjectInfoAndData& d = link.document();
     TNotifyWaveDataChangeRecord rec{};
     rec.WaveIndex = d.WaveIndex;
@@ -83,7 +83,7 @@ bool switchDataFile(FilterHostLink& link, const HostChannel& host, NewDataFile& 
     rec.Data = d.Data;
     rec.BufferSize = d.BufferSize;
     rec.InMemory = 0;
-    if (host.send(hsNotifyWaveDataChange, rec) != 0) return false;
+    if (host.call(hsNotifyWaveDataChange, rec) != 0) return false;
     d.DataLength = length;
     d.DataFileName = file.name();
     file.taken();
@@ -93,7 +93,7 @@ bool switchDataFile(FilterHostLink& link, const HostChannel& host, NewDataFile& 
 
 LengthChangeResult failed(const char* text = nullptr) { return {prFailed, text ? text : ""}; }
 
-LengthChangeResult insertInMemory(FilterHostLink& link, const HostChannel& host, const InsertRequest& r) {
+LengthChangeResult insertInMemory(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
     TWaveObjectInfoAndData& d = link.document();
     const uint32_t oldLength = d.DataLength;
     const uint32_t newLength = oldLength + r.length;
@@ -128,13 +128,13 @@ LengthChangeResult insertInMemory(FilterHostLink& link, const HostChannel& host,
     return {prOK, {}};
 }
 
-LengthChangeResult insertInFile(FilterHostLink& link, const HostChannel& host, const InsertRequest& r) {
+LengthChangeResult insertInFile(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
     TWaveObjectInfoAndData& d = link.document();
     const uint32_t oldLength = d.DataLength;
     const uint32_t newLength = oldLength + r.length;
     PlFile old;
     if (!old.open(d.DataFileName.str(), PlFile::Mode::Read)) return failed(kOpenFailed);
-    HostBlocks blocks(host.host, host.context, d.WaveIndex);
+    HostBlocks blocks(host, d.WaveIndex);
     const uint32_t piece = pieceSize(d.Format);
     WorkBuffer buffer(blocks, piece);
     if (!buffer.data()) return failed();
@@ -175,10 +175,7 @@ std::vector<std::pair<int64_t, int64_t>> keptStretches(const TWaveObjectInfoAndD
 }
 
 // The deletion's progress: segment i of n at Round(i / (n - 1) x 100); one segment shows 0.
-int32_t deletionPercent(size_t i, size_t n) {
-    if (n <= 1) return 0;
-    return int32_t(RoundHalfEvenDiv(int64_t(i) * 100, int64_t(n - 1)));
-}
+int32_t deletionPercent(size_t i, size_t n) { return sdk::percentOf(int64_t(i), int64_t(n) - 1, 0); }
 
 void shrinkRegion(TWaveObjectInfoAndData& d, int64_t total) {
     d.Region.SelLength = uint32_t(d.Region.SelLength - total);
@@ -189,23 +186,22 @@ void shrinkRegion(TWaveObjectInfoAndData& d, int64_t total) {
     }
 }
 
-LengthChangeResult deleteInMemory(FilterHostLink& link, const HostChannel& host, const DeleteRequest& r,
-                                  int64_t total) {
+LengthChangeResult deleteInMemory(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r, int64_t total) {
     TWaveObjectInfoAndData& d = link.document();
     const TWaveRegionRecord before = d.Region;
     if (!link.SaveUndo(umRangeReplace, before.SelStart, uint32_t(before.SelLength - total), r.undoCaption))
         return failed();
-    link.showProgress(r.progressCaption);
+    link.progress().show(r.progressCaption);
     auto* data = static_cast<uint8_t*>(d.Data);
     const auto kept = keptStretches(d, r.segments);
     int64_t write = kept.front().second;
     for (size_t i = 1; i < kept.size(); ++i) {
-        link.setProgressPosition(deletionPercent(i - 1, r.segments.size()));
+        link.progress().setPosition(deletionPercent(i - 1, r.segments.size()));
         const auto [from, to] = kept[i];
         std::memmove(data + write, data + from, size_t(to - from));
         write += to - from;
     }
-    link.hideProgress();
+    link.progress().hide();
     const auto newLength = uint32_t(d.DataLength - total);
     if (total > 0 && newLength > 0) {
         // A refused shrink keeps the larger block, which holds the data all the same.
@@ -222,7 +218,7 @@ LengthChangeResult deleteInMemory(FilterHostLink& link, const HostChannel& host,
     return {prOK, {}};
 }
 
-LengthChangeResult deleteInFile(FilterHostLink& link, const HostChannel& host, const DeleteRequest& r, int64_t total) {
+LengthChangeResult deleteInFile(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r, int64_t total) {
     TWaveObjectInfoAndData& d = link.document();
     const TWaveRegionRecord before = d.Region;
     const auto newLength = uint32_t(d.DataLength - total);
@@ -230,23 +226,23 @@ LengthChangeResult deleteInFile(FilterHostLink& link, const HostChannel& host, c
     if (total > 0) {
         PlFile old;
         if (!old.open(d.DataFileName.str(), PlFile::Mode::Read)) return failed(kOpenFailed);
-        HostBlocks blocks(host.host, host.context, d.WaveIndex);
+        HostBlocks blocks(host, d.WaveIndex);
         const uint32_t piece = pieceSize(d.Format);
         WorkBuffer buffer(blocks, piece);
         if (!buffer.data()) return failed();
         file.emplace(host);
         if (!file->made()) return failed();
-        link.showProgress(r.progressCaption);
+        link.progress().show(r.progressCaption);
         const auto kept = keptStretches(d, r.segments);
         int64_t write = 0;
         bool written = true;
         for (size_t i = 0; i < kept.size() && written; ++i) {
-            if (i > 0) link.setProgressPosition(deletionPercent(i - 1, r.segments.size()));
+            if (i > 0) link.progress().setPosition(deletionPercent(i - 1, r.segments.size()));
             const auto [from, to] = kept[i];
             written = copyBytes(old, from, file->file, write, to - from, buffer.data(), piece);
             write += to - from;
         }
-        link.hideProgress();
+        link.progress().hide();
         if (!written || file->file.size() != newLength) return failed(kReadWriteFailed);
     }
     if (!link.SaveUndo(umRangeReplace, before.SelStart, uint32_t(before.SelLength - total), r.undoCaption))
@@ -260,21 +256,14 @@ LengthChangeResult deleteInFile(FilterHostLink& link, const HostChannel& host, c
 
 } // namespace
 
-int32_t HostChannel::call(int32_t service, void*& data, int32_t size) const {
-    if (!host) return 1;
-    int32_t result = 0;
-    host(context, service, &data, &size, &result);
-    return result;
-}
-
-bool notifyMemoryChange(const HostChannel& host, const TWaveObjectInfoAndData& d) {
+bool notifyMemoryChange(const sdk::HostLink& host, const TWaveObjectInfoAndData& d) {
     TNotifyWaveMemoryChangeRecord rec{d.WaveIndex, d.DataLength, d.Data, d.BufferSize, 0, {}};
-    return host.send(hsNotifyWaveMemoryChange, rec) == 0;
+    return host.call(hsNotifyWaveMemoryChange, rec) == 0;
 }
 
-bool notifyRegionAndView(const HostChannel& host, TWaveObjectInfoAndData& d) {
+bool notifyRegionAndView(const sdk::HostLink& host, TWaveObjectInfoAndData& d) {
     TNotifyWaveRegionAndFormatRecord rec{d.WaveIndex, 0, &d.Region, &d.View, &d.Format};
-    return host.send(hsNotifyWaveRegionAndFormat, rec) == 0;
+    return host.call(hsNotifyWaveRegionAndFormat, rec) == 0;
 }
 
 int64_t bytesForSeconds(const TWaveFormatRecord& format, double seconds) {
@@ -284,12 +273,10 @@ int64_t bytesForSeconds(const TWaveFormatRecord& format, double seconds) {
 
 bool isSoundFormatAndRegion(const TWaveObjectInfoAndData& d) {
     if (d.DataLength > 0 || !d.InMemory) return isSoundDescription(d);
-    const TWaveFormatRecord& f = d.Format;
-    return (f.Channels == 1 || f.Channels == 2) && (f.BitsPerSample == 8 || f.BitsPerSample == 16) &&
-           f.BlockAlign == f.Channels * f.BitsPerSample / 8 && d.Region.SelStart == 0 && d.Region.SelLength == 0;
+    return IsPcmLayout(d.Format) && d.Region.SelStart == 0 && d.Region.SelLength == 0;
 }
 
-LengthChangeResult insertRange(FilterHostLink& link, const HostChannel& host, const InsertRequest& r) {
+LengthChangeResult insertRange(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
     const TWaveObjectInfoAndData& d = link.document();
     const uint32_t frame = d.Format.BlockAlign;
     if (frame == 0 || r.length == 0 || r.at > d.DataLength || r.at % frame != 0 || r.length % frame != 0 ||
@@ -298,7 +285,7 @@ LengthChangeResult insertRange(FilterHostLink& link, const HostChannel& host, co
     return d.InMemory ? insertInMemory(link, host, r) : insertInFile(link, host, r);
 }
 
-LengthChangeResult deleteSegments(FilterHostLink& link, const HostChannel& host, const DeleteRequest& r) {
+LengthChangeResult deleteSegments(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r) {
     const TWaveObjectInfoAndData& d = link.document();
     int64_t total = 0;
     int64_t end = 0;

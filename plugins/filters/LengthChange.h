@@ -17,7 +17,7 @@
 // - Positions and lengths are whole frames; the new length stays within the host's largest document (checked by
 //   fitsDocument before anything is asked of the host).
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 #include "SilenceScan.h"
 
 #include <cstdint>
@@ -27,19 +27,7 @@
 
 namespace velmor::filters {
 
-using sdk::FilterHostLink;
-
-// The host's service callback and context, for the services the link has no call for.
-struct HostChannel {
-    THostServiceProc host = nullptr;
-    void* context = nullptr;
-    // data is what the host left in its place (hsReallocMem puts the new block there).
-    int32_t call(int32_t service, void*& data, int32_t size) const;
-    template <class Record> int32_t send(int32_t service, Record& record) const {
-        void* data = &record;
-        return call(service, data, int32_t(sizeof(Record)));
-    }
-};
+using sdk::EffectLink;
 
 // The largest document the host keeps (its 32-bit fields with room for one more window).
 inline constexpr int64_t kLargestDocument = int64_t(INT32_MAX) - 4 * 131072;
@@ -65,7 +53,7 @@ struct LengthChangeResult {
     std::string failure; // a text for the user, or empty
 };
 
-LengthChangeResult insertRange(FilterHostLink& link, const HostChannel& host, const InsertRequest& request);
+LengthChangeResult insertRange(EffectLink& link, const sdk::HostLink& host, const InsertRequest& request);
 
 struct DeleteRequest {
     std::vector<TSilenceSegment> segments; // from the selection start, ascending, inside the selection
@@ -75,7 +63,7 @@ struct DeleteRequest {
 
 // Deletes the stretches from the document's selection, which shrinks by their sum; the view end follows a shorter
 // document. The host is told the new data, selection and view.
-LengthChangeResult deleteSegments(FilterHostLink& link, const HostChannel& host, const DeleteRequest& request);
+LengthChangeResult deleteSegments(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& request);
 
 // Whether a document that an effect adds data to is one it can work on: PCM of 8 or 16 bits in one or two channels,
 // a selection of whole frames inside the data, and a block (memory; none for no data) or window (data file) that
@@ -83,8 +71,8 @@ LengthChangeResult deleteSegments(FilterHostLink& link, const HostChannel& host,
 bool isSoundFormatAndRegion(const TWaveObjectInfoAndData& document);
 
 // The document's data (memory: its block) told to the host (hsNotifyWaveMemoryChange).
-bool notifyMemoryChange(const HostChannel& host, const TWaveObjectInfoAndData& document);
+bool notifyMemoryChange(const sdk::HostLink& host, const TWaveObjectInfoAndData& document);
 // The document's region, view and format told to the host (hsNotifyWaveRegionAndFormat).
-bool notifyRegionAndView(const HostChannel& host, TWaveObjectInfoAndData& document);
+bool notifyRegionAndView(const sdk::HostLink& host, TWaveObjectInfoAndData& document);
 
 } // namespace velmor::filters

@@ -11,13 +11,13 @@ struct Cursor {
 };
 
 // Steps both ends toward each other; step(advanced, head, tail) moves nothing itself and answers false to stop.
-template <typename Step> WalkOutcome steps(FilterHostLink& link, int64_t half, int64_t frame, Step step) {
-    link.setProgressPosition(0);
+template <typename Step> WalkOutcome steps(EffectLink& link, int64_t half, int64_t frame, Step step) {
+    link.progress().setPosition(0);
     int64_t last = 0;
     for (int64_t advanced = 0; advanced < half; advanced += frame) {
-        const int64_t percent = walker_detail::percentAt(advanced, half);
+        const int64_t percent = sdk::percentOf(advanced, half);
         if (percent != last) {
-            if (link.ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
+            if (link.progress().ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
             last = percent;
         }
         if (const WalkOutcome o = step(advanced); o != WalkOutcome::Done) return o;
@@ -27,7 +27,7 @@ template <typename Step> WalkOutcome steps(FilterHostLink& link, int64_t half, i
 
 } // namespace
 
-WalkOutcome reverseSelection(FilterHostLink& link, HostBlocks& blocks, uint8_t* work, const FrameExchanger& exchange) {
+WalkOutcome reverseSelection(EffectLink& link, HostBlocks& blocks, uint8_t* work, const FrameExchanger& exchange) {
     TWaveObjectInfoAndData& d = link.document();
     const int64_t start = d.Region.SelStart;
     const int64_t length = d.Region.SelLength;
@@ -43,7 +43,7 @@ WalkOutcome reverseSelection(FilterHostLink& link, HostBlocks& blocks, uint8_t* 
         });
     }
     if (half == 0) {
-        link.setProgressPosition(0);
+        link.progress().setPosition(0);
         return WalkOutcome::Done;
     }
 

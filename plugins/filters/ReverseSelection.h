@@ -13,7 +13,7 @@
 // - Outcomes: Done; Stopped by the user (the blocks held are written back first, so the file holds exactly the
 //   exchanges made); Failed when a read or write was refused. The description must be sound (isSoundDescription).
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 #include "HostBlocks.h"
 #include "ReverseKernel.h"
 #include "SelectionWalker.h"
@@ -21,6 +21,6 @@
 namespace velmor::filters {
 
 // work may be null for a document in memory.
-WalkOutcome reverseSelection(FilterHostLink& link, HostBlocks& blocks, uint8_t* work, const FrameExchanger& exchange);
+WalkOutcome reverseSelection(EffectLink& link, HostBlocks& blocks, uint8_t* work, const FrameExchanger& exchange);
 
 } // namespace velmor::filters

@@ -9,7 +9,7 @@
 
 namespace velmor::filters {
 
-template <typename Visitor> WalkOutcome readSelection(FilterHostLink& link, Visitor&& visitor) {
+template <typename Visitor> WalkOutcome readSelection(EffectLink& link, Visitor&& visitor) {
     TWaveObjectInfoAndData& d = link.document();
     const int64_t start = d.Region.SelStart;
     const int64_t length = d.Region.SelLength;
@@ -18,15 +18,15 @@ template <typename Visitor> WalkOutcome readSelection(FilterHostLink& link, Visi
     const bool inMemory = d.InMemory != 0;
     const auto* data = static_cast<const uint8_t*>(d.Data);
 
-    link.setProgressPosition(0);
+    link.progress().setPosition(0);
     const uint8_t* p = data + start;
     int64_t block = -1;
     int64_t last = 0;
     int64_t done = 0;
     while (done < length) {
-        const int64_t percent = walker_detail::percentAt(done, length);
+        const int64_t percent = sdk::percentOf(done, length);
         if (percent != last) {
-            if (link.ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
+            if (link.progress().ProgressUpdate(int32_t(percent))) return WalkOutcome::Stopped;
             last = percent;
         }
         int64_t stop = walker_detail::nextPercentChange(done, length, frame);

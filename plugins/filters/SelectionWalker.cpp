@@ -1,12 +1,13 @@
 #include "SelectionWalker.h"
 
+#include "WaveFormatRules.h"
+
 namespace velmor::filters {
 
 bool isSoundDescription(const TWaveObjectInfoAndData& d) {
     const TWaveFormatRecord& f = d.Format;
-    if ((f.Channels != 1 && f.Channels != 2) || (f.BitsPerSample != 8 && f.BitsPerSample != 16)) return false;
-    const uint64_t frame = f.Channels * f.BitsPerSample / 8;
-    if (f.BlockAlign != frame || !d.Data) return false;
+    if (!IsPcmLayout(f) || !d.Data) return false;
+    const uint64_t frame = f.BlockAlign;
     const uint64_t start = d.Region.SelStart;
     const uint64_t length = d.Region.SelLength;
     if (start % frame != 0 || length % frame != 0 || start + length > d.DataLength) return false;

@@ -16,8 +16,7 @@
 //   then takes them back or keeps them) and never differs from the window the host holds.
 // - The description must be sound (isSoundDescription): nothing here checks it again.
 
-#include "FilterHostLink.h"
-#include "Rounding.h"
+#include "EffectLink.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +26,7 @@
 namespace velmor::filters {
 
 // The host link is shared by every effect library.
-using sdk::FilterHostLink;
+using sdk::EffectLink;
 
 enum class WalkOutcome { Done, Stopped, Failed };
 
@@ -37,18 +36,16 @@ bool isSoundDescription(const TWaveObjectInfoAndData& document);
 
 namespace walker_detail {
 
-inline int64_t percentAt(int64_t done, int64_t total) { return RoundHalfEvenDiv(done * 100, total); }
-
 // The first frame offset after `done` whose percent differs from the one at `done`; total when none does.
 inline int64_t nextPercentChange(int64_t done, int64_t total, int64_t frame) {
-    const int64_t now = percentAt(done, total);
+    const int64_t now = sdk::percentOf(done, total);
     if (now >= 100) return total;
     // Near where the rounded percent reaches now + 1, then settled exactly on the frame grid.
     int64_t k = ((2 * now + 1) * total + 200 * frame - 1) / (200 * frame);
     const int64_t first = done / frame + 1;
     k = std::max(k, first);
-    while (k > first && percentAt((k - 1) * frame, total) > now) --k;
-    while (k * frame < total && percentAt(k * frame, total) <= now) ++k;
+    while (k > first && sdk::percentOf((k - 1) * frame, total) > now) --k;
+    while (k * frame < total && sdk::percentOf(k * frame, total) <= now) ++k;
     return std::min(k * frame, total);
 }
 
@@ -62,7 +59,7 @@ concept RunsFrames = requires(Kernel k, uint8_t* frames, uint32_t count, uint32_
 
 // unit: the bytes the kernel takes per call and the grain of the progress, a whole part of a frame (an effect that
 // treats every sample alike may walk sample by sample, so that its progress counts samples).
-template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel, int64_t unit) {
+template <typename Kernel> WalkOutcome walkSelection(EffectLink& link, Kernel&& kernel, int64_t unit) {
     TWaveObjectInfoAndData& d = link.document();
     const int64_t start = d.Region.SelStart;
     const int64_t length = d.Region.SelLength;
@@ -71,7 +68,7 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
     const bool inMemory = d.InMemory != 0;
     auto* data = static_cast<uint8_t*>(d.Data);
 
-    link.setProgressPosition(0);
+    link.progress().setPosition(0);
     uint8_t* p = data + start;
     if (!inMemory) {
         const int64_t first = start / window * window;
@@ -81,9 +78,9 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
     int64_t last = 0;
     int64_t done = 0;
     while (done < length) {
-        const int64_t percent = walker_detail::percentAt(done, length);
+        const int64_t percent = sdk::percentOf(done, length);
         if (percent != last) {
-            if (link.ProgressUpdate(int32_t(percent))) {
+            if (link.progress().ProgressUpdate(int32_t(percent))) {
                 if (!inMemory && !link.WriteBlock(uint32_t(link.currentBlock()))) return WalkOutcome::Failed;
                 return WalkOutcome::Stopped;
             }
@@ -112,7 +109,7 @@ template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kerne
     return WalkOutcome::Done;
 }
 
-template <typename Kernel> WalkOutcome walkSelection(FilterHostLink& link, Kernel&& kernel) {
+template <typename Kernel> WalkOutcome walkSelection(EffectLink& link, Kernel&& kernel) {
     return walkSelection(link, std::forward<Kernel>(kernel), int64_t(link.document().Format.BlockAlign));
 }
 

@@ -1,6 +1,7 @@
 #include "TDialogPublicFilter.h"
 
 #include "LengthChange.h"
+#include "PlugInCaptions.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
 #include "ShellOpen.h"
@@ -90,7 +91,7 @@ int TDialogPublicFilter::runModal() {
 void TDialogPublicFilter::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Only the first showing: shown again after the effect ran, the progress window keeps what the run left.
-    if (!shownOnce_ && resetsProgressOnShow_ && link_) link_->resetProgress();
+    if (!shownOnce_ && resetsProgressOnShow_ && link_) link_->progress().reset();
     shownOnce_ = true;
     updateChannelGroups();
 }
@@ -199,7 +200,7 @@ FrameShape TDialogPublicFilter::frameShape() const {
 }
 
 void TDialogPublicFilter::showParameterError(const QString& text) {
-    prompts_->message(QStringLiteral("错误"), text, PromptIcon::Error);
+    prompts_->message(sdk::kErrorCaption, text, PromptIcon::Error);
 }
 
 int32_t TDialogPublicFilter::runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode) {

@@ -12,8 +12,8 @@
 //   StoreDefaults and the presets file run once on every close.
 // - While the effect runs the dialog is hidden and the cursor busy; both come back on every path.
 
+#include "EffectLink.h"
 #include "EffectRun.h"
-#include "FilterHostLink.h"
 #include "FrameShape.h"
 
 #include <QDialog>
@@ -116,7 +116,7 @@ protected:
     int32_t runEffect(const std::function<WalkOutcome()>& passes, int32_t undoMode = umInPlace);
     // The same with the undo and redo items over start, length instead of the selection.
     int32_t runEffectOver(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes);
-    FilterHostLink& link() { return *link_; }
+    EffectLink& link() { return *link_; }
     // Ends the OK handler: the dialog closes.
     void closeAfterOk() { done(QDialog::Rejected); }
 
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<QtPrompts> prompts_;
     TWaveObjectInfoAndData* FDocument = nullptr;
     std::string FProgramPath;
-    std::optional<FilterHostLink> link_;
+    std::optional<EffectLink> link_;
     bool resetsProgressOnShow_ = true;
     bool addsData_ = false;
     bool closed_ = false;

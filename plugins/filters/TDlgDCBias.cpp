@@ -186,8 +186,8 @@ bool TDlgDCBias::readSegmentLength() {
 }
 
 void TDlgDCBias::Measure() {
-    link().resetProgress();
-    link().showProgress("直流偏移...");
+    link().progress().reset();
+    link().progress().show("直流偏移...");
     if (!readSegmentLength()) showParameterError(QStringLiteral("无效分段时间"));
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     DcMeasure measure(frameShape(), segmentFrames_);
@@ -195,7 +195,7 @@ void TDlgDCBias::Measure() {
     try {
         outcome = readSelection(link(), measure);
     } catch (...) { outcome = WalkOutcome::Failed; }
-    link().hideProgress();
+    link().progress().hide();
     QGuiApplication::restoreOverrideCursor();
     for (int ch = 0; ch < 2; ++ch) {
         offsets_[ch] = outcome == WalkOutcome::Done ? measure.offset(ch) : 0;

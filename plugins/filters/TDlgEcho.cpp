@@ -3,7 +3,6 @@
 #include "EchoKernel.h"
 #include "EchoRun.h"
 #include "EffectBoxes.h"
-#include "HostLink.h"
 #include "TPresetManagerPro.h"
 
 #include <QCheckBox>
@@ -56,8 +55,6 @@ TDlgEcho::~TDlgEcho() = default;
 
 int32_t TDlgEcho::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
                           THostServiceProc HostCallback, const std::string& ProgramPath) {
-    host_ = HostCallback;
-    context_ = Context;
     if (Document) blocks_ = std::make_unique<HostBlocks>(HostCallback, Context, Document->WaveIndex);
     return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
 }
@@ -120,10 +117,7 @@ void TDlgEcho::echo(int64_t intensity, int64_t delayFrames, int64_t echoes) {
     // The first echo starts past the data end: nothing changes, nothing to undo.
     if (range.length <= 0) return;
 
-    THostPluginInterfaceRecord rec{};
-    rec.HostCallback = host_;
-    rec.Context = context_;
-    const std::string copyName = sdk::HostLink(rec).tempFileName("QZ_", 5, "TMP");
+    const std::string copyName = link().host().tempFileName("QZ_", 5, "TMP");
     EchoRun run(link(), *blocks_, copyName, transfer.data(), bufferSize, settings);
     if (!run.prepare()) {
         showParameterError(QString::fromUtf8(echoFailureText(run.failure())));

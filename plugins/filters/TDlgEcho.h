@@ -51,8 +51,6 @@ private:
     TTrackBarSpinEdit* EditEchoes;
     QCheckBox* ChkBoxDivideMix;
     std::unique_ptr<HostBlocks> blocks_;
-    THostServiceProc host_ = nullptr;
-    void* context_ = nullptr;
 };
 
 } // namespace velmor::filters

@@ -25,10 +25,10 @@ std::optional<long long> wholeNumber(const QString& text) {
 }
 
 template <typename Kernel>
-WalkOutcome passes(FilterHostLink& link, long long count, const QString& caption, const FrameShape& shape,
+WalkOutcome passes(EffectLink& link, long long count, const QString& caption, const FrameShape& shape,
                    ChannelChoice choice) {
     for (long long k = count; k >= 1; --k) {
-        link.setProgressText((caption + QStringLiteral("...") + QString::number(k)).toStdString());
+        link.progress().setText((caption + QStringLiteral("...") + QString::number(k)).toStdString());
         Kernel kernel(shape, choice);
         const WalkOutcome outcome = walkSelection(link, kernel);
         if (outcome != WalkOutcome::Done) return outcome;

@@ -108,13 +108,6 @@ TDlgSilence::TDlgSilence(QWidget* parent) : TDialogPublicFilter(parent) {
     setTabOrder(findChild<QPushButton*>(QStringLiteral("BtnHelp")), RdoGroupSilenceStyle);
 }
 
-int32_t TDlgSilence::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                             THostServiceProc HostCallback, const std::string& ProgramPath) {
-    host_ = HostCallback;
-    context_ = Context;
-    return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
-}
-
 void TDlgSilence::prepare() {
     const TWaveObjectInfoAndData& d = *document();
     if (d.Format.Channels == 1) RdoBtnBothChannel->setChecked(true);
@@ -176,7 +169,7 @@ void TDlgSilence::GenerateSilence() {
     LengthChangeResult done;
     {
         BusyDialog busy(*this, link(), kCaption.toStdString());
-        done = insertRange(link(), HostChannel{host_, context_}, request);
+        done = insertRange(link(), link().host(), request);
     }
     FResult = done.result;
     if (!done.failure.empty()) showParameterError(QString::fromStdString(done.failure));
@@ -184,7 +177,7 @@ void TDlgSilence::GenerateSilence() {
         d.Region.SelStart = d.Region.SelEnd = d.Region.SelLength = 0;
         d.View.ViewStart = 0;
         d.View.ViewEnd = d.View.ViewLength = d.DataLength;
-        (void)notifyRegionAndView(HostChannel{host_, context_}, d);
+        (void)notifyRegionAndView(link().host(), d);
     }
 }
 

@@ -34,10 +34,6 @@ class TDlgSilence : public TDialogPublicFilter {
 public:
     explicit TDlgSilence(QWidget* parent = nullptr);
 
-    // The base's Execute, with the host's callback kept for the services the link does not offer.
-    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                    THostServiceProc HostCallback, const std::string& ProgramPath);
-
     // 1 force silence, 2 generate silence; 0 before the dialog showed.
     int mode() const { return mode_; }
 
@@ -61,8 +57,6 @@ private:
     QGroupBox* RdoGroupSilenceStyle;
     QRadioButton* styleNoise_;
     QRadioButton* styleAbsolute_;
-    THostServiceProc host_ = nullptr;
-    void* context_ = nullptr;
     int mode_ = 0;
     bool noise_ = true;
 };

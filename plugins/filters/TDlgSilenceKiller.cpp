@@ -168,8 +168,6 @@ std::array<QLabel*, 4> TDlgSilenceKiller::unitTexts() const {
 
 int32_t TDlgSilenceKiller::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
                                    THostServiceProc HostCallback, const std::string& ProgramPath) {
-    host_ = HostCallback;
-    context_ = Context;
     MaxAmplitude = Document && Document->Format.BitsPerSample == 16 ? 32767 : 127;
     return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
 }
@@ -324,9 +322,9 @@ void TDlgSilenceKiller::ButtonOKClick() {
             // Nothing has changed and no undo item exists: the run is simply cancelled.
             FResult = prCancelled;
         } else {
-            link().hideProgress();
-            const LengthChangeResult done = deleteSegments(
-                link(), HostChannel{host_, context_}, {SilenceSegments, kCaption.toStdString(), "正在删除静音区域..."});
+            link().progress().hide();
+            const LengthChangeResult done =
+                deleteSegments(link(), link().host(), {SilenceSegments, kCaption.toStdString(), "正在删除静音区域..."});
             FResult = done.result;
             if (!done.failure.empty()) showParameterError(qs(done.failure));
         }

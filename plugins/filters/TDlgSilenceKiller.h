@@ -76,8 +76,6 @@ private:
     QCheckBox* CheckBoxUsePercentNotDB;
     TTrackBarSpinEdit* EditRMSWindowSize;
     QListWidget* ListBoxScanResult;
-    THostServiceProc host_ = nullptr;
-    void* context_ = nullptr;
     int32_t MaxAmplitude = 32767;
     SilenceKillerValues values_;
     std::vector<TSilenceSegment> SilenceSegments;

@@ -4,7 +4,6 @@
 #include "CalculationDB.h"
 #include "LengthChange.h"
 #include "NumberText.h"
-#include "Rounding.h"
 #include "TPresetManagerPro.h"
 #include "TTrackBarSpinEdit.h"
 #include "ToneFrames.h"
@@ -185,8 +184,6 @@ void TDlgSimpleTone::bindVolume(Side& s) {
 
 int32_t TDlgSimpleTone::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
                                 THostServiceProc HostCallback, const std::string& ProgramPath) {
-    host_ = HostCallback;
-    context_ = Context;
     const bool sixteen = Document && Document->Format.BitsPerSample == 16;
     MaxAmplitude = sixteen ? 32767 : 127;
     SilenceValue = sixteen ? 0 : 128;
@@ -376,12 +373,12 @@ void TDlgSimpleTone::insert(std::array<Tone, 2>& tones, double duration, int met
     request.length = uint32_t(bytes);
     request.undoCaption = kCaption.toStdString();
     const uint32_t frame = d.Format.BlockAlign;
-    int64_t lastPercent = 0;
+    int32_t lastPercent = 0;
     request.fill = [&](uint8_t* out, uint32_t count, uint32_t offset) {
         for (uint32_t i = 0; i < count; i += frame) {
-            const int64_t percent = RoundHalfEvenDiv(int64_t(offset + i) * 100, bytes);
+            const int32_t percent = sdk::percentOf(int64_t(offset + i), bytes);
             if (percent != lastPercent) {
-                if (link().ProgressUpdate(int32_t(percent))) return false;
+                if (link().progress().ProgressUpdate(percent)) return false;
                 lastPercent = percent;
             }
             frames(out + i, offset + i);
@@ -391,8 +388,8 @@ void TDlgSimpleTone::insert(std::array<Tone, 2>& tones, double duration, int met
     LengthChangeResult done;
     {
         BusyDialog busy(*this, link(), (kCaption + QStringLiteral("...")).toStdString());
-        link().setProgressPosition(0);
-        done = insertRange(link(), HostChannel{host_, context_}, request);
+        link().progress().setPosition(0);
+        done = insertRange(link(), link().host(), request);
     }
     FResult = done.result;
     if (!done.failure.empty()) showParameterError(qs(done.failure));
@@ -404,7 +401,7 @@ void TDlgSimpleTone::insert(std::array<Tone, 2>& tones, double duration, int met
     if (wasEmpty || method != 0) {
         d.Region.SelStart = d.Region.SelEnd = wasEmpty ? 0 : request.at;
         d.Region.SelLength = 0;
-        (void)notifyRegionAndView(HostChannel{host_, context_}, d);
+        (void)notifyRegionAndView(link().host(), d);
     }
 }
 

@@ -73,8 +73,6 @@ private:
     std::array<Side, 2> sides_{};
     TTrackBarSpinEdit* EditDurationTime;
     QComboBox* ComboBoxInsertMethod;
-    THostServiceProc host_ = nullptr;
-    void* context_ = nullptr;
     int32_t MaxAmplitude = 32767;
     int32_t SilenceValue = 0;
 };

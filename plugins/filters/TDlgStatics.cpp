@@ -171,14 +171,14 @@ void TDlgStatics::Calculate() {
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (!firstCalculation_) hide();
-    link().showProgress("统计...");
+    link().progress().show("统计...");
     const uint32_t window = uint32_t(uint64_t(d.Format.AvgBytesPerSec) * windowMs_ / d.Format.BlockAlign / 1000);
     scan_.emplace(frameShape(), window);
     try {
         readSelection(link(), *scan_); // a stop or a refused window leaves what was gathered
     } catch (...) {}
     if (!firstCalculation_) show();
-    link().hideProgress();
+    link().progress().hide();
     QGuiApplication::restoreOverrideCursor();
 
     for (uint32_t ch = 0; ch < d.Format.Channels; ++ch) {

@@ -1,6 +1,7 @@
 #include "TNoDialogPublicFilter.h"
 
 #include "EffectRun.h"
+#include "PlugInCaptions.h"
 #include "QtPrompts.h"
 
 #include <QGuiApplication>
@@ -18,10 +19,10 @@ int32_t TNoDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObje
     if (!isSoundDescription(*Document)) return prFailed;
     if (Document->Format.Channels == 1) {
         QtPrompts prompts;
-        prompts.message(QStringLiteral("错误"), QStringLiteral("本功能只对双声道数据有效！"), PromptIcon::Error);
+        prompts.message(sdk::kErrorCaption, QStringLiteral("本功能只对双声道数据有效！"), PromptIcon::Error);
         return prCancelled;
     }
-    FilterHostLink link(*Document, ProgressCallback, HostCallback, Context);
+    EffectLink link(*Document, ProgressCallback, HostCallback, Context);
     EffectRun run(link, {caption_, caption_});
     run.setBusy = [](bool busy) {
         if (busy)

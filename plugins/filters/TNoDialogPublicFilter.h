@@ -7,7 +7,7 @@
 // "本功能只对双声道数据有效！" (caption "错误") and gives prCancelled; an unsound description gives prFailed.
 // Otherwise the results of EffectRun: a stop after changes with an undo item is prAborted, so the host takes it back.
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 
 #include <cstdint>
 #include <string>

@@ -17,6 +17,8 @@ namespace velmor::sdk {
 class HostLink {
 public:
     explicit HostLink(const THostPluginInterfaceRecord& rec) : hostProc_(rec.HostCallback), context_(rec.Context) {}
+    // An effect's entry gets the callback and context apart.
+    HostLink(THostServiceProc hostProc, void* context) : hostProc_(hostProc), context_(context) {}
 
     // The service's result; data is what the host left in its place (hsGetMem writes a block address there).
     int32_t call(int32_t service, void*& data, int32_t size = 0) const;

@@ -7,8 +7,15 @@
 
 namespace velmor::sdk {
 
+int32_t percentOf(int64_t done, int64_t total, int32_t whenEmpty) {
+    return total > 0 ? static_cast<int32_t>(RoundHalfEvenDiv(done * 100, total)) : whenEmpty;
+}
+
 PlugInProgress::PlugInProgress(const THostPluginInterfaceRecord& rec, PauseCancel pauseCancel)
     : progressProc_(rec.ProgressCallback), host_(rec), pauseCancel_(pauseCancel) {}
+
+PlugInProgress::PlugInProgress(TProgressProc progressProc, const HostLink& host, PauseCancel pauseCancel)
+    : progressProc_(progressProc), host_(host), pauseCancel_(pauseCancel) {}
 
 PlugInProgress::~PlugInProgress() {
     if (shown_) command(pcHide, nullptr);
@@ -42,8 +49,22 @@ void PlugInProgress::setText(const std::string& text) {
     command(pcSetText, &value);
 }
 
+void PlugInProgress::show(const std::string& caption) {
+    TProgressDlgShowRecord show{};
+    show.Min = 0;
+    show.Max = 100;
+    show.Caption = caption;
+    command(pcShow, &show);
+}
+
+void PlugInProgress::reset() { command(pcReset, nullptr); }
+
+void PlugInProgress::setPosition(int32_t percent) { command(pcSetPosition, &percent); }
+
+void PlugInProgress::hide() { command(pcHide, nullptr); }
+
 bool PlugInProgress::ProgressUpdate(int32_t percent) {
-    command(pcSetPosition, &percent);
+    setPosition(percent);
     if (!progressProc_) return false;
     host_.processMessages();
     int32_t now = state();
@@ -56,9 +77,7 @@ bool PlugInProgress::ProgressUpdate(int32_t percent) {
     return now == psCancelled && pauseCancel_ == PauseCancel::AtOnce;
 }
 
-bool PlugInProgress::ProgressUpdate(int64_t done, int64_t total) {
-    return ProgressUpdate(static_cast<int32_t>(total > 0 ? RoundHalfEvenDiv(done * 100, total) : 100));
-}
+bool PlugInProgress::ProgressUpdate(int64_t done, int64_t total) { return ProgressUpdate(percentOf(done, total)); }
 
 void PlugInProgress::ProgressEnd() {
     if (!shown_) return;

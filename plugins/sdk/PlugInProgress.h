@@ -9,7 +9,8 @@
 // has cancelled, so the caller stops. A cancel that ends a pause is reported at once (PauseCancel::AtOnce) or, as
 // the processing plug-ins do it, by the next update (PauseCancel::AtNextUpdate; the window keeps the cancel).
 // ProgressEnd sends the last position and hides the window; a window still shown when the object goes is hidden.
-// Without a progress callback nothing is shown and no update cancels.
+// show, reset, setPosition and hide are the bare commands for a run that pairs them itself (the effects); the object
+// does not hide what show put up. Without a progress callback nothing is shown and no update cancels.
 
 #include "HostLink.h"
 #include "VelmorPlugInCommon.h"
@@ -21,9 +22,13 @@ namespace velmor::sdk {
 
 enum class PauseCancel { AtOnce, AtNextUpdate };
 
+// done of total as the nearest whole percent (halves to even); whenEmpty when total is not positive.
+int32_t percentOf(int64_t done, int64_t total, int32_t whenEmpty = 100);
+
 class PlugInProgress {
 public:
     explicit PlugInProgress(const THostPluginInterfaceRecord& rec, PauseCancel pauseCancel = PauseCancel::AtOnce);
+    PlugInProgress(TProgressProc progressProc, const HostLink& host, PauseCancel pauseCancel);
     ~PlugInProgress();
     PlugInProgress(const PlugInProgress&) = delete;
     PlugInProgress& operator=(const PlugInProgress&) = delete;
@@ -35,6 +40,12 @@ public:
     // done of total as the nearest percent (halves to even); 100 when total is 0.
     [[nodiscard]] bool ProgressUpdate(int64_t done, int64_t total);
     void ProgressEnd();
+
+    // Range 0 to 100.
+    void show(const std::string& caption);
+    void reset();
+    void setPosition(int32_t percent);
+    void hide();
 
 private:
     void command(int32_t command, void* data, int32_t* result = nullptr) const;

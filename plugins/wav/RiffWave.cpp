@@ -1,6 +1,7 @@
 #include "RiffWave.h"
 
 #include "RiffInfoTable.h"
+#include "WaveFormatRules.h"
 
 #include <iconv.h>
 
@@ -124,9 +125,8 @@ bool fromGb18030(std::string_view s, std::string& out) {
 } // namespace
 
 bool IsSupportedFormat(const TWaveFormatRecord& f) {
-    if ((f.Channels != 1 && f.Channels != 2) || (f.BitsPerSample != 8 && f.BitsPerSample != 16)) return false;
-    return f.BlockAlign == f.Channels * f.BitsPerSample / 8 && f.SamplesPerSec > 0 &&
-           f.SamplesPerSec <= kMaxSamplesPerSec;
+    // The byte rate a file states is not held against it.
+    return IsPcmLayout(f) && f.SamplesPerSec > 0 && f.SamplesPerSec <= kMaxWaveSamplesPerSec;
 }
 
 int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& wave) {

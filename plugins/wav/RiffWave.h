@@ -13,9 +13,6 @@
 
 namespace wavio {
 
-// The fastest rate a document may have; the host refuses documents above it.
-inline constexpr uint32_t kMaxSamplesPerSec = 1000000;
-
 struct TInfoTag {
     int List = 0; // index into the file-information lists
     std::string Text;

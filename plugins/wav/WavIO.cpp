@@ -4,6 +4,7 @@
 #include "OwnModule.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
+#include "PlugInCaptions.h"
 #include "PlugInEntry.h"
 #include "PlugInProgress.h"
 #include "PluginExports.h"
@@ -31,7 +32,6 @@ constexpr int64_t kMaxDataBytes = int64_t(INT32_MAX) - (int64_t(4) << kWindowFra
 
 constexpr const char* kOpenCaption = "正在读取文件";
 constexpr const char* kSaveCaption = "正在保存文件";
-constexpr const char* kWarningCaption = "警告";
 
 std::string formatSummary(const TWaveFormatRecord& f) {
     return std::to_string(f.SamplesPerSec) + "Hz," + std::to_string(f.Channels) + " Channels," +
@@ -137,7 +137,7 @@ int32_t PluginOpenFile(const THostPluginInterfaceRecord& rec, TWaveObjectInfoAnd
             if (VTextList* list = wave.FileInfoLists[tag.List]) list->add(tag.Text);
     host.notifyFileExtraInformation(wave.WaveIndex, formatSummary(format));
     if (riff.DataSize < riff.DeclaredDataSize)
-        host.showMessage(mkWarning, kWarningCaption,
+        host.showMessage(mkWarning, velmor::sdk::kWarningCaption,
                          "文件不完整（可能是录音时中断）：\n" + fileName + "\n文件头记载 " +
                              std::to_string(riff.DeclaredDataSize) + " 字节音频数据，文件中只有 " +
                              std::to_string(riff.DataSize) + " 字节，已打开其中完整的部分。");

@@ -3,6 +3,7 @@
 // Xvfb, not by ctest.
 #include "QtPrompts.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TDataModules.h"
 #include "TDlgNewFile.h"
 #include "TDlgSampleInfo.h"
@@ -46,10 +47,7 @@ void shootThenClose(const QString& file, std::function<void(QWidget*)> prepare =
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
+int velmor::test::takeScreenshots(const QString& out) {
     QTemporaryDir temp;
     QtPrompts prompts;
 

@@ -4,13 +4,6 @@
 
 using namespace velmor;
 
-TEST(FormatEntry, RatesAreWholeNumbersWithin32Bits) {
-    EXPECT_EQ(parseRate(" 44100 "), 44100);
-    EXPECT_EQ(parseRate("-5"), -5);
-    for (const char* bad : {"", "abc", "1.5", "44100Hz", "0x10", "2147483648", "1 000"})
-        EXPECT_FALSE(parseRate(QString::fromLatin1(bad))) << bad;
-}
-
 TEST(FormatEntry, TheByteRateIsWorkedOutWideAndAFormatThatCannotBeIsRefused) {
     const auto cd = checkedFormat(44100, 2, 16);
     ASSERT_TRUE(cd);

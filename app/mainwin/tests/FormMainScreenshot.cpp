@@ -3,13 +3,11 @@
 // collapsed. Run by scripts/screenshot-mainwin under Xvfb, not by ctest. Prints the names of the
 // plug-in menu items so a reader sees what the menu offered.
 #include "FormMainFixture.h"
+#include "ScreenshotMain.h"
 
-#include <QApplication>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -18,28 +16,14 @@ using namespace velmor::test;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QEventLoop loop;
-        QTimer::singleShot(60, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 void shoot(QWidget& window, const QString& file) {
-    settle();
-    if (!window.grab().save(file))
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
+    settle(5);
+    saveGrab(window, file);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+int velmor::test::takeScreenshots(const QString& out) {
     FormMainFixture f;
     TFormMain& window = *f.window;
     window.resize(1260, 760);
@@ -63,7 +47,7 @@ int main(int argc, char** argv) {
     window.Manager().ChangeView([](WaveObjectView& v) { return v.SetSelection(22050 * 2, 22050 * 2); });
     window.Command("MItemViewScale6")->trigger();
     window.SetViewFormat(3);
-    settle();
+    settle(5);
     auto* box = window.findChild<QWidget*>("PaintBoxWaveShape");
     auto send = [box](QEvent::Type type, int x, Qt::MouseButtons buttons) {
         QMouseEvent e(type, QPointF(x, 40), box->mapToGlobal(QPointF(x, 40)), Qt::LeftButton, buttons, {});

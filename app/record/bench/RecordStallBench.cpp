@@ -4,13 +4,9 @@
 // elapsed time running. The wave device is the fake, its clock moved in real time by a thread of its own, so the
 // capture runs as on a sound card. Goal: the longest stall while recording at most 100 ms.
 // Usage: record_stall_bench [seconds per phase, default 5]
-#include "FakeMixer.h"
-#include "LockedFakeWaveBackend.h"
-#include "ScriptedPrompts.h"
+#include "RecordStage.h"
 #include "TDlgRecord.h"
-#include "TOptions.h"
 #include "TRadioGroup.h"
-#include "TestFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,19 +47,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    velmor::test::TestFolder folder("record-stall-bench");
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder.str("cache")));
-    TOptionsEnvironment e;
-    e.IniFileName = QString::fromStdString(folder.str("velmor.ini"));
-    e.PersonalFolder = QString::fromStdString(folder.str());
-    e.PhysicalMemory = [] { return uint64_t(1) << 32; };
-    e.SystemTempPath = [&] { return QString::fromStdString(folder.str()); };
-    TOptions options(e);
-    options.Load();
-    ScriptedPrompts prompts;
-    mixertest::CardLayout card = mixertest::HdaCard();
-    mixertest::FakeMixerInstall mixer(card.card);
-    platform::wave::LockedFakeWaveBackend backend(1);
+    velmor::test::RecordStage stage("record-stall-bench");
+    auto& [folder, options, prompts, card, mixer, backend] = stage;
     std::vector<uint8_t> source(size_t(44100) * 4 * (seconds + 2));
     for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 / 5);
     backend.withControl([&](platform::wave::FakeWaveControl& c) { c.captureSource = source; });

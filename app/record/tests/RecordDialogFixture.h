@@ -10,6 +10,7 @@
 #include "TDlgRecord.h"
 #include "TOptions.h"
 #include "TestFolder.h"
+#include "TestOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,14 +44,7 @@ inline bool until(const std::function<bool()>& pred, int bound = 120000) {
     return true;
 }
 
-inline TOptionsEnvironment optionsIn(const velmor::test::TestFolder& folder) {
-    TOptionsEnvironment e;
-    e.IniFileName = QString::fromStdString(folder.str("velmor.ini"));
-    e.PersonalFolder = QString::fromStdString(folder.str());
-    e.PhysicalMemory = [] { return uint64_t(1) << 32; };
-    e.SystemTempPath = [&folder] { return QString::fromStdString(folder.str()); };
-    return e;
-}
+using velmor::test::optionsIn;
 
 class DialogFixture : public ::testing::Test {
 protected:

@@ -1,21 +1,15 @@
 // Shows the recording dialog over the fake wave device and the fake mixer card in its simple and its full layout,
 // and its tray menu, and saves a screenshot of each, to check by eye. Run by scripts/screenshot-record under Xvfb,
 // not by ctest.
-#include "FakeMixer.h"
-#include "LockedFakeWaveBackend.h"
+#include "RecordStage.h"
 #include "ScreenshotCaption.h"
-#include "ScriptedPrompts.h"
+#include "ScreenshotMain.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
-#include "TOptions.h"
 #include "TRecordTrayIcon.h"
-#include "TestFolder.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -27,29 +21,14 @@ namespace {
 
 bool shoot(QWidget& window, const QString& file) {
     QTest::qWait(400);
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    return velmor::test::withCaption(screen, &window).save(file);
+    return velmor::test::saveScreenWithCaption(&window, file);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    velmor::test::TestFolder folder("record-screenshot");
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder.str("cache")));
-    TOptionsEnvironment e;
-    e.IniFileName = QString::fromStdString(folder.str("velmor.ini"));
-    e.PersonalFolder = QString::fromStdString(folder.str());
-    e.PhysicalMemory = [] { return uint64_t(1) << 32; };
-    e.SystemTempPath = [&] { return QString::fromStdString(folder.str()); };
-    TOptions options(e);
-    options.Load();
-    ScriptedPrompts prompts;
-    mixertest::CardLayout card = mixertest::HdaCard();
-    mixertest::FakeMixerInstall mixer(card.card);
-    platform::wave::LockedFakeWaveBackend backend(1);
+int velmor::test::takeScreenshots(const QString& out) {
+    velmor::test::RecordStage stage("record-screenshot");
+    auto& [folder, options, prompts, card, mixer, backend] = stage;
 
     TDlgRecord dialog(options, prompts, nullptr, backend);
     dialog.move(20, 30);

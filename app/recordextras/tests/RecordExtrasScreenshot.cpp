@@ -2,20 +2,14 @@
 // disc) and saves screenshots, to check by eye that the Chinese texts fit. Run by scripts/screenshot-record-extras
 // under Xvfb, not by ctest.
 #include "CdPlayer.h"
-#include "FakeMixer.h"
-#include "LockedFakeWaveBackend.h"
+#include "RecordStage.h"
 #include "ScreenshotCaption.h"
-#include "ScriptedPrompts.h"
+#include "ScreenshotMain.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
-#include "TOptions.h"
 #include "TRecordExtras.h"
-#include "TestFolder.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -44,28 +38,14 @@ struct DemoCd : CdPlayer {
 
 bool shoot(QWidget& window, const QString& file) {
     QTest::qWait(400);
-    return velmor::test::withCaption(QGuiApplication::primaryScreen()->grabWindow(0), &window).save(file);
+    return velmor::test::saveScreenWithCaption(&window, file);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QDir().mkpath(out);
-    velmor::test::TestFolder folder("record-extras-screenshot");
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder.str("cache")));
-    TOptionsEnvironment e;
-    e.IniFileName = QString::fromStdString(folder.str("velmor.ini"));
-    e.PersonalFolder = QString::fromStdString(folder.str());
-    e.PhysicalMemory = [] { return uint64_t(1) << 32; };
-    e.SystemTempPath = [&] { return QString::fromStdString(folder.str()); };
-    TOptions options(e);
-    options.Load();
-    ScriptedPrompts prompts;
-    mixertest::CardLayout card = mixertest::HdaCard();
-    mixertest::FakeMixerInstall mixer(card.card);
-    platform::wave::LockedFakeWaveBackend backend(1);
+int velmor::test::takeScreenshots(const QString& out) {
+    velmor::test::RecordStage stage("record-extras-screenshot");
+    auto& [folder, options, prompts, card, mixer, backend] = stage;
 
     TDlgRecord dialog(options, prompts, nullptr, backend);
     TRecordExtras extras(options, prompts, std::make_unique<DemoCd>());

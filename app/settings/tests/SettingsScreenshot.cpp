@@ -3,6 +3,7 @@
 // Run by scripts/screenshot-settings under Xvfb, not by ctest.
 #include "LoopbackHttpServer.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "ScriptedPrompts.h"
 #include "TDlgCheckUpdate.h"
 #include "TDlgDeviceInfo.h"
@@ -10,6 +11,7 @@
 #include "TDlgSettings.h"
 #include "TDlgSysInfo.h"
 #include "TestFolder.h"
+#include "TestOptions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,16 +42,10 @@ void shoot(QWidget& window, const QString& file) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+int velmor::test::takeScreenshots(const QString& out) {
     test::TestFolder folder("shots");
     ScriptedPrompts prompts;
-    TOptionsEnvironment e;
-    e.IniFileName = QString::fromStdString(folder.str("velmor.ini"));
-    e.PersonalFolder = QString::fromStdString(folder.str());
-    e.PhysicalMemory = [] { return uint64_t{4} << 30; };
-    e.SystemTempPath = [e] { return e.PersonalFolder; };
+    const TOptionsEnvironment e = velmor::test::optionsIn(folder, uint64_t{4} << 30);
     TOptions options(e);
     options.Load();
 

@@ -2,49 +2,30 @@
 // its edit area, the file browser over a folder of sample files, the favorites and a workspace with groups. Run by
 // scripts/screenshot-sidepages under Xvfb, not by ctest.
 #include "FormMainFixture.h"
+#include "ScreenshotMain.h"
 #include "TabSheetFileBrowser.h"
 #include "TestFiles.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <cstdio>
 
 using namespace velmor;
 using namespace velmor::test;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QEventLoop loop;
-        QTimer::singleShot(60, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 void shoot(TFormMain& window, const char* page, const QString& file) {
     auto* pages = window.findChild<QTabWidget*>("PageControlMultiFunction");
     pages->setCurrentWidget(window.findChild<QWidget*>(page));
-    settle();
-    if (!window.grab().save(file))
-        std::fprintf(stderr, "could not save %s\n", qPrintable(file));
-    else
-        std::printf("%s\n", qPrintable(file));
+    settle(8);
+    saveGrab(window, file);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+int velmor::test::takeScreenshots(const QString& out) {
     FormMainFixture f;
     TFormMain& window = *f.window;
     window.resize(1260, 760);

@@ -7,6 +7,7 @@
 #include "TWaveOutClipPlayer.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
+#include "TestOptions.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,16 +29,8 @@ const std::string kLongName = "HDA Intel PCH, ALC892 Analog (hw:0,0) on the fron
 struct Fixture {
     test::TestFolder folder{"devinfo"};
     ScriptedPrompts prompts;
-    TOptions options{environment(folder.str("velmor.ini"))};
-
-    static TOptionsEnvironment environment(const std::string& ini) {
-        TOptionsEnvironment e;
-        e.IniFileName = QString::fromStdString(ini);
-        e.PersonalFolder = QString::fromStdString(std::filesystem::path(ini).parent_path().string());
-        e.PhysicalMemory = [] { return uint64_t{1} << 30; };
-        e.SystemTempPath = [e] { return e.PersonalFolder; };
-        return e;
-    }
+    static constexpr uint64_t kMemory = uint64_t{1} << 30;
+    TOptions options{test::optionsIn(folder, kMemory)};
     Fixture() { options.Load(); }
 };
 
@@ -110,7 +103,7 @@ TEST(DeviceInfo, OkStoresTheWholeNameAndSaves) {
     dialog.ListBoxDeviceName->setCurrentRow(2);
     dialog.OKBtn->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    TOptions reread(Fixture::environment(f.folder.str("velmor.ini")));
+    TOptions reread(test::optionsIn(f.folder, Fixture::kMemory));
     reread.Load();
     EXPECT_EQ(reread.DeviceNumber, 1);
     EXPECT_EQ(reread.DeviceName.toStdString(), kLongName);
@@ -125,7 +118,9 @@ TEST(DeviceInfo, OkStoresTheWholeNameAndSaves) {
 TEST(DeviceInfo, AFailedSaveIsShownAndTheDialogStays) {
     Fixture f;
     test::writeFile(f.folder.str("file"), "x");
-    TOptions options(Fixture::environment(f.folder.str("file/velmor.ini"))); // its folder is a file
+    TOptionsEnvironment environment = test::optionsIn(f.folder, Fixture::kMemory);
+    environment.IniFileName = QString::fromStdString(f.folder.str("file/velmor.ini")); // its folder is a file
+    TOptions options(environment);
     options.Load();
     TWaveDeviceCapability caps = capabilities();
     TDlgDeviceInfo dialog(caps, options, f.prompts);

@@ -69,8 +69,8 @@ TEST(RecordedFiles, SoxAndTheWavPlugInReadEveryPart) {
         r.namedFile = true;
         r.fileName = folder.str("take.wav");
         r.frequencyText = std::to_string(c.rate);
-        r.channelChoice = c.channels - 1;
-        r.sampleChoice = c.bits / 8 - 1;
+        r.channels = uint32_t(c.channels);
+        r.bitsPerSample = uint32_t(c.bits);
         ASSERT_TRUE(session.PrepareRecording(r));
         session.Start();
         session.RequestSplit();

@@ -46,8 +46,8 @@ protected:
         r.namedFile = true;
         r.fileName = folder.str(name);
         r.frequencyText = std::to_string(rate);
-        r.channelChoice = channels - 1;
-        r.sampleChoice = bits / 8 - 1;
+        r.channels = uint32_t(channels);
+        r.bitsPerSample = uint32_t(bits);
         return r;
     }
     void setSource(std::vector<uint8_t> bytes) {

@@ -291,8 +291,7 @@ TEST_P(FileEntries, ChooseTheEntryByMaskAndFilter) {
     const FileCase& c = GetParam();
     folder.setVariable("VELMOR_UI_FIXTURE_FAIL", c.failing);
     THostPluginInterfaceRecord fileRec = record(c.save ? poSave : poOpen, pkWaveObject);
-    const bool ok =
-        c.save ? manager.SaveFile(c.fileName, c.filter, fileRec) : manager.OpenFile(c.fileName, c.filter, fileRec);
+    const bool ok = c.save ? manager.SaveFile(c.fileName, c.filter, fileRec) : manager.OpenFile(c.fileName, fileRec);
     EXPECT_EQ(ok, c.result);
     EXPECT_EQ(manager.GetLastResult(), c.result ? 0 : 1);
     EXPECT_EQ(folder.transcript(), c.calls);

@@ -1,18 +1,14 @@
 #pragma once
-// What the codec benchmarks share: their settings from the environment, music-like PCM to encode, a tool run quietly
-// to its end, and a timed step. Header-only: each benchmark is one program.
+// What the codec benchmarks share beyond the steps of every timed benchmark (BenchSteps.h): music-like PCM to encode
+// and a tool run to its end. Header-only: each benchmark is one program.
 //
-// Rules: runTool takes an argument vector (never a shell) with the tool's stderr sent to /dev/null and is true only
-// for exit 0; timed syncs the disks first so that earlier writes do not land in the measured step, and gives -1 when
-// the step failed.
+// Rules: runTool takes an argument vector (never a shell) through the tests' process runner (an hour at most) and is
+// true only for exit 0.
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "BenchSteps.h"
+#include "TestProcess.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +18,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace velmor::bench {
-
-inline long envNumber(const char* name, long fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::atol(value) : fallback;
-}
 
 // Two sines with a little noise, 44.1 kHz 16-bit stereo, so that an encoder has work like music gives it; written in
 // 1 MiB pieces.
@@ -51,29 +40,6 @@ inline void writePcm(const std::filesystem::path& file, long minutes) {
     }
 }
 
-inline bool runTool(const std::vector<std::string>& argv) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    pid_t pid;
-    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-inline double timed(const std::function<bool()>& what) {
-    ::sync();
-    const auto start = std::chrono::steady_clock::now();
-    if (!what()) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+inline bool runTool(const std::vector<std::string>& argv) { return velmor::test::runProcess(argv, 3600 * 1000).ok(); }
 
 } // namespace velmor::bench

@@ -1,5 +1,6 @@
 #include "CodecLanguage.h"
 
+#include "PlugInCaptions.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
 
@@ -43,14 +44,14 @@ void ShowCodecHelp(void* parentWindow) {
     const QString text = UseChinese() ? QStringLiteral("请将鼠标停留在各种选项上面便可见到相关解释。")
                                       : QStringLiteral("Move the mouse pointer to the controls and stay a while,\r\n"
                                                        "and you'll see the tips.");
-    CodecPrompts(parentWindow).message(QStringLiteral("提示"), text);
+    CodecPrompts(parentWindow).message(sdk::kHintCaption, text);
 }
 
 void ShowMissingTool(void* parentWindow, const std::string& path) {
     const QString name = QString::fromStdString(path);
     const QString text = UseChinese() ? QStringLiteral("找不到编解码工具，或该工具不可信任：\r\n") + name
                                       : QStringLiteral("The codec tool is missing or cannot be trusted:\r\n") + name;
-    CodecPrompts(parentWindow).message(QStringLiteral("错误"), text, PromptIcon::Error);
+    CodecPrompts(parentWindow).message(sdk::kErrorCaption, text, PromptIcon::Error);
 }
 
 QString CodecOptionsFile(const std::string& hostExeName, const std::string& fileName) {

@@ -1,7 +1,6 @@
 #include "CodecSave.h"
 
 #include "PlFile.h"
-#include "Rounding.h"
 
 #include <algorithm>
 
@@ -37,14 +36,11 @@ int32_t TEncoderInput::Make(CodecCall& call, const TWaveObjectInfoAndData& wave,
     if (!file.open(FPath, platform::PlFile::Mode::ReadWrite) || !file.resize(0)) return prSaveFailed;
     call.Progress.ProgressBegin(0, 100, "正在生成临时文件");
     const auto* data = static_cast<const unsigned char*>(wave.Data);
-    int32_t remembered = 0;
     for (int64_t done = 0; done < FBytes;) {
         const int64_t n = std::min(kInputPiece, FBytes - done);
         if (!file.writeAt(done, data + done, n)) return prSaveFailed;
         done += n;
-        const int32_t percent = static_cast<int32_t>(RoundHalfEvenDiv(done * 100, FBytes));
-        if (percent != remembered) remembered = percent;
-        if (call.ProgressUpdate(remembered) != 0) return prSaveCancelled;
+        if (call.ProgressUpdate(sdk::percentOf(done, FBytes)) != 0) return prSaveCancelled;
     }
     call.Progress.ProgressEnd();
     return prOK;

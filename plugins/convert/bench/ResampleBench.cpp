@@ -10,6 +10,7 @@
 
 #include "BenchRatio.h"
 #include "TestFiles.h"
+#include "TestFolder.h"
 #include "TestProcess.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ long minutes() {
 
 struct Data {
     std::vector<int16_t> in, out;
+    const velmor::test::TestFolder folder = velmor::test::TestFolder::forBenchmark("resample-bench");
     fs::path file;
     Data() {
         const size_t frames = size_t(kInRate) * 60 * size_t(minutes());
@@ -45,12 +47,9 @@ struct Data {
             in[2 * i + 1] = int16_t(9000 * std::sin(2 * M_PI * 6011 * t) + int(rng() % 2001) - 1000);
         }
         out.resize(2 * size_t(int64_t(frames) * kOutRate / kInRate));
-        const char* base = std::getenv("VELMOR_BENCH_DIR");
-        file = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-               ("velmor-resample-bench-" + std::to_string(getpid()) + ".raw");
+        file = folder / "input.raw";
         velmor::test::writeFile(file, std::string_view(reinterpret_cast<const char*>(in.data()), in.size() * 2));
     }
-    ~Data() { fs::remove(file); }
 };
 
 Data& data() {

@@ -70,17 +70,17 @@ std::string ConvertPipeline::tempName(const char* prefix) {
 }
 
 void ConvertPipeline::startStep(const char* text) {
-    link_.setProgressText(text);
-    link_.setProgressPosition(0);
+    link_.progress().setText(text);
+    link_.progress().setPosition(0);
     // Every step looks at the user's buttons at least once, however short its data.
     lastPercent_ = -1;
 }
 
 bool ConvertPipeline::ProgressUpdate(int64_t position, int64_t total) {
-    const auto percent = int32_t(total > 0 ? RoundHalfEvenDiv(position * 100, total) : 0);
+    const int32_t percent = sdk::percentOf(position, total, 0);
     if (percent == lastPercent_) return true;
     lastPercent_ = percent;
-    if (!link_.ProgressUpdate(percent)) return true;
+    if (!link_.progress().ProgressUpdate(percent)) return true;
     Status = 3;
     return false;
 }

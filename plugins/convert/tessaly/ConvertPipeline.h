@@ -16,7 +16,7 @@
 // - Memory comes from the host (services 1 and 2); "Not Enough Memory!" is shown through noMemory in the split and
 //   mix steps. Too little free space in the temporary folder asks confirmSpace; false fails the run.
 
-#include "FilterHostLink.h"
+#include "EffectLink.h"
 #include "HostLink.h"
 
 #include <cstdint>
@@ -44,9 +44,8 @@ int32_t ClampSample(int64_t v);
 
 class ConvertPipeline {
 public:
-    ConvertPipeline(TWaveObjectInfoAndData& document, sdk::FilterHostLink& link, const sdk::HostLink& host,
-                    const ConvertSettings& settings)
-        : doc_(document), link_(link), host_(host), s_(settings) {}
+    ConvertPipeline(TWaveObjectInfoAndData& document, sdk::EffectLink& link, const ConvertSettings& settings)
+        : doc_(document), link_(link), host_(link.host()), s_(settings) {}
     ~ConvertPipeline();
     ConvertPipeline(const ConvertPipeline&) = delete;
     ConvertPipeline& operator=(const ConvertPipeline&) = delete;
@@ -76,7 +75,7 @@ private:
     void removeWorkFiles();
 
     TWaveObjectInfoAndData& doc_;
-    sdk::FilterHostLink& link_;
+    sdk::EffectLink& link_;
     const sdk::HostLink& host_;
     ConvertSettings s_;
     TWaveFormatRecord OldFormat{};

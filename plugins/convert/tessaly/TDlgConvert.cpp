@@ -1,11 +1,13 @@
 #include "TDlgConvert.h"
 
+#include "PlugInCaptions.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
 #include "ShellOpen.h"
 #include "TFrequencyConvertKernel.h"
 #include "TPresetManagerPro.h"
 #include "TTrackBarSpinEdit.h"
+#include "TypedRate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,7 +32,6 @@ namespace {
 
 constexpr std::string_view kPresetsFile = "PlugIn/VelmorConvert.ini";
 constexpr int kHelpContext = 1001;
-const QString kError = QStringLiteral("错误");
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -94,7 +95,7 @@ void TDlgConvert::build() {
     rl->addWidget(hz, 0, 1);
     LstBoxFrequency = new QListWidget(rate);
     LstBoxFrequency->setObjectName(QStringLiteral("LstBoxFrequency"));
-    LstBoxFrequency->addItems({"48000", "44100", "32075", "32000", "22050", "16000", "11025", "8000", "6000"});
+    for (const int32_t rate : kRateChoices) LstBoxFrequency->addItem(QString::number(rate));
     rl->addWidget(LstBoxFrequency, 1, 0, 1, 2);
     auto* methodLabel = new QLabel(QStringLiteral("转换方式(&A):"), rate);
     rl->addWidget(methodLabel, 0, 2);
@@ -252,9 +253,6 @@ int32_t TDlgConvert::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndD
     Document = document;
     HostExeName = hostExeName;
     link_.emplace(*document, ProgressCallback, HostCallback, Context);
-    hostRecord_.HostCallback = HostCallback;
-    hostRecord_.Context = Context;
-    host_.emplace(hostRecord_);
     for (int32_t i = 0; i < KernelCount(); ++i) {
         std::string name;
         KernelName(i, name);
@@ -291,7 +289,7 @@ int32_t TDlgConvert::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndD
 void TDlgConvert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!link_) return;
-    link_->resetProgress();
+    link_->progress().reset();
     const TWaveFormatRecord& f = Document->Format;
     SttTextOriginalFormat->setText(QString::number(f.SamplesPerSec) + QStringLiteral("Hz, ") +
                                    (f.Channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo")) +
@@ -313,7 +311,7 @@ void TDlgConvert::reject() {
 }
 
 void TDlgConvert::showError(const QString& text) {
-    prompts_->ask({kError, text, PromptIcon::Error, PromptButtons::Ok, std::nullopt, std::nullopt});
+    prompts_->ask({sdk::kErrorCaption, text, PromptIcon::Error, PromptButtons::Ok, std::nullopt, std::nullopt});
 }
 
 bool TDlgConvert::checkValues(ConvertSettings& s) {
@@ -367,28 +365,28 @@ void TDlgConvert::runConversion(const ConvertSettings& settings) {
         Status = 1;
         return;
     }
-    link_->showProgress("格式转换...");
+    link_->progress().show("格式转换...");
     hide();
     Status = 0;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     {
-        ConvertPipeline pipeline(*Document, *link_, *host_, settings);
+        ConvertPipeline pipeline(*Document, *link_, settings);
         pipeline.noMemory = [this] {
-            prompts_->ask({kError, QStringLiteral("Not Enough Memory!"), PromptIcon::Error, PromptButtons::Ok,
-                           std::nullopt, std::nullopt});
+            prompts_->ask({sdk::kErrorCaption, QStringLiteral("Not Enough Memory!"), PromptIcon::Error,
+                           PromptButtons::Ok, std::nullopt, std::nullopt});
         };
         pipeline.confirmSpace = [this](uint64_t need, uint64_t available) {
             const QString text =
                 QStringLiteral("临时文件夹的剩余空间（%1 字节）可能不足以完成转换（需要 %2 字节），是否继续？")
                     .arg(available)
                     .arg(need);
-            return prompts_->ask({QStringLiteral("警告"), text, PromptIcon::Warning, PromptButtons::OkCancel,
+            return prompts_->ask({sdk::kWarningCaption, text, PromptIcon::Warning, PromptButtons::OkCancel,
                                   std::nullopt, std::nullopt}) == PromptAnswer::Ok;
         };
         Status = pipeline.RunConversion();
     }
     QGuiApplication::restoreOverrideCursor();
-    link_->hideProgress();
+    link_->progress().hide();
     QDialog::show();
     if (Status == 0 && !link_->undoDeclined()) {
         if (!link_->SaveRedo(umFormatAndData, Document->Region.SelStart, Document->Region.SelLength, caption)) {

@@ -80,9 +80,7 @@ private:
 
     std::unique_ptr<QtPrompts> prompts_;
     TWaveObjectInfoAndData* Document = nullptr;
-    std::optional<sdk::FilterHostLink> link_;
-    std::optional<sdk::HostLink> host_;
-    THostPluginInterfaceRecord hostRecord_{};
+    std::optional<sdk::EffectLink> link_;
     std::string HostExeName;
     int32_t Status = 2;
     bool closed_ = false;

@@ -1,7 +1,7 @@
 // DC bias through the real program: the measurement when the dialog opens (whole and in segments, in memory and
 // in a temporary file), the auto-adjust boxes and the stored positions, the refused segment time, a stopped
 // measurement, mono and one-channel documents; and the shift and the measurement against sox.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
@@ -26,11 +26,6 @@ using namespace velmor::test;
 
 constexpr int kDcBias = 19;
 
-template <typename W> W* child(QWidget* dialog, const char* name) {
-    auto* w = dialog->findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 QString label(QWidget* d, const char* name) { return child<QLabel>(d, name)->text(); }
 int bar(QWidget* d, const char* name) { return child<QSlider>(d, name)->value(); }
 

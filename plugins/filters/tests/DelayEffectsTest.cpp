@@ -1,7 +1,7 @@
 // 3-D expansion and echo through the real program: their exact values on impulses, the refused values, the delays
 // that reach past the data, the dialogs' stored values and presets, a failing data file while the echoes are mixed,
 // and the host's window after the effects wrote behind it.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 
@@ -21,13 +21,6 @@ using namespace velmor;
 using namespace velmor::test;
 
 constexpr int k3DExpand = 7, kEcho = 9;
-
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
 
 class DelayEffects : public ::testing::Test {
 protected:

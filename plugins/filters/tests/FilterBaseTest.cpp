@@ -25,7 +25,7 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
 
 struct EffectHarness {
     ContractHost& host;
-    FilterHostLink link{host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host};
+    EffectLink link{host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host};
     std::vector<bool> busy;
     explicit EffectHarness(ContractHost& h) : host(h) { ContractHost::current = &h; }
 

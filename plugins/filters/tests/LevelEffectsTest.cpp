@@ -1,7 +1,7 @@
 // Volume, the fades, emphasis, smooth and hard through the real program: their dialogs driven by object name as a
 // user would, the effect run by the real library on documents in memory and in temporary files, undo and redo by
 // the real undo store.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "IniFile.h"
 
 #include <QApplication>
@@ -20,33 +20,14 @@ using namespace velmor::test;
 
 constexpr int kVolume = 1, kFadeIn = 2, kFadeOut = 3, kSmooth = 4, kHard = 5, kEmphasis = 22;
 
-// The edit of a spin edit, found by the spin edit's name: the dialogs' own classes live in the library, so a test
-// reaches them as a user does, through Qt's widgets.
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
-
-QRadioButton* radio(QWidget* dialog, const char* name) {
-    auto* b = dialog->findChild<QRadioButton*>(name);
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
+QRadioButton* radio(QWidget* dialog, const char* name) { return child<QRadioButton>(dialog, name); }
 
 void focus(QWidget* w) {
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(w, &in);
 }
 
-struct Effect {
-    int ordinal;
-    const char* name;
-    const char* ok;
-    const char* leftOnly;
-    std::function<void(QWidget*)> set; // the values a user chooses
-};
+using Effect = EffectChoice;
 
 const Effect kEffects[] = {
     {kVolume, "volume", "ButtonOK", "RadioButtonLeftChannel",
@@ -75,28 +56,7 @@ const Effect kEffects[] = {
      }},
 };
 
-class LevelEffects : public ::testing::Test {
-protected:
-    // Runs the effect with the user's choices; leftOnly also picks the left channel.
-    int32_t apply(const Effect& e, bool leftOnly = false) {
-        host.whenModal([&e, leftOnly](QWidget* dialog) {
-            e.set(dialog);
-            if (leftOnly) radio(dialog, e.leftOnly)->click();
-            EffectTestHost::click(dialog, e.ok);
-        });
-        return host.run(e.ordinal);
-    }
-    // Opens the dialog, lets check look at it, and cancels.
-    void look(int ordinal, const std::function<void(QWidget*)>& check, const char* cancel = "取消") {
-        host.whenModal([&](QWidget* dialog) {
-            check(dialog);
-            EffectTestHost::click(dialog, cancel);
-        });
-        EXPECT_EQ(host.run(ordinal), prCancelled);
-    }
-
-    EffectTestHost host;
-};
+class LevelEffects : public EffectDialogTest {};
 
 // Three windows of a temporary-file document; the selection starts inside the first and ends in the third.
 constexpr uint32_t kFrames = 300000, kSelStartFrame = 100001, kSelFrames = 170000;
@@ -107,20 +67,9 @@ TEST_F(LevelEffects, FileEqualsMemoryAndUndoRedoAreExact) {
         const std::vector<uint8_t> original = noiseBytes(size_t(kFrames) * frame, 7);
         for (const Effect& e : kEffects) {
             SCOPED_TRACE(testing::Message() << e.name << ", " << bits << " bits");
-            std::vector<uint8_t> results[2];
-            for (const bool inMemory : {true, false}) {
-                host.open(original, MakeWaveFormat(44100, 2, bits), inMemory);
-                host.select(kSelStartFrame * frame, kSelFrames * frame);
-                ASSERT_EQ(apply(e), prOK);
-                results[inMemory] = host.data();
-                ASSERT_TRUE(host.manager.Undo());
-                EXPECT_TRUE(host.data() == original);
-                ASSERT_TRUE(host.manager.Redo());
-                EXPECT_TRUE(host.data() == results[inMemory]);
-                host.close();
-            }
-            EXPECT_TRUE(results[0] == results[1]);
-            const std::vector<uint8_t>& r = results[0];
+            std::vector<uint8_t> r;
+            ASSERT_NO_FATAL_FAILURE(
+                applyInMemoryAndFile(e, original, bits, kSelStartFrame * frame, kSelFrames * frame, r));
             const size_t from = size_t(kSelStartFrame) * frame, to = from + size_t(kSelFrames) * frame;
             EXPECT_TRUE(std::equal(r.begin(), r.begin() + from, original.begin()));
             EXPECT_TRUE(std::equal(r.begin() + to, r.end(), original.begin() + to));
@@ -134,23 +83,7 @@ TEST_F(LevelEffects, LeftOnlyKeepsEveryRightByteAndACancelIsTakenBack) {
     const std::vector<uint8_t> original = noiseBytes(size_t(kFrames) * 4, 8);
     for (const Effect& e : kEffects) {
         SCOPED_TRACE(e.name);
-        host.open(original, MakeWaveFormat(44100, 2, 16), false);
-        ASSERT_EQ(apply(e, true), prOK);
-        const std::vector<uint8_t> result = host.data();
-        bool rightKept = true, leftChanged = false;
-        for (size_t at = 0; at < result.size(); at += 4) {
-            rightKept = rightKept && result[at + 2] == original[at + 2] && result[at + 3] == original[at + 3];
-            leftChanged = leftChanged || result[at] != original[at];
-        }
-        EXPECT_TRUE(rightKept);
-        EXPECT_TRUE(leftChanged);
-        ASSERT_TRUE(host.manager.Undo());
-
-        host.progress.cancelAt(30);
-        EXPECT_EQ(apply(e), prAborted);
-        EXPECT_TRUE(host.data() == original);
-        EXPECT_FALSE(host.manager.CanRedo());
-        host.close();
+        ASSERT_NO_FATAL_FAILURE(applyLeftOnlyThenStop(e, original));
     }
 }
 

@@ -1,6 +1,6 @@
 // The channel mixers, panning and the compander through the real program: the mixers' bytes and first use, their
 // refused coefficients, the pan bars and their exclusive boxes, the law buttons and the compander's stored values.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "IniFile.h"
 
 #include <QCheckBox>
@@ -20,34 +20,13 @@ using namespace velmor::test;
 
 constexpr int kLPlusR = 14, kLMinusR = 15, kRMinusL = 16, kPanning = 18, kCompress = 20, kExpansion = 21;
 
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
-
-template <typename W> W* child(QWidget* dialog, const char* name) {
-    auto* w = dialog->findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-class MixPanCompand : public ::testing::Test {
+class MixPanCompand : public EffectDialogTest {
 protected:
     void storeDefaults(const char* section, const std::string& value) {
         IniFile ini(host.presetsFile());
         ASSERT_TRUE(ini.writeString(section, "ItemDefault", value));
         ASSERT_TRUE(ini.updateFile());
     }
-    int32_t run(int ordinal, const char* ok, const std::function<void(QWidget*)>& set) {
-        host.whenModal([ok, set](QWidget* d) {
-            set(d);
-            EffectTestHost::click(d, ok);
-        });
-        return host.run(ordinal);
-    }
-    EffectTestHost host;
 };
 
 TEST_F(MixPanCompand, MixersOpenWithTheirFormValuesAndGiveTheirBytes) {

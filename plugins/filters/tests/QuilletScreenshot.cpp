@@ -4,6 +4,7 @@
 #include "EffectTestHost.h"
 #include "PlugInUIBuilder.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TDataModules.h"
 
 #include <QApplication>
@@ -55,9 +56,7 @@ const Shot kShots[] = {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+int velmor::test::takeScreenshots(const QString& out) {
     // The effects' tool bars, one tab page per group, as the main window shows them.
     TDataModules modules;
     QMenu plugInMenu(QStringLiteral("插件")), helpMenu(QStringLiteral("帮助"));

@@ -30,7 +30,7 @@ struct Reversed {
 
 Reversed reverse(ContractHost& host, ChannelChoice choice) {
     ContractHost::current = &host;
-    FilterHostLink link(host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host);
+    EffectLink link(host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host);
     HostBlocks blocks(&ContractHost::hostProc, &host, host.doc.WaveIndex);
     std::vector<uint8_t> work(host.doc.BufferSize);
     const FrameExchanger exchange({host.doc.Format.Channels, host.doc.Format.BitsPerSample}, choice);

@@ -21,7 +21,7 @@ std::vector<uint8_t> noise(size_t count) {
 
 WalkOutcome read(ContractHost& host, StatisticsScan& scan) {
     ContractHost::current = &host;
-    FilterHostLink link(host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host);
+    EffectLink link(host.doc, &ContractHost::progressProc, &ContractHost::hostProc, &host);
     return readSelection(link, scan);
 }
 

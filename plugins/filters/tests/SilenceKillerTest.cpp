@@ -2,7 +2,7 @@
 // memory and in a temporary file, a pre-scan that changes nothing, undo and redo of the deletion, a full disk and
 // refused services that leave everything as it was, and the checks of its values. Simple tone's sine is held against
 // sox's own here too.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
@@ -25,13 +25,6 @@ using namespace velmor;
 using namespace velmor::test;
 
 constexpr int kSimpleTone = 23, kKiller = 24;
-
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
 
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -1,7 +1,7 @@
 // Silence and simple tone through the real program: their dialogs driven by object name, the real library inserting
 // into documents in memory and in temporary files (the same bytes both ways), undo and redo by the real undo store,
 // and the failures that must leave document and history as they were: a refused service, a full disk.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 #include "FileSizeLimit.h"
 
 #include <QCheckBox>
@@ -22,19 +22,6 @@ using namespace velmor;
 using namespace velmor::test;
 
 constexpr int kSilence = 8, kSimpleTone = 23;
-
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
-
-template <class W> W* child(QWidget* dialog, const char* name) {
-    auto* w = dialog->findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 struct SilenceChoice {
     QString seconds = "3";

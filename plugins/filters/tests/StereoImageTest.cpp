@@ -1,7 +1,7 @@
 // 3-D expansion, echo, the three channel mixers, panning, the compressor and the expander through the real program:
 // their dialogs driven by object name as a user would, the effects run by the real library on documents in memory
 // and in temporary files, undo and redo by the real undo store.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,26 +18,7 @@ using namespace velmor::test;
 constexpr int k3DExpand = 7, kEcho = 9, kLPlusR = 14, kLMinusR = 15, kRMinusL = 16, kPanning = 18, kCompress = 20,
               kExpansion = 21;
 
-QLineEdit* box(QWidget* dialog, const char* name) {
-    QWidget* spin = dialog->findChild<QWidget*>(name);
-    QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : nullptr;
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-}
-
-template <typename W> W* child(QWidget* dialog, const char* name) {
-    auto* w = dialog->findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-struct Effect {
-    int ordinal;
-    const char* name;
-    const char* ok;
-    const char* leftOnly; // nullptr: the effect has no channel choice
-    std::function<void(QWidget*)> set;
-};
+using Effect = EffectChoice;
 
 const Effect kEffects[] = {
     {k3DExpand, "3-D", "BtnOK", nullptr,
@@ -78,18 +59,7 @@ const Effect kEffects[] = {
      }},
 };
 
-class StereoImage : public ::testing::Test {
-protected:
-    int32_t apply(const Effect& e, bool leftOnly = false) {
-        host.whenModal([&e, leftOnly](QWidget* dialog) {
-            e.set(dialog);
-            if (leftOnly) child<QRadioButton>(dialog, e.leftOnly)->click();
-            EffectTestHost::click(dialog, e.ok);
-        });
-        return host.run(e.ordinal);
-    }
-    EffectTestHost host;
-};
+class StereoImage : public EffectDialogTest {};
 
 // Three windows of a temporary-file document; the selection starts inside the first and ends in the third, so the
 // 3-D expansion's sources and destinations lie in different windows near the window ends.
@@ -101,20 +71,9 @@ TEST_F(StereoImage, FileEqualsMemoryAndUndoRedoAreExact) {
         const std::vector<uint8_t> original = noiseBytes(size_t(kFrames) * frame, 11);
         for (const Effect& e : kEffects) {
             SCOPED_TRACE(testing::Message() << e.name << ", " << bits << " bits");
-            std::vector<uint8_t> results[2];
-            for (const bool inMemory : {true, false}) {
-                host.open(original, MakeWaveFormat(44100, 2, bits), inMemory);
-                host.select(kSelStartFrame * frame, kSelFrames * frame);
-                ASSERT_EQ(apply(e), prOK);
-                results[inMemory] = host.data();
-                ASSERT_TRUE(host.manager.Undo());
-                EXPECT_TRUE(host.data() == original);
-                ASSERT_TRUE(host.manager.Redo());
-                EXPECT_TRUE(host.data() == results[inMemory]);
-                host.close();
-            }
-            EXPECT_TRUE(results[0] == results[1]);
-            const std::vector<uint8_t>& r = results[0];
+            std::vector<uint8_t> r;
+            ASSERT_NO_FATAL_FAILURE(
+                applyInMemoryAndFile(e, original, bits, kSelStartFrame * frame, kSelFrames * frame, r));
             const size_t from = size_t(kSelStartFrame) * frame;
             EXPECT_TRUE(std::equal(r.begin(), r.begin() + from, original.begin()));
             EXPECT_FALSE(r == original);
@@ -127,24 +86,7 @@ TEST_F(StereoImage, LeftOnlyKeepsEveryRightByteAndACancelIsTakenBack) {
     const std::vector<uint8_t> original = noiseBytes(size_t(kFrames) * 4, 12);
     for (const Effect& e : kEffects) {
         SCOPED_TRACE(e.name);
-        host.open(original, MakeWaveFormat(44100, 2, 16), false);
-        if (e.leftOnly) {
-            ASSERT_EQ(apply(e, true), prOK);
-            const std::vector<uint8_t> result = host.data();
-            bool rightKept = true, leftChanged = false;
-            for (size_t at = 0; at < result.size(); at += 4) {
-                rightKept = rightKept && result[at + 2] == original[at + 2] && result[at + 3] == original[at + 3];
-                leftChanged = leftChanged || result[at] != original[at];
-            }
-            EXPECT_TRUE(rightKept);
-            EXPECT_TRUE(leftChanged);
-            ASSERT_TRUE(host.manager.Undo());
-        }
-        host.progress.cancelAt(30);
-        EXPECT_EQ(apply(e), prAborted);
-        EXPECT_TRUE(host.data() == original);
-        EXPECT_FALSE(host.manager.CanRedo());
-        host.close();
+        ASSERT_NO_FATAL_FAILURE(applyLeftOnlyThenStop(e, original));
     }
 }
 

@@ -123,6 +123,9 @@ TEST(PlugInProgress, PercentsRoundHalvesToEvenAndNoWindowNeverCancels) {
          {std::pair<int64_t, int64_t>{1, 8}, {3, 8}, {1, 3}, {2, 3}, {0, 0}, {int64_t(3) << 40, int64_t(4) << 40}})
         EXPECT_FALSE(progress.ProgressUpdate(done, total));
     EXPECT_EQ(window.positions, (std::vector<int32_t>{12, 38, 33, 67, 100, 75}));
+    // A step over nothing shows what its caller chose (the converter's steps start at 0).
+    EXPECT_EQ(velmor::sdk::percentOf(0, 0, 0), 0);
+    EXPECT_EQ(velmor::sdk::percentOf(5, -1, 0), 0);
 
     const THostPluginInterfaceRecord none = withWindow(false);
     window.states = {psCancelled};

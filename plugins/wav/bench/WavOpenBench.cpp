@@ -7,13 +7,14 @@
 //
 // VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
 // (default 60); VELMOR_BENCH_REPS: repetitions of each (default 5); VELMOR_BENCH_PLUGIN: another WavIO.so to time.
+#include "BenchSteps.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
+#include "TestFolder.h"
+#include "TestProcess.h"
 
 #include <QCoreApplication>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,16 +28,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
-namespace {
+using namespace velmor::bench;
 
-long envNumber(const char* name, long fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::atol(value) : fallback;
-}
+namespace {
 
 void put16(std::string& s, uint16_t v) { s += {char(v & 0xFF), char(v >> 8)}; }
 void put32(std::string& s, uint32_t v) {
@@ -77,33 +73,6 @@ void writeWave(const fs::path& file, long minutes) {
     }
 }
 
-bool runCp(const fs::path& from, const fs::path& to) {
-    std::vector<std::string> argv = {"cp", from.string(), to.string()};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, args.data(), environ) != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Seconds of one call, after earlier writes have reached the disk so that no run pays for the one before; -1 when
-// the call failed.
-double timed(const std::function<bool()>& what) {
-    ::sync();
-    const auto start = std::chrono::steady_clock::now();
-    if (!what()) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Opens and copies the file reps times and prints the medians; false when an open or a copy failed.
 bool measure(const fs::path& dir, const fs::path& wave, long reps) {
     velmor::ScriptedPrompts prompts;
@@ -112,7 +81,9 @@ bool measure(const fs::path& dir, const fs::path& wave, long reps) {
     if (!manager.Initialize((dir / "PlugIn").string())) return false;
     std::vector<double> opens, copies;
     auto open = [&] { return manager.OpenFile(wave.string(), QString()) && !manager.ActiveWave()->FInMemory; };
-    auto copy = [&] { return runCp(wave, dir / "tmp" / "copy.wav"); };
+    auto copy = [&] {
+        return velmor::test::runProcess({"cp", wave.string(), (dir / "tmp" / "copy.wav").string()}, 3600 * 1000).ok();
+    };
     for (long i = 0; i < reps; ++i) {
         // Alternating which goes first keeps the page cache and the disk fair to both.
         if (i % 2) {
@@ -139,9 +110,8 @@ bool measure(const fs::path& dir, const fs::path& wave, long reps) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const char* base = std::getenv("VELMOR_BENCH_DIR");
-    const fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                         ("velmor-wav-bench-" + std::to_string(getpid()));
+    const auto folder = velmor::test::TestFolder::forBenchmark("wav-bench");
+    const fs::path& dir = folder.path();
     const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
     const long reps = std::max(1L, envNumber("VELMOR_BENCH_REPS", 5));
     const char* plugin = std::getenv("VELMOR_BENCH_PLUGIN");
@@ -155,6 +125,5 @@ int main(int argc, char** argv) {
 
     const bool measured = measure(dir, wave, reps);
     if (!measured) std::fprintf(stderr, "an open or a copy failed\n");
-    fs::remove_all(dir);
     return measured ? 0 : 1;
 }

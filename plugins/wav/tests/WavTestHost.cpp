@@ -76,7 +76,7 @@ int32_t WavTestHost::open(const fs::path& file, uint32_t threshold) {
     described.View.ViewWindowOffset = 4;
     described.View.VerticalOffset = -20;
     THostPluginInterfaceRecord rec = record(poOpen, &described);
-    const bool opened = manager_.OpenFile(QString::fromStdString(file.string()), QString(), rec);
+    const bool opened = manager_.OpenFile(QString::fromStdString(file.string()), rec);
     entryResult = manager_.GetLastResult();
     EXPECT_EQ(opened, rec.Result == prOK);
     if (rec.Result == prOK) {

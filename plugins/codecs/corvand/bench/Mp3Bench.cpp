@@ -8,6 +8,7 @@
 #include "CodecBench.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
+#include "TestFolder.h"
 #include "WaveFormatRules.h"
 
 #include <QAbstractButton>
@@ -83,9 +84,8 @@ int main(int argc, char** argv) {
             if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("ButtonOK"))) ok->click();
     });
     answering.start(1);
-    const char* base = std::getenv("VELMOR_BENCH_DIR");
-    const fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                         ("velmor-mp3-bench-" + std::to_string(getpid()));
+    const auto folder = velmor::test::TestFolder::forBenchmark("mp3-bench");
+    const fs::path& dir = folder.path();
     const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
     fs::create_directories(dir / "PlugIn");
     fs::create_directories(dir / "tmp");
@@ -95,6 +95,5 @@ int main(int argc, char** argv) {
     std::printf("data: %.1f MB of 44.1 kHz 16-bit stereo\n", double(fs::file_size(pcm)) / 1e6);
     const bool measured = measure(dir, pcm);
     if (!measured) std::fprintf(stderr, "the save or the lame run failed\n");
-    fs::remove_all(dir);
     return measured ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "FlacTools.h"
 #include "ScriptedPrompts.h"
 #include "TWaveObjectManager.h"
+#include "TestFolder.h"
 #include "WaveFormatRules.h"
 
 #include <QAbstractButton>
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 using namespace velmor::bench;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // Presses the first of the buttons a modal dialog has, as soon as it shows.
 void answerDialogs(QTimer& timer) {
@@ -136,9 +132,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTimer answering;
     answerDialogs(answering);
-    const char* base = std::getenv("VELMOR_BENCH_DIR");
-    const fs::path dir = fs::path(base && *base ? base : fs::temp_directory_path().string()) /
-                         ("velmor-flac-bench-" + std::to_string(getpid()));
+    const auto folder = velmor::test::TestFolder::forBenchmark("flac-bench");
+    const fs::path& dir = folder.path();
     const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
     const long reps = std::max(1L, envNumber("VELMOR_BENCH_REPS", 3));
 
@@ -154,6 +149,5 @@ int main(int argc, char** argv) {
 
     const bool measured = measure(dir, pcm, reps);
     if (!measured) std::fprintf(stderr, "a save, an open or a flac run failed\n");
-    fs::remove_all(dir);
     return measured ? 0 : 1;
 }

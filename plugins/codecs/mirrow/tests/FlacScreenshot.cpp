@@ -2,40 +2,23 @@
 // check by eye that the texts fit. Run by scripts/screenshot-flac under Xvfb, not by ctest.
 #include "CodecLanguage.h"
 #include "QtPrompts.h"
+#include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TDlgDecodeFLAC.h"
 #include "TDlgEncodeFLAC.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPainter>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-
 namespace {
 
 // Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
-void shoot(QWidget* dialog, const QString& file) {
-    QPixmap screen = QApplication::primaryScreen()->grabWindow(0);
-    QPainter p(&screen);
-    const QRect frame = dialog->geometry();
-    const QRect bar(frame.left(), frame.top() - 24, frame.width(), 24);
-    p.fillRect(bar, QColor(60, 90, 150));
-    p.setPen(Qt::white);
-    p.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
-    p.end();
-    screen.save(file);
-    std::printf("%s\n", qPrintable(file));
-}
+void shoot(QWidget* dialog, const QString& file) { velmor::test::saveScreenWithCaption(dialog, file); }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+int velmor::test::takeScreenshots(const QString& out) {
     velmor::codecs::SetChineseOverride(true);
 
     velmor::codecs::TDlgDecodeFLAC decode(3725);

@@ -93,12 +93,8 @@ protected:
         d.Format = pcmFormat(44100, 2, 16);
     }
     int32_t run(ConvertSettings s, bool* noMemoryShown = nullptr) {
-        sdk::FilterHostLink link(host.doc, &FaultHost::progressProc, &FaultHost::hostProc, &host);
-        THostPluginInterfaceRecord rec{};
-        rec.HostCallback = &FaultHost::hostProc;
-        rec.Context = &host;
-        sdk::HostLink hostLink(rec);
-        ConvertPipeline pipeline(host.doc, link, hostLink, s);
+        sdk::EffectLink link(host.doc, &FaultHost::progressProc, &FaultHost::hostProc, &host);
+        ConvertPipeline pipeline(host.doc, link, s);
         pipeline.noMemory = [noMemoryShown] {
             if (noMemoryShown) *noMemoryShown = true;
         };

@@ -3,6 +3,7 @@
 // scripts/screenshot-convert under Xvfb, not by ctest.
 #include "EffectTestHost.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,9 +29,7 @@ void shoot(const QString& file, QWidget* window, const std::function<void()>& th
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+int velmor::test::takeScreenshots(const QString& out) {
     EffectTestHost host("Tessaly.so");
     for (const int channels : {2, 1}) {
         host.open(noiseBytes(size_t(8000) * channels * 2, 1), MakeWaveFormat(44100, channels, 16), true);
