@@ -1,5 +1,8 @@
 #include "UiTurns.h"
 
+#include <future>
+#include <system_error>
+
 namespace velmor {
 
 namespace {
@@ -29,5 +32,15 @@ void UiTurns::Give() {
 }
 
 bool UiTurns::Active() { return innermost != nullptr; }
+
+bool UiTurns::Blocking(const std::function<bool()>& work) {
+    if (!innermost || !innermost->turn_ || turning) return work();
+    std::future<bool> result;
+    try {
+        result = std::async(std::launch::async, work);
+    } catch (const std::system_error&) { return work(); } // no thread to be had
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) Give();
+    return result.get();
+}
 
 } // namespace velmor

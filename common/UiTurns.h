@@ -24,6 +24,10 @@ public:
     static void Give();
     // Whether long work is under way (a scope is open): its data may be half moved.
     static bool Active();
+    // Runs one blocking call that cannot give turns itself (growing or cutting back a file waits on the file system's
+    // journal when the disk is busy, for most of a second) on a thread of its own while this thread keeps taking its
+    // turns, and returns its answer; inline without an open scope. work must touch nothing that a turn may touch.
+    static bool Blocking(const std::function<bool()>& work);
 
 private:
     std::function<void()> turn_;

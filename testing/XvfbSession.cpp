@@ -114,10 +114,15 @@ bool XvfbSession::startTray() {
 }
 
 bool XvfbSession::shoot(const QString& pngFile) const {
+    const QImage shot = grab();
+    return !shot.isNull() && shot.save(pngFile, "PNG");
+}
+
+QImage XvfbSession::grab() const {
     xcb_connection_t* c = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
-        return false;
+        return {};
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_get_image_reply_t* image =
@@ -125,17 +130,17 @@ bool XvfbSession::shoot(const QString& pngFile) const {
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
                                           screen->height_in_pixels, ~0u),
                             nullptr);
-    bool saved = false;
+    QImage shot;
     // A 24-bit screen comes as 32 bits a pixel, blue first: Qt's RGB32 on a little-endian machine.
     if (image && image->depth == 24) {
         const int width = screen->width_in_pixels, height = screen->height_in_pixels;
-        const QImage shot(xcb_get_image_data(image), width, height, xcb_get_image_data_length(image) / height,
-                          QImage::Format_RGB32);
-        saved = shot.save(pngFile, "PNG");
+        shot = QImage(xcb_get_image_data(image), width, height, xcb_get_image_data_length(image) / height,
+                      QImage::Format_RGB32)
+                   .copy();
     }
     std::free(image);
     xcb_disconnect(c);
-    return saved;
+    return shot;
 }
 
 } // namespace recorddialogtest

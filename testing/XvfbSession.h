@@ -1,9 +1,10 @@
 #pragma once
 // A private X server for the tests that need a real one (tray, global hot keys): Xvfb on a free display, found
 // with -displayfd, and optionally trayer as the system tray. start() sets DISPLAY for this process; the servers
-// stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP. shoot()
-// keeps what the screen shows as a PNG file.
+// stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP. grab()
+// gives what the screen shows, shoot() keeps it as a PNG file.
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
 
@@ -16,6 +17,8 @@ public:
     // trayer docked as the tray of the running display; false when it is missing or does not take the selection.
     bool startTray();
     bool shoot(const QString& pngFile) const;
+    // What the screen shows now; null when it cannot be read.
+    QImage grab() const;
     const QString& why() const { return why_; }
     const QString& display() const { return display_; }
 

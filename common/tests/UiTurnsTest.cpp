@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace velmor;
 
 namespace {
@@ -47,6 +50,23 @@ TEST(UiTurns, WorkReachedFromInsideATurnTakesNoTurnOfItsOwn) {
     });
     giveUntil(turns, 2);
     EXPECT_EQ(nested, 0);
+}
+
+// A blocking call runs beside the turns: it ends only once the calling thread has taken a turn meanwhile, which a
+// call made on the calling thread itself could never see.
+TEST(UiTurns, ABlockingCallRunsOnAThreadOfItsOwnWhileTurnsAreTaken) {
+    const auto caller = std::this_thread::get_id();
+    EXPECT_TRUE(UiTurns::Blocking([&] { return std::this_thread::get_id() == caller; })) << "inline without a scope";
+    std::atomic<int> turns{0};
+    const UiTurns scope([&] { ++turns; });
+    std::thread::id ranOn;
+    EXPECT_TRUE(UiTurns::Blocking([&] {
+        ranOn = std::this_thread::get_id();
+        while (turns == 0) std::this_thread::yield();
+        return true;
+    }));
+    EXPECT_NE(ranOn, caller);
+    EXPECT_FALSE(UiTurns::Blocking([] { return false; })) << "the call's answer comes back";
 }
 
 } // namespace

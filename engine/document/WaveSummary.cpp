@@ -16,8 +16,12 @@ void WaveSummary::Start(const TWaveObject& wave) {
     channels_ = int(std::clamp<uint32_t>(wave.FFormat.Channels, 1, 2));
     const int64_t frames = wave.FFormat.BlockAlign ? length_ / wave.FFormat.BlockAlign : 0;
     const size_t buckets = size_t((frames + kBucketFrames - 1) / kBucketFrames);
-    low_.assign(buckets * size_t(channels_), INT16_MAX);
-    high_.assign(buckets * size_t(channels_), INT16_MIN);
+    // Reserved only: the pages of a long document's summary are first touched by the steps that fill them, so that
+    // starting over costs no pass over megabytes at once.
+    low_.clear();
+    high_.clear();
+    low_.reserve(buckets * size_t(channels_));
+    high_.reserve(buckets * size_t(channels_));
 }
 
 bool WaveSummary::Matches(const TWaveObject& wave) const {
@@ -33,6 +37,11 @@ bool WaveSummary::Step(const TWaveObject& wave, int64_t maxBytes) {
     const int bytesPerSample = bits16 ? 2 : 1;
     WaveReader reader(wave);
     const int64_t end = std::min(length_, done_ + std::max<int64_t>(maxBytes - maxBytes % align, align));
+    const size_t buckets = size_t((end / align + kBucketFrames - 1) / kBucketFrames) * size_t(channels_);
+    if (low_.size() < buckets) {
+        low_.resize(buckets, INT16_MAX);
+        high_.resize(buckets, INT16_MIN);
+    }
     while (done_ < end) {
         const uint8_t* data = nullptr;
         int64_t got = reader.read(done_, end - done_, data);

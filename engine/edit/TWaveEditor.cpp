@@ -562,13 +562,13 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
     if (!openDataFile(file)) return false;
     if (newLength > oldLength) {
         // The file grows first, so a full disk shows before any byte has moved.
-        if (!ExpandFile(wave_.FDataFileName, size)) {
+        if (!UiTurns::Blocking([&] { return ExpandFile(wave_.FDataFileName, size); })) {
             error("临时文件操作出错");
             return false;
         }
         if (!wave_.MoveFileData(file, at + oldLength, at + newLength, tail)) {
             error("临时文件操作出错");
-            ExpandFile(wave_.FDataFileName, length);
+            UiTurns::Blocking([&] { return ExpandFile(wave_.FDataFileName, length); });
             return false;
         }
     } else {
@@ -577,7 +577,7 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
             return false;
         }
         // A file that cannot be cut back only keeps unused bytes behind the data.
-        ExpandFile(wave_.FDataFileName, size);
+        UiTurns::Blocking([&] { return ExpandFile(wave_.FDataFileName, size); });
     }
     file.close();
     const bool taken =

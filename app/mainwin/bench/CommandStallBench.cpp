@@ -3,7 +3,9 @@
 // Volume over everything and File > Save work on a one-hour WAV in the shown window (the offscreen platform paints a
 // shown window; a hidden one never paints, which hid the drawing's cost); the largest gap between two ticks is
 // reported for each, against the largest gap of the same timer over a plain idle event loop of the same length in the
-// same run. Once for a document kept in a temporary file, once for one in memory. Goal: no gap above 100 ms.
+// same run, with the UI thread's own processor time within that gap (on a loaded machine a gap spent waiting for a
+// processor is not the program's). Once for a document kept in a temporary file, once for one in memory. Goal: no
+// gap above 100 ms.
 //
 // Usage: command_stall_bench [rate [channels [file|memory]]] (default 8000 Hz stereo, 16 bits: 115 MB; both kinds).
 #include "FormMainFixture.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 using namespace velmor;
@@ -28,26 +31,41 @@ namespace {
 struct Gap {
     qint64 maxMs = 0;
     qint64 totalMs = 0;
+    qint64 cpuMs = 0; // the UI thread's own processor time within the largest gap
 };
+
+// The processor time the calling thread has used: a gap that the thread spent mostly waiting for a processor is the
+// loaded machine's, one it spent working is the program's.
+qint64 threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // Runs work with a 10 ms timer ticking on the UI thread; the largest gap between ticks (or from the start to the
 // first tick, or from the last to the end).
 Gap measure(const std::function<void()>& work) {
     QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
+    qint64 last = 0, lastCpu = threadCpuMs();
+    Gap gap;
+    auto tick = [&] {
+        const qint64 now = clock.elapsed(), cpu = threadCpuMs();
+        if (now - last > gap.maxMs) {
+            gap.maxMs = now - last;
+            gap.cpuMs = cpu - lastCpu;
+        }
+        last = now;
+        lastCpu = cpu;
+    };
     QTimer timer;
     timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
+    QObject::connect(&timer, &QTimer::timeout, tick);
     clock.start();
     timer.start();
     work();
-    const qint64 end = clock.elapsed();
-    worst = std::max(worst, end - last);
-    return {worst, end};
+    tick();
+    gap.totalMs = clock.elapsed();
+    return gap;
 }
 
 void idleFor(qint64 ms) {
@@ -137,13 +155,15 @@ bool run(int rate, int channels, bool inFile, bool& withinGoal) {
          }},
         {"save", [&] { window.Command("MItemFileSave")->trigger(); }},
     };
-    std::printf("%-14s %10s %12s %12s %8s\n", "phase", "took ms", "max gap ms", "idle gap ms", "ratio");
+    std::printf("%-14s %10s %12s %12s %12s %8s\n", "phase", "took ms", "max gap ms", "its cpu ms", "idle gap ms",
+                "ratio");
     for (const Phase& phase : phases) {
         const Gap busy = measure(phase.work);
         const Gap idle = measure([&] { idleFor(std::max<qint64>(busy.totalMs, 50)); });
         withinGoal = withinGoal && busy.maxMs <= 100;
-        std::printf("%-14s %10lld %12lld %12lld %8.1f\n", phase.name, (long long)busy.totalMs, (long long)busy.maxMs,
-                    (long long)idle.maxMs, double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)));
+        std::printf("%-14s %10lld %12lld %12lld %12lld %8.1f\n", phase.name, (long long)busy.totalMs,
+                    (long long)busy.maxMs, (long long)busy.cpuMs, (long long)idle.maxMs,
+                    double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)));
         if (window.Manager().NoActiveWave()) {
             std::printf("the document did not open\n");
             return false;

@@ -1,12 +1,15 @@
 // A new user's session with the real program on a private Xvfb, driven by xdotool as a person would: a WAV made
 // with sox given on the command line, a selection dragged with the mouse, volume from the effect menu with its
 // dialog answered, undo, save as FLAC through the real file dialog, close and reopen; sound goes to the private
-// PulseAudio. Results are checked from outside (the saved files decoded by flac and read by sox); the screen is kept
-// as PNG files in the test's output folder for a look. Skips, with the reason, where Xvfb, xdotool, pulseaudio or
-// flac is missing.
+// PulseAudio, where a tone is recorded while the recording dialog's meter is read from the screen's pixels. Results
+// are checked from outside (the saved files decoded by flac and read by sox, the meter as the screen shows it); the
+// screen is kept as PNG files in the test's output folder for a look. Skips, with the reason, where Xvfb, xdotool,
+// pulseaudio or flac is missing.
 
+#include "CalculationDB.h"
 #include "PulseTestDaemon.h"
 #include "SoxMedia.h"
+#include "TPowerMeter.h"
 #include "TestFolder.h"
 #include "TestProcess.h"
 #include "XvfbSession.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +60,29 @@ std::vector<int16_t> samplesOf(const fs::path& wav) {
     std::vector<int16_t> s(bytes.size() / 2);
     std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
+}
+
+// How many pixels of each colour of the level meter's strip an image holds, by the strip row (dB below full scale)
+// that has the colour; rows that share a colour count as the highest of them.
+std::map<int, int> meterPixels(const QImage& image) {
+    std::map<QRgb, int> rowOf;
+    for (int row = TPowerMeter::kStripRows - 1; row >= 0; --row) rowOf[TPowerMeter::StripColor(row)] = row;
+    std::map<int, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const auto it = rowOf.find(image.pixel(x, y)); it != rowOf.end()) ++count[it->second];
+    return count;
+}
+
+// The level a meter shows as a user reads it, in dB below full scale: its bars are lit from the bottom up to the
+// level, each row in the strip colour of its dB, so the topmost lit row names it. Only what lit up since the dark
+// meter of `before` counts (an icon may share a colour). -1 when nothing lit up.
+int meterReading(const std::map<int, int>& before, const QImage& now) {
+    for (const auto& [row, n] : meterPixels(now)) {
+        const auto was = before.find(row);
+        if (n - (was == before.end() ? 0 : was->second) >= 6) return row;
+    }
+    return -1;
 }
 
 class UserSession : public ::testing::Test {
@@ -190,6 +218,18 @@ protected:
         return open;
     }
     void shoot(const QString& name) { EXPECT_TRUE(x_.shoot(output_ + '/' + name + ".png")) << name.toStdString(); }
+    // What a window of the program shows now.
+    QImage windowImage(const QString& window) const {
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X=")) x = value.toInt();
+            if (line.startsWith("Y=")) y = value.toInt();
+            if (line.startsWith("WIDTH=")) w = value.toInt();
+            if (line.startsWith("HEIGHT=")) h = value.toInt();
+        }
+        return w > 0 && h > 0 ? x_.grab().copy(x, y, w, h) : QImage();
+    }
     // Save As (F12) through the real file dialog: the file type after the name, FLAC chosen by its first letter;
     // the FLAC options that follow are taken as they are.
     void saveAs(const QString& file) {
@@ -318,18 +358,33 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         player.start(QStandardPaths::findExecutable("paplay"), {path("tone.wav")});
         ASSERT_TRUE(player.waitForStarted(10000));
         ASSERT_NO_FATAL_FAILURE(menuKeys({"alt+m", "r"}));
-        ASSERT_TRUE(dialogOpens(&title)) << "the recording dialog opens";
+        QString recordWindow;
+        ASSERT_TRUE(dialogOpens(&title, &recordWindow)) << "the recording dialog opens";
         EXPECT_EQ(title, "录音");
+        // The meter stays dark until the device is opened.
+        const std::map<int, int> dark = meterPixels(windowImage(recordWindow));
         const QDir temp(path("home/.cache/velmor/tmp"));
         const QStringList before = temp.entryList(QDir::Files);
         xdotool({"key", "ctrl+F2"});
         xdotool({"key", "ctrl+F3"});
-        // The recording's file holds two seconds.
+        // The meter shows the tone, loud and steady, as a user sees it in the dialog.
+        int meter = -1;
+        EXPECT_TRUE(waitFor([&] {
+            meter = meterReading(dark, windowImage(recordWindow));
+            return meter >= 0 && meter <= 20;
+        })) << "the meter shows the tone; it reads "
+            << meter << " dB";
+        shoot("6-meter");
+        // The recording's file holds two seconds; the meter is read meanwhile.
+        std::vector<int> readings;
         ASSERT_TRUE(waitFor([&] {
+            readings.push_back(meterReading(dark, windowImage(recordWindow)));
             for (const QFileInfo& f : temp.entryInfoList(QDir::Files))
                 if (!before.contains(f.fileName()) && f.size() >= 2 * kRate * 4) return true;
             return false;
         })) << "nothing recorded";
+        std::sort(readings.begin(), readings.end());
+        meter = readings[readings.size() / 2];
         shoot("6-recording");
         xdotool({"key", "ctrl+F5"});
         // Closing waits for the stop to finish.
@@ -349,6 +404,18 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         int peak = 0;
         for (const int16_t v : r) peak = std::max(peak, std::abs(int(v)));
         EXPECT_GT(peak, 16000) << "the tone is in the recording";
+        // The meter read what was recorded: the median of its readings lies near its formula over the recording (the
+        // root of the mean square against 65535, the louder channel). Near, not at: a reading averages a few single
+        // samples of the tone and the bar falls a dB at each redraw, so what the screen shows wanders by several dB;
+        // a meter that misreads the device sat 50 dB off.
+        long double squares[2] = {0, 0};
+        for (size_t i = 0; i < r.size(); ++i) squares[i % 2] += (long double)r[i] * r[i];
+        const long double rms = std::sqrt(std::max(squares[0], squares[1]) / (long double)(r.size() / 2));
+        const double expected = -double(CalculateDB(rms, 65535));
+        std::cout << "meter " << meter << " dB (median of " << readings.size() << " readings), recording " << expected
+                  << " dB\n";
+        EXPECT_NEAR(meter, expected, 8) << "the meter read " << meter << " dB (median of " << readings.size()
+                                        << "), the recording's level is " << expected << " dB";
     }
 
     program_.terminate();

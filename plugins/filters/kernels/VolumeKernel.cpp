@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VELMOR_VOLUME_AVX2 1
+#endif
 
 namespace velmor::filters {
 
@@ -53,8 +57,49 @@ __m128i productDouble(__m128i x, __m128d gains) {
     return _mm_unpacklo_epi64(low, high);
 }
 
+#if defined(VELMOR_VOLUME_AVX2)
+
+// Eight 16-bit samples times the gains, limited and truncated into eight 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i productSingleAvx2(__m128i v, __m256 gains) {
+    __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(v)), gains);
+    p = _mm256_and_ps(p, _mm256_cmp_ps(p, p, _CMP_ORD_Q));
+    p = _mm256_min_ps(_mm256_max_ps(p, _mm256_set1_ps(-float(kSampleLimit))), _mm256_set1_ps(float(kSampleLimit)));
+    return _mm256_cvttps_epi32(p);
+}
+
+// The single-precision loop sixteen samples at a time where the processor has AVX2: the same products, limits and
+// truncations lane for lane, so the results are those of the eight-wide loop.
+__attribute__((target("avx2"))) uint32_t scaleSingleAvx2(uint8_t* samples, uint32_t count, const Lanes& lanes) {
+    const short even = lanes.processed[0] ? 0 : -1, odd = lanes.processed[1] ? 0 : -1;
+    const __m256i keep =
+        _mm256_setr_epi16(even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd, even, odd);
+    const __m256 gains = _mm256_setr_ps(lanes.single[0], lanes.single[1], lanes.single[0], lanes.single[1],
+                                        lanes.single[0], lanes.single[1], lanes.single[0], lanes.single[1]);
+    const uint32_t whole = count & ~15u;
+    for (uint32_t i = 0; i < whole; i += 16) {
+        auto* at = reinterpret_cast<__m256i*>(samples + 2 * size_t(i));
+        const __m256i v = _mm256_loadu_si256(at);
+        // packs works within 128-bit halves: the permute puts the four quarters back in order.
+        const __m256i packed = _mm256_packs_epi32(productSingleAvx2(_mm256_castsi256_si128(v), gains),
+                                                  productSingleAvx2(_mm256_extracti128_si256(v, 1), gains));
+        const __m256i result = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_andnot_si256(keep, result), _mm256_and_si256(keep, v)));
+    }
+    return whole;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+
+#endif
+
 // Returns how many samples were done (a multiple of eight); the caller does the rest one by one.
 uint32_t scaleVector(uint8_t* samples, uint32_t count, VolumeKernel::Arithmetic arithmetic, const Lanes& lanes) {
+    uint32_t done = 0;
+#if defined(VELMOR_VOLUME_AVX2)
+    if (hasAvx2 && arithmetic == VolumeKernel::Arithmetic::Single) done = scaleSingleAvx2(samples, count, lanes);
+#endif
+    samples += 2 * size_t(done);
+    count -= done;
     const __m128i keep = keepMask(lanes);
     const __m128 single = _mm_setr_ps(lanes.single[0], lanes.single[1], lanes.single[0], lanes.single[1]);
     const __m128d dbl = _mm_setr_pd(lanes.dbl[0], lanes.dbl[1]);
@@ -72,7 +117,7 @@ uint32_t scaleVector(uint8_t* samples, uint32_t count, VolumeKernel::Arithmetic 
             result = _mm_packs_epi32(productDouble(low, dbl), productDouble(high, dbl));
         _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(keep, v)));
     }
-    return whole;
+    return done + whole;
 }
 
 #else

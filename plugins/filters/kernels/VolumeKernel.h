@@ -6,8 +6,9 @@
 // The per-sample rule multiplies in long double, which no vector unit does. A 16-bit kernel therefore picks, when it
 // is made, the cheapest arithmetic that gives the rule's answer for every one of the 65536 inputs under its gains:
 // single precision (exact for the usual percentages), double precision, or, where neither does, a table of the rule
-// indexed by the 16-bit pattern. The first two run eight samples at a time at memory speed; the table costs a
-// look-up per sample. 8-bit samples always use a 256-entry table, which stays in the first-level cache.
+// indexed by the 16-bit pattern. The first two run eight samples at a time (single precision sixteen where the
+// processor has AVX2) at memory speed; the table costs a look-up per sample. 8-bit samples always use a 256-entry
+// table, which stays in the first-level cache.
 
 #include "FrameShape.h"
 
