@@ -1,8 +1,10 @@
 #include "VideoMedia.h"
 
+#include "GstTesting.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
-#include "TestProcess.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -66,15 +68,16 @@ Recipe recipeOf(VideoKind kind) {
 }
 
 bool make(const fs::path& file, const std::string& pipeline) {
-    std::vector<std::string> argv{"gst-launch-1.0", "-q"};
+    std::vector<std::string> argv;
     for (std::string w : words(pipeline)) {
         if (w == "location=OUT") w = "location=" + file.string();
         argv.push_back(w);
     }
-    const ::testing::AssertionResult ok = run(argv);
-    EXPECT_TRUE(ok);
+    std::string errors;
+    const bool ok = GstLaunch(argv, &errors);
+    EXPECT_TRUE(ok) << errors;
     if (!ok) fs::remove(file);
-    return bool(ok);
+    return ok;
 }
 
 } // namespace
@@ -101,25 +104,23 @@ fs::path videoFile(VideoKind kind) {
 
 std::string decodedSound(const fs::path& file) {
     const fs::path raw = folder() / (file.filename().string() + ".decoded");
-    const ::testing::AssertionResult ok =
-        run({"gst-launch-1.0", "-q", "uridecodebin", "uri=file://" + file.string(), "name=d", "d.", "!", "queue", "!",
-             "audioconvert", "!", "audioresample", "!", "audio/x-raw,format=S16LE,rate=44100,channels=2", "!",
-             "filesink", "location=" + raw.string()});
-    EXPECT_TRUE(ok);
+    std::string errors;
+    const bool ok = GstLaunch({"uridecodebin", "uri=file://" + file.string(), "name=d", "d.", "!", "queue", "!",
+                               "audioconvert", "!", "audioresample", "!",
+                               "audio/x-raw,format=S16LE,rate=44100,channels=2", "!", "filesink",
+                               "location=" + raw.string()},
+                              &errors);
+    EXPECT_TRUE(ok) << errors;
     return readFile(raw);
 }
 
 bool videoToolsPresent(std::string& missing) {
-    for (const char* element : {"jpegenc", "avimux", "lamemp3enc", "mpeg2enc", "mpegpsmux", "twolamemp2enc",
-                                "avenc_wmv2", "avenc_wmav2", "asfmux", "avenc_ac3", "rawaudioparse", "asfdemux",
-                                "mpegpsdemux", "avdec_ac3"}) {
-        if (runProcess({"gst-inspect-1.0", "--exists", element}).exitCode != 0) {
-            missing = std::string(element) +
-                      " is missing (gstreamer1.0-plugins-good, -bad, -ugly and gstreamer1.0-libav)";
-            return false;
-        }
-    }
-    return true;
+    const std::vector<std::string> absent = MissingGstElements(
+        {"jpegenc", "avimux", "lamemp3enc", "mpeg2enc", "mpegpsmux", "twolamemp2enc", "avenc_wmv2", "avenc_wmav2",
+         "asfmux", "avenc_ac3", "rawaudioparse", "asfdemux", "mpegpsdemux", "avdec_ac3"});
+    if (absent.empty()) return true;
+    missing = absent.front() + " is missing (gstreamer1.0-plugins-good, -bad, -ugly and gstreamer1.0-libav)";
+    return false;
 }
 
 } // namespace velmor::test
