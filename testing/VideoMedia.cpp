@@ -44,19 +44,21 @@ Recipe recipeOf(VideoKind kind) {
         return {"sound.avi", kVideo + " ! jpegenc ! avimux name=m ! filesink location=OUT " + kSound +
                                  " ! lamemp3enc bitrate=192 ! m."};
     case VideoKind::Mpg:
-        return {"sound.mpg", kVideo + " ! mpeg2enc format=3 ! mpegvideoparse ! queue ! mpegpsmux name=m ! "
-                                      "filesink location=OUT " +
+        return {"sound.mpg", kVideo +
+                                 " ! mpeg2enc format=3 ! mpegvideoparse ! queue ! mpegpsmux name=m ! "
+                                 "filesink location=OUT " +
                                  kSound + " ! twolamemp2enc bitrate=256 ! mpegaudioparse ! queue ! m."};
     case VideoKind::Wmv:
-        return {"sound.wmv", kVideo + " ! videoconvert ! avenc_wmv2 ! asfmux name=m ! filesink location=OUT " +
-                                 kSound + " ! audioconvert ! avenc_wmav2 bitrate=192000 ! m."};
+        return {"sound.wmv", kVideo + " ! videoconvert ! avenc_wmv2 ! asfmux name=m ! filesink location=OUT " + kSound +
+                                 " ! audioconvert ! avenc_wmav2 bitrate=192000 ! m."};
     case VideoKind::AviWithoutSound:
         return {"silent.avi", kVideo + " ! jpegenc ! avimux ! filesink location=OUT"};
     case VideoKind::AviAc3Surround:
         return {"surround.avi",
-                kVideo + " ! jpegenc ! avimux name=m ! filesink location=OUT "
-                         "audiotestsrc num-buffers=129 samplesperbuffer=1024 wave=white-noise volume=0.5 ! "
-                         "audio/x-raw,rate=44100,channels=6,channel-mask=(bitmask)0x3f ! audioconvert ! avenc_ac3 ! m."};
+                kVideo +
+                    " ! jpegenc ! avimux name=m ! filesink location=OUT "
+                    "audiotestsrc num-buffers=129 samplesperbuffer=1024 wave=white-noise volume=0.5 ! "
+                    "audio/x-raw,rate=44100,channels=6,channel-mask=(bitmask)0x3f ! audioconvert ! avenc_ac3 ! m."};
     case VideoKind::AviS24:
         return {"s24.avi", kVideo + " ! jpegenc ! avimux name=m ! filesink location=OUT filesrc location=" +
                                videoS24Samples().string() +
@@ -102,14 +104,22 @@ fs::path videoFile(VideoKind kind) {
     return file;
 }
 
+bool makeLongAvi(const fs::path& file, int seconds) {
+    return make(file, "videotestsrc num-buffers=" + std::to_string(seconds * 5) +
+                          " ! video/x-raw,width=32,height=24,framerate=5/1 ! jpegenc ! avimux name=m ! "
+                          "filesink location=OUT audiotestsrc num-buffers=" +
+                          std::to_string(seconds * 10) +
+                          " samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=2 ! lamemp3enc bitrate=128 ! m.");
+}
+
 std::string decodedSound(const fs::path& file) {
     const fs::path raw = folder() / (file.filename().string() + ".decoded");
     std::string errors;
-    const bool ok = GstLaunch({"uridecodebin", "uri=file://" + file.string(), "name=d", "d.", "!", "queue", "!",
-                               "audioconvert", "!", "audioresample", "!",
-                               "audio/x-raw,format=S16LE,rate=44100,channels=2", "!", "filesink",
-                               "location=" + raw.string()},
-                              &errors);
+    const bool ok =
+        GstLaunch({"uridecodebin", "uri=file://" + file.string(), "name=d", "d.", "!", "queue", "!", "audioconvert",
+                   "!", "audioresample", "!", "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2", "!",
+                   "filesink", "location=" + raw.string()},
+                  &errors);
     EXPECT_TRUE(ok) << errors;
     return readFile(raw);
 }

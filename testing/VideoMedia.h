@@ -21,6 +21,9 @@ std::filesystem::path videoFile(VideoKind kind);
 // The S24LE samples of the AviS24 file, as they went in.
 std::filesystem::path videoS24Samples();
 
+// An AVI of the given length: small MJPEG pictures at 5 a second and a 440 Hz tone as 128 kbit/s MP3.
+bool makeLongAvi(const std::filesystem::path& file, int seconds);
+
 // The sound track of a file as a plain GStreamer pipeline decodes it: 16-bit stereo at 44100 Hz, headerless.
 std::string decodedSound(const std::filesystem::path& file);
 

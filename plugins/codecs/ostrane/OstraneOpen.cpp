@@ -36,8 +36,7 @@ int32_t OpenVideoSound(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     TAEExtraction extraction;
     {
         TDlgAE dialog(call, static_cast<QWidget*>(call.Resource.ParentWindow));
-        if (!dialog.Execute(source, dataFile, extraction))
-            return dialog.Cancelled() ? prOpenCancelled : prInvalidFile;
+        if (!dialog.Execute(source, dataFile, extraction)) return dialog.Cancelled() ? prOpenCancelled : prInvalidFile;
     }
     bool kept = false;
     const codecs::TDecodeRange range{0, extraction.RangeLength, extraction.ToEnd};

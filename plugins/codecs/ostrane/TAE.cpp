@@ -122,9 +122,8 @@ int32_t TAE::Decode(bool Whole, bool FromStart, int64_t EndSecond, int64_t Begin
     if (GetFormat(format) != kAEOk) return kAEFailed;
     engine_.Stop();
     engine_.SetVideoSink("");
-    engine_.SetOutputCaps(std::string("audio/x-raw,format=") + DumpSampleFormat(format) +
-                          ",layout=interleaved,rate=" + std::to_string(format.SamplesPerSec) +
-                          ",channels=" + std::to_string(format.Channels));
+    engine_.SetOutputCaps(std::string("audio/x-raw,format=") + DumpSampleFormat(format) + ",layout=interleaved,rate=" +
+                          std::to_string(format.SamplesPerSec) + ",channels=" + std::to_string(format.Channels));
     // Decoding stops at the range's end: what lies behind it would only be cut off again.
     const codecs::GstDecodeRange range{BeginSecond, EndSecond, Whole};
     const codecs::GstDecodeOutcome outcome = engine_.Decode(range);

@@ -25,7 +25,6 @@ inline constexpr int32_t kAENoVideo = 1;
 inline constexpr int32_t kAENoAudio = int32_t(0x80040216);
 inline constexpr int32_t kAEFailed = int32_t(0x80004005);
 
-
 class TAE {
 public:
     TAE();

@@ -43,8 +43,7 @@ public:
 
 } // namespace
 
-TDlgAE::TDlgAE(codecs::CodecCall& call, QWidget* parent)
-    : QDialog(parent), FCall(call), FAE(std::make_unique<TAE>()) {
+TDlgAE::TDlgAE(codecs::CodecCall& call, QWidget* parent) : QDialog(parent), FCall(call), FAE(std::make_unique<TAE>()) {
     setObjectName(QStringLiteral("DlgAE"));
     setWindowTitle(QStringLiteral("Audio Extractor"));
     TrackBarDuration = named(new QSlider(Qt::Horizontal, this), "TrackBarDuration");
@@ -271,8 +270,7 @@ void TDlgAE::TimerPlayTimer() {
 bool TDlgAE::progressUpdate(int64_t current, int64_t stop) {
     const double span = double(stop - FRangeStart);
     const int32_t percent =
-        span > 0 ? int32_t(std::clamp(std::nearbyint(double(current - FRangeStart) / span * 100.0), 0.0, 100.0))
-                 : 0;
+        span > 0 ? int32_t(std::clamp(std::nearbyint(double(current - FRangeStart) / span * 100.0), 0.0, 100.0)) : 0;
     if (percent != FLastPercent) FLastPercent = percent;
     return FCall.Progress.ProgressUpdate(FLastPercent);
 }

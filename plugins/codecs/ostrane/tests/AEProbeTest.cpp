@@ -84,8 +84,8 @@ struct FormatCase {
 
 TEST(AEFormatOf, SoundIsConvertedToWhatTheHostHoldsUnlessNothingIsKnown) {
     const FormatCase cases[] = {
-        {"F32LE", 48000, 6, AEFormatCheck::Ok, 2, 16},  {"U8", 8000, 1, AEFormatCheck::Ok, 1, 8},
-        {"S24LE", 44100, 2, AEFormatCheck::Ok, 2, 16},  {"S16LE", 22050, 1, AEFormatCheck::Ok, 1, 16},
+        {"F32LE", 48000, 6, AEFormatCheck::Ok, 2, 16},      {"U8", 8000, 1, AEFormatCheck::Ok, 1, 8},
+        {"S24LE", 44100, 2, AEFormatCheck::Ok, 2, 16},      {"S16LE", 22050, 1, AEFormatCheck::Ok, 1, 16},
         {"F32LE", 44100, 0, AEFormatCheck::Channels, 0, 0}, {"", 44100, 2, AEFormatCheck::Bits, 0, 0},
         {"F32LE", 0, 2, AEFormatCheck::Bits, 0, 0},
     };
