@@ -216,6 +216,12 @@ void kestrin_dump_init(KestrinDump* sink) {
 } // namespace
 
 bool RegisterKestrinDump() {
+    // Another copy of this library (from another folder) may have registered it in this process already.
+    if (GstElementFactory* factory = gst_element_factory_find("kestrindump")) {
+        gst_object_unref(factory);
+        return true;
+    }
+    if (g_type_from_name("KestrinDump") != 0) return false;
     return gst_element_register(nullptr, "kestrindump", GST_RANK_NONE, kestrin_dump_get_type()) == TRUE;
 }
 

@@ -8,7 +8,8 @@
 //   closed at EOS and when the element stops (PAUSED to READY), so the caller can open and cut it afterwards.
 // - A buffer that arrives after EOS is appended to the same file (opened again without truncating).
 // - A file that cannot be opened or written (EFBIG, ENOSPC ...) posts an ERROR on the bus; the flow then stops.
-// - Registration is process-wide and may be asked for any number of times.
+// - Registration is process-wide and may be asked for any number of times, also by copies of the library loaded
+//   from other folders: the first registration stands.
 
 namespace velmor::kestrin {
 

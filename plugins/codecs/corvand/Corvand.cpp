@@ -1,5 +1,7 @@
-// Corvand: saves documents as MPEG audio (MP3) through Debian's libmp3lame.
+// Corvand: opens MPEG audio files (Layers I to III) through GStreamer and saves documents as MP3 through Debian's
+// libmp3lame.
 #include "CodecEntry.h"
+#include "CorvandOpen.h"
 #include "CorvandSave.h"
 #include "PluginExports.h"
 
@@ -8,7 +10,7 @@ namespace velmor::corvand {
 namespace {
 
 const codecs::CodecDescriptor kCorvand{
-    .Flags = pfSave,
+    .Flags = pfOpen | pfSave,
     .FileTypeDescription = "MP3音乐及MPEG音频(*.mp3;*.mp2;*.mp1;*.mpga)",
     .ExtensionMasks = "*.mp3;*.mp2;*.mp1;*.mpga",
     .AboutCaption = "I/O PlugIn MPEG Audio (*.mp?)",
@@ -16,7 +18,7 @@ const codecs::CodecDescriptor kCorvand{
     .AboutComment = "Power by LAME. LAME is under LGPL. See https://lame.sourceforge.io/",
     .OpenTools = {},
     .SaveTools = {},
-    .Open = nullptr,
+    .Open = OpenMP3,
     .Save = SaveMP3,
 };
 

@@ -73,6 +73,7 @@ struct GstDecodeEngine::Pipeline {
     std::string otherSink; // description for other streams ("" : fakesink)
     std::atomic<bool> audioLinked{false};
     std::atomic<bool> videoSeen{false};
+    std::atomic<bool> noSound{false}; // every stream was exposed and none was sound
     std::mutex linking;
 
     ~Pipeline() {
@@ -122,6 +123,7 @@ struct GstDecodeEngine::Pipeline {
 
     void noMorePads() {
         if (audioLinked) return;
+        noSound = true;
         GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_WRONG_TYPE, "the source holds no sound");
         gst_element_post_message(pipeline, gst_message_new_error(GST_OBJECT(pipeline), error, nullptr));
         g_error_free(error);
@@ -282,7 +284,11 @@ bool GstDecodeEngine::Probe(GstStreamInfo& info) {
     if (!p) return false;
     // Nothing may be written while looking: the file is the caller's.
     g_object_set(p->dump, "location", "/dev/null", nullptr);
-    if (!preroll(*p, false)) return false;
+    if (!preroll(*p, false)) {
+        if (!p->noSound) return false;
+        info.HasVideo = p->videoSeen;
+        return true;
+    }
     info.HasAudio = p->audioLinked;
     info.HasVideo = p->videoSeen;
     gint64 duration = 0;
@@ -330,27 +336,27 @@ GstDecodeOutcome GstDecodeEngine::Decode(const GstDecodeRange& range) {
     GstBus* bus = p->bus();
     GstDecodeOutcome outcome = GstDecodeOutcome::Failed;
     for (;;) {
+        if (progress_) {
+            gint64 position = 0, duration = 0;
+            gst_element_query_position(p->pipeline, GST_FORMAT_TIME, &position);
+            int64_t stop = range.EndSecond;
+            if (range.ToEnd && gst_element_query_duration(p->pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+                stop = duration / GST_SECOND;
+            if (progress_(std::max<gint64>(position, 0) / GST_SECOND, stop)) {
+                outcome = GstDecodeOutcome::Cancelled;
+                break;
+            }
+        }
         GstMessage* message =
             gst_bus_timed_pop_filtered(bus, kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (message) {
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                error_ = errorText(message);
-            } else {
-                outcome = GstDecodeOutcome::Done;
-            }
-            gst_message_unref(message);
-            break;
+        if (!message) continue;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            error_ = errorText(message);
+        } else {
+            outcome = GstDecodeOutcome::Done;
         }
-        if (!progress_) continue;
-        gint64 position = 0, duration = 0;
-        gst_element_query_position(p->pipeline, GST_FORMAT_TIME, &position);
-        int64_t stop = range.EndSecond;
-        if (range.ToEnd && gst_element_query_duration(p->pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
-            stop = duration / GST_SECOND;
-        if (progress_(std::max<gint64>(position, 0) / GST_SECOND, stop)) {
-            outcome = GstDecodeOutcome::Cancelled;
-            break;
-        }
+        gst_message_unref(message);
+        break;
     }
     gst_object_unref(bus);
     keepFormat();

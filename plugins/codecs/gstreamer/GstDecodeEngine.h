@@ -79,7 +79,8 @@ public:
     // The preview sink used when none is set: VELMOR_AUDIO_SINK, else autoaudiosink.
     static std::string DefaultPreviewSink();
 
-    // Prerolls the decode pipeline (nothing written) and reports what the source holds; false with LastError.
+    // Prerolls the decode pipeline (nothing written) and reports what the source holds; a source read to its streams
+    // without sound among them is a success with HasAudio false. False with LastError when it cannot be read.
     bool Probe(GstStreamInfo& info);
     GstDecodeOutcome Decode(const GstDecodeRange& range);
     const GstPcmFormat& DecodedFormat() const { return decoded_; }

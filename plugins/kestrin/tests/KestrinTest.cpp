@@ -129,7 +129,7 @@ TEST_F(Kestrin, StoppedEarlyKeepsWhatWasWrittenInAFileThatCanBeCut) {
     ASSERT_NE(pipeline, nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     // The source never ends: stop once a good part of a second went through.
-    for (gint64 position = 0; position < GST_SECOND / 2;)
+    for (gint64 position = 0; position < GST_SECOND / 2; ::usleep(1000))
         if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)) position = 0;
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);

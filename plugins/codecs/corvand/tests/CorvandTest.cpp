@@ -2,6 +2,7 @@
 // files, the options dialog answered by object name, and every saved file decoded again by GStreamer's mpg123
 // decoder; failed and cancelled saves leave the user's old file as it was.
 #include "FileSizeLimit.h"
+#include "GstTesting.h"
 #include "ManagerTestHost.h"
 #include "ModalAnswer.h"
 #include "PlugInTestFolder.h"
@@ -96,6 +97,7 @@ double correlation(const std::vector<double>& source, const std::vector<double>&
 class Corvand : public ::testing::Test {
 protected:
     void SetUp() override {
+        PrepareGstForTests();
         if (runProcess({"gst-inspect-1.0", "mpg123audiodec"}).exitCode != 0)
             GTEST_SKIP() << "GStreamer's mpg123audiodec is missing (gstreamer1.0-plugins-good)";
     }
