@@ -4,8 +4,6 @@
 #include "PlFileOps.h"
 #include "TDlgAE.h"
 
-#include <QWidget>
-
 namespace velmor::ostrane {
 
 namespace {
@@ -34,10 +32,8 @@ int32_t OpenVideoSound(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     DataFileGuard guard(dataFile);
 
     TAEExtraction extraction;
-    {
-        TDlgAE dialog(call, static_cast<QWidget*>(call.Resource.ParentWindow));
-        if (!dialog.Execute(source, dataFile, extraction)) return dialog.Cancelled() ? prOpenCancelled : prInvalidFile;
-    }
+    bool cancelled = false;
+    if (!ExecuteAE(call, source, dataFile, extraction, cancelled)) return cancelled ? prOpenCancelled : prInvalidFile;
     bool kept = false;
     const codecs::TDecodeRange range{0, extraction.RangeLength, extraction.ToEnd};
     const int32_t placed = codecs::PlaceDecodedData(call.Host, wave, extraction.Format, range, kept);

@@ -33,6 +33,11 @@ GstFlowReturn onFrame(GstAppSink* sink, gpointer data) {
     return GST_FLOW_OK;
 }
 
+std::string dumpCaps(const TWaveFormatRecord& format) {
+    return std::string("audio/x-raw,format=") + DumpSampleFormat(format) + ",layout=interleaved,rate=" +
+           std::to_string(format.SamplesPerSec) + ",channels=" + std::to_string(format.Channels);
+}
+
 } // namespace
 
 TAE::TAE() = default;
@@ -54,6 +59,8 @@ int32_t TAE::SetSourceFile(const std::string& Name) {
     }
     probed_ = true;
     engine_.SetSourceFile(Name);
+    TWaveFormatRecord format{};
+    if (DumpFormatOf(probe_, format) == AEFormatCheck::Ok) engine_.SetOutputCaps(dumpCaps(format));
     return probe_.HasVideo ? kAEOk : kAENoVideo;
 }
 

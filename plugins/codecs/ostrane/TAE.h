@@ -62,6 +62,8 @@ public:
     int32_t Decode(bool Whole, bool FromStart, int64_t EndSecond, int64_t BeginSecond);
     void Done();
     const std::string& Error() const { return error_; }
+    // The engine the dialog's shared part drives (range decode, preview, volume, positions).
+    codecs::GstDecodeEngine& Engine() { return engine_; }
 
 private:
     void watchFrames();
