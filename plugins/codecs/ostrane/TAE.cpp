@@ -34,8 +34,9 @@ GstFlowReturn onFrame(GstAppSink* sink, gpointer data) {
 }
 
 std::string dumpCaps(const TWaveFormatRecord& format) {
-    return std::string("audio/x-raw,format=") + DumpSampleFormat(format) + ",layout=interleaved,rate=" +
-           std::to_string(format.SamplesPerSec) + ",channels=" + std::to_string(format.Channels);
+    return std::string("audio/x-raw,format=") + DumpSampleFormat(format) +
+           ",layout=interleaved,rate=" + std::to_string(format.SamplesPerSec) +
+           ",channels=" + std::to_string(format.Channels);
 }
 
 } // namespace

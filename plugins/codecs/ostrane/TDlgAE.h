@@ -1,6 +1,6 @@
 #pragma once
-// The extraction dialog of video files ("Audio Extractor" / "通用音频解码器"): the decode dialog's shared part (range,
-// preview with its timer and volume, Decode! with the host's progress) plus "Show Video" and the window the
+// The extraction dialog of video files ("Audio Extractor" / "通用音频解码器"): the decode dialog's shared part
+// (range, preview with its timer and volume, Decode! with the host's progress) plus "Show Video" and the window the
 // picture plays in.
 //
 // Rules:

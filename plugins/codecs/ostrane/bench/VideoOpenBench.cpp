@@ -30,11 +30,30 @@ const std::string kLaunch = "/usr/bin/gst-launch-1.0";
 
 bool makeAvi(const fs::path& avi, long minutes) {
     const long seconds = minutes * 60;
-    return runTool({kLaunch, "-q", "videotestsrc", "num-buffers=" + std::to_string(seconds * 5), "!",
-                    "video/x-raw,width=32,height=24,framerate=5/1", "!", "jpegenc", "!", "avimux", "name=m", "!",
-                    "filesink", "location=" + avi.string(), "audiotestsrc", "num-buffers=" + std::to_string(seconds * 10),
-                    "samplesperbuffer=4410", "!", "audio/x-raw,rate=44100,channels=2", "!", "lamemp3enc",
-                    "bitrate=128", "!", "m."});
+    return runTool({kLaunch,
+                    "-q",
+                    "videotestsrc",
+                    "num-buffers=" + std::to_string(seconds * 5),
+                    "!",
+                    "video/x-raw,width=32,height=24,framerate=5/1",
+                    "!",
+                    "jpegenc",
+                    "!",
+                    "avimux",
+                    "name=m",
+                    "!",
+                    "filesink",
+                    "location=" + avi.string(),
+                    "audiotestsrc",
+                    "num-buffers=" + std::to_string(seconds * 10),
+                    "samplesperbuffer=4410",
+                    "!",
+                    "audio/x-raw,rate=44100,channels=2",
+                    "!",
+                    "lamemp3enc",
+                    "bitrate=128",
+                    "!",
+                    "m."});
 }
 
 bool measure(const fs::path& dir, const fs::path& avi) {

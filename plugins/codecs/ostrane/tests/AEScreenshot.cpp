@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
     velmor::QtPrompts prompts;
     velmor::ostrane::TAE ae;
     TWaveFormatRecord format{};
-    if (!velmor::ostrane::PrepareAE(ae, folder.str(), prompts, file.string(), folder.str("dump.raw"), format))
-        return 1;
+    if (!velmor::ostrane::PrepareAE(ae, folder.str(), prompts, file.string(), folder.str("dump.raw"), format)) return 1;
     velmor::ostrane::TDlgAE dialog(ae, nullptr, prompts, nullptr);
     dialog.move(60, 60);
     QTimer::singleShot(800, [&] { shoot(&dialog, out + "/ostrane-zh.png"); });
