@@ -16,10 +16,14 @@ constexpr int32_t kRegisterDumpSinkOrdinal = 3;
 
 bool trusted(const std::string& path) { return platform::plCheckTrust(path) == platform::PlTrust::Trusted; }
 
-// The library stays loaded: its element type lives as long as the process.
+// The library itself stays loaded (its element type lives as long as the process); the handle goes with this
+// plug-in.
 struct KestrinLibrary {
     platform::PlModule* module = nullptr;
     bool registered = false;
+    ~KestrinLibrary() {
+        if (module) platform::plFreeLibrary(module);
+    }
 };
 
 } // namespace
