@@ -90,6 +90,12 @@ TDlgAE::TDlgAE(TAE& ae, sdk::PlugInProgress* progress, Prompts& prompts, QWidget
     ReadVolume();
 }
 
+TDlgAE::~TDlgAE() {
+    // No picture may reach the window once it is gone.
+    FAE.Stop();
+    FAE.SetFrameHandler({});
+}
+
 bool TDlgAE::StartPreview(int64_t startSecond) {
     const bool showVideo = CheckBoxShowVideo->isChecked();
     if (FAE.Preview(showVideo, startSecond) != kAEOk) return false;

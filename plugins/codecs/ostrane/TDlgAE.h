@@ -40,6 +40,7 @@ class TDlgAE : public codecs::TDlgDecodePreview {
 public:
     // ae has been prepared.
     TDlgAE(TAE& ae, sdk::PlugInProgress* progress, Prompts& prompts, QWidget* parent);
+    ~TDlgAE() override;
 
     TAEVideoView* VideoWindow() const { return PanelVideo; }
 
