@@ -7,6 +7,7 @@
 // pulseaudio or flac is missing.
 
 #include "CalculationDB.h"
+#include "GstTesting.h"
 #include "PulseTestDaemon.h"
 #include "SoxMedia.h"
 #include "TPowerMeter.h"
@@ -103,6 +104,7 @@ protected:
         fs::create_directories(folder_ / "bin");
         fs::copy_file(built / "velmor", folder_ / "bin/velmor");
         if (fs::exists(built / "SPLASH.so")) fs::copy_file(built / "SPLASH.so", folder_ / "bin/SPLASH.so");
+        if (fs::exists(built / "Kestrin.so")) fs::copy_file(built / "Kestrin.so", folder_ / "bin/Kestrin.so");
         fs::create_directory_symlink(built / "PlugIn", folder_ / "bin/PlugIn");
         fs::create_directory_symlink(built / "BACKEND", folder_ / "bin/BACKEND");
         for (const char* sub : {"home/.config", "home/.cache", "home/.local/share", "run"})
@@ -252,6 +254,8 @@ protected:
         EXPECT_TRUE(test::run({"flac", "-d", "-s", "-f", "-o", wav, flacFile.toStdString()}));
         return samplesOf(wav);
     }
+
+    static void SetUpTestSuite() { test::PrepareGstForTests(); }
 
     recorddialogtest::XvfbSession x_;
     wavetest::PulseTestDaemon pulse_;
@@ -421,6 +425,49 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
     program_.terminate();
     EXPECT_TRUE(program_.waitForFinished(15000));
     EXPECT_EQ(program_.exitCode(), 0);
+}
+
+// A video named at the start: the extraction dialog comes, Decode! takes its sound as the document.
+TEST_F(UserSession, AVideoNamedAtTheStartOpensWithItsSound) {
+    if (const auto missing = test::MissingGstElements({"jpegenc", "avimux", "lamemp3enc"}); !missing.empty())
+        GTEST_SKIP() << missing.front() << " is missing (gstreamer1.0-plugins-good)";
+    ASSERT_TRUE(test::GstLaunch({"videotestsrc",
+                                 "num-buffers=75",
+                                 "!",
+                                 "video/x-raw,width=160,height=120,framerate=25/1",
+                                 "!",
+                                 "jpegenc",
+                                 "!",
+                                 "avimux",
+                                 "name=m",
+                                 "!",
+                                 "filesink",
+                                 "location=" + folder_.str("clip.avi"),
+                                 "audiotestsrc",
+                                 "num-buffers=129",
+                                 "!",
+                                 "audio/x-raw,rate=44100,channels=2",
+                                 "!",
+                                 "lamemp3enc",
+                                 "!",
+                                 "m."}));
+    start({path("clip.avi")});
+    QString dialog;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& [id, name] : windows())
+            if (name == "Audio Extractor" || name == "通用音频解码器") dialog = id;
+        return !dialog.isEmpty();
+    })) << "the extraction dialog opens";
+    xdotool({"windowfocus", "--sync", dialog});
+    shoot("video-1-extractor");
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = windows();
+        return found.size() == 1 && found.begin()->second.contains("clip.avi");
+    })) << "the sound of the video is the document";
+    shoot("video-2-opened");
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(15000));
 }
 
 } // namespace
