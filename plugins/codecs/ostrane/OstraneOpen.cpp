@@ -1,27 +1,11 @@
 #include "OstraneOpen.h"
 
 #include "CodecData.h"
+#include "DataFileGuard.h"
 #include "PlFileOps.h"
 #include "TDlgAE.h"
 
 namespace velmor::ostrane {
-
-namespace {
-
-// Removes the data file of an open that did not keep it.
-class DataFileGuard {
-public:
-    explicit DataFileGuard(std::string path) : path_(std::move(path)) {}
-    ~DataFileGuard() {
-        if (!keep) platform::RemoveFile(path_);
-    }
-    bool keep = false;
-
-private:
-    std::string path_;
-};
-
-} // namespace
 
 int32_t OpenVideoSound(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     const std::string source = wave.FileName.str();
@@ -29,7 +13,7 @@ int32_t OpenVideoSound(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
     if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    DataFileGuard guard(dataFile);
+    codecs::DataFileGuard guard(dataFile);
 
     TAEExtraction extraction;
     bool cancelled = false;
