@@ -31,7 +31,8 @@ endfunction()
 # velmor_add_screenshot(<name> SOURCES ... [LIBRARIES ...] [DEPENDS <target> ...] [DEFINITIONS ...] [INCLUDES ...])
 #
 # One screenshot program in build/tests/, run under Xvfb by its scripts/screenshot-* script; never a test. It links
-# the caption strip of testing/ (ScreenshotCaption.h).
+# the shared main (ScreenshotMain.h: the program writes takeScreenshots, no main) and the caption strip of testing/
+# (ScreenshotCaption.h).
 function(velmor_add_screenshot name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS;INCLUDES" ${ARGN})
   list(APPEND B_LIBRARIES velmor_screenshot_testing)

@@ -3,30 +3,20 @@
 #include "CodecLanguage.h"
 #include "QtPrompts.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TDlgDecodeMPC.h"
 #include "TDlgEncodeMPC.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-
-namespace {
-
-void shoot(QWidget* dialog, const QString& file) {
-    velmor::test::withCaption(QApplication::primaryScreen()->grabWindow(0), dialog).save(file);
-    std::printf("%s\n", qPrintable(file));
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+int velmor::test::takeScreenshots(const QString& out) {
+    // Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
+    bool saved = true;
+    const auto shoot = [&saved](QWidget* dialog, const QString& file) {
+        saved = velmor::test::saveScreenWithCaption(dialog, file) && saved;
+    };
     velmor::codecs::SetChineseOverride(true);
 
     velmor::brannock::TDlgDecodeMPC decode(3725);
@@ -57,5 +47,5 @@ int main(int argc, char** argv) {
         });
     }
     encode.Execute(options, {}, folder.filePath("BRANNOCK.INI"));
-    return 0;
+    return saved ? 0 : 1;
 }

@@ -5,32 +5,22 @@
 #include "GstTesting.h"
 #include "QtPrompts.h"
 #include "ScreenshotCaption.h"
+#include "ScreenshotMain.h"
 #include "TAE.h"
 #include "TAEVideoView.h"
 #include "TDlgAE.h"
 #include "TestFolder.h"
 #include "VideoMedia.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
-
-namespace {
-
-void shoot(QWidget* dialog, const QString& file) {
-    velmor::test::withCaption(QApplication::primaryScreen()->grabWindow(0), dialog).save(file);
-    std::printf("%s\n", qPrintable(file));
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+int velmor::test::takeScreenshots(const QString& out) {
+    // Xvfb has no window manager and so no title bars: the dialog's caption is drawn as a strip above it.
+    bool saved = true;
+    const auto shoot = [&saved](QWidget* dialog, const QString& file) {
+        saved = velmor::test::saveScreenWithCaption(dialog, file) && saved;
+    };
     velmor::test::PrepareGstForTests();
     velmor::codecs::SetChineseOverride(true);
     velmor::test::TestFolder folder("aeshot");
@@ -57,5 +47,5 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(1100, [&] { poll.start(100); });
     dialog.exec();
-    return 0;
+    return saved ? 0 : 1;
 }
