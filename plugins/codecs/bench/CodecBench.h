@@ -40,6 +40,13 @@ inline void writePcm(const std::filesystem::path& file, long minutes) {
     }
 }
 
+// The program's path followed by the arguments a plug-in gives it.
+inline std::vector<std::string> command(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
 inline bool runTool(const std::vector<std::string>& argv) { return velmor::test::runProcess(argv, 3600 * 1000).ok(); }
 
 } // namespace velmor::bench

@@ -5,23 +5,10 @@
 //
 // VELMOR_BENCH_DIR: where the files go (default: the system's temporary folder); VELMOR_BENCH_MINUTES: the length
 // (default 60).
-#include "CodecBench.h"
-#include "ScriptedPrompts.h"
-#include "TWaveObjectManager.h"
-#include "TestFolder.h"
-#include "WaveFormatRules.h"
+#include "ManagerBench.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QTimer>
-
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,15 +19,8 @@ using namespace velmor::bench;
 namespace {
 
 bool measure(const fs::path& dir, const fs::path& pcm) {
-    velmor::ScriptedPrompts prompts;
-    velmor::TWaveObjectManager manager(prompts);
-    manager.FTempDir = (dir / "tmp").string();
-    manager.FHostExeName = (dir / "velmor").string();
-    manager.FThresholdOfMemoryOrDisk = 0;
-    if (!manager.Initialize((dir / "PlugIn").string())) return false;
-    const fs::path document = dir / "tmp" / "document.raw";
-    fs::copy_file(pcm, document);
-    if (!manager.NewFromRecording(document.string(), MakeWaveFormat(44100, 2, 16))) return false;
+    ManagerRig rig(dir);
+    if (!rig.start() || !rig.newDocument(pcm, MakeWaveFormat(44100, 2, 16))) return false;
 
     // The library's defaults have no ReplayGain analysis; the lame program's have.
     const std::vector<std::string> lame{"/usr/bin/lame",
@@ -62,10 +42,10 @@ bool measure(const fs::path& dir, const fs::path& pcm) {
                                         pcm.string(),
                                         (dir / "reference.mp3").string()};
     const double tool = timed([&] { return runTool(lame); });
-    const double save = timed([&] { return manager.SaveFileAs((dir / "saved.mp3").string(), QString()); });
-    manager.Finalize();
+    const double save = timed([&] { return rig.manager.SaveFileAs((dir / "saved.mp3").string(), QString()); });
+    rig.manager.Finalize();
     if (tool < 0 || save < 0) {
-        std::fprintf(stderr, "save %.3f s, lame %.3f s; %s\n", save, tool, qPrintable(prompts.texts().join('\n')));
+        std::fprintf(stderr, "save %.3f s, lame %.3f s; %s\n", save, tool, qPrintable(rig.prompted()));
         return false;
     }
     std::printf("save through the manager: %.3f s, lame -r: %.3f s, ratio %.3f (target <= 1.05)\n", save, tool,
@@ -76,20 +56,11 @@ bool measure(const fs::path& dir, const fs::path& pcm) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            if (auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("ButtonOK"))) ok->click();
-    });
-    answering.start(1);
+    BenchApplication app(argc, argv, {"ButtonOK"});
     const auto folder = velmor::test::TestFolder::forBenchmark("mp3-bench");
     const fs::path& dir = folder.path();
     const long minutes = envNumber("VELMOR_BENCH_MINUTES", 60);
-    fs::create_directories(dir / "PlugIn");
-    fs::create_directories(dir / "tmp");
-    fs::copy_file(VELMOR_CORVAND_PLUGIN, dir / "PlugIn" / "Corvand.so");
+    installPlugIn(dir, VELMOR_CORVAND_PLUGIN, "Corvand.so");
     const fs::path pcm = dir / "hour.raw";
     writePcm(pcm, minutes);
     std::printf("data: %.1f MB of 44.1 kHz 16-bit stereo\n", double(fs::file_size(pcm)) / 1e6);
