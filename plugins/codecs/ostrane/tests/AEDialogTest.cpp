@@ -56,6 +56,7 @@ protected:
     }
 
     bool open(VideoKind kind) {
+        dialog.reset(); // it stops the source it was made on
         ae = std::make_unique<TAE>();
         TWaveFormatRecord format{};
         if (!PrepareAE(*ae, folder.str(), prompts, videoFile(kind).string(), folder.str("dump.raw"), format))
