@@ -296,7 +296,8 @@ TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
     for (const bool toolsThere : {true, false}) {
         SCOPED_TRACE(toolsThere ? "tools there" : "metaflac missing");
         CodecTestHost host(VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN,
-                           toolsThere ? std::vector<std::string>{"flac", "metaflac"} : std::vector<std::string>{"flac"});
+                           toolsThere ? std::vector<std::string>{"flac", "metaflac"}
+                                      : std::vector<std::string>{"flac"});
         platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Mirrow.so").string());
         ASSERT_NE(module, nullptr);
         const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
