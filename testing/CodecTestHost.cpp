@@ -22,6 +22,15 @@ void CodecRecordingProgress::SetPosition(int Value) {
 
 int32_t CodecRecordingProgress::GetState() { return cancelled_ ? psCancelled : psRunning; }
 
+void CodecRecordingProgress::clear() {
+    captions.clear();
+    positionsUnder.clear();
+    positionsSet = 0;
+    cancelOnPosition = false;
+    cancelUnder.clear();
+    cancelled_ = false;
+}
+
 ModalScript::ModalScript() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -41,20 +50,32 @@ void ModalScript::poll() {
     if (!modal || !modal->isVisible() || modal == last_.data()) return;
     last_ = modal;
     seen.push_back(modal->objectName());
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) boxTexts.push_back(box->text());
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxTexts.push_back(box->text());
+        if (boxesTakeNoStep) {
+            box->accept();
+            return;
+        }
+    }
     if (steps_.empty()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         return;
     }
-    Step step = std::move(steps_.front());
+    QMetaObject::invokeMethod(
+        &timer_,
+        [step = std::move(steps_.front()), target = QPointer<QWidget>(modal)] {
+            if (target) step(target);
+        },
+        Qt::QueuedConnection);
     steps_.pop_front();
-    step(modal);
 }
 
 CodecTestHost::CodecTestHost(const std::string& library, const std::string& soName, const std::string& wavIO,
-                             const std::vector<std::string>& tools) {
+                             const std::vector<std::string>& tools,
+                             const std::function<void(const fs::path&)>& furnish) {
     plugIns.addLibrary(library, soName);
-    plugIns.addLibrary(wavIO, "WavIO.so");
+    if (!wavIO.empty()) plugIns.addLibrary(wavIO, "WavIO.so");
+    if (furnish) furnish(root_);
     fs::create_directory(tempFolder());
     fs::permissions(tempFolder(), fs::perms::owner_all);
     fs::create_directory(backend());
@@ -76,6 +97,14 @@ void CodecTestHost::fakeTool(const std::string& name, const std::string& script)
     fs::remove(file);
     writeFile(file, "#!/bin/sh\n" + script + "\n");
     fs::permissions(file, fs::perms(0755));
+}
+
+bool CodecTestHost::open(const fs::path& file, ModalScript::Step step) {
+    if (step)
+        modals.then(std::move(step));
+    else
+        modals.press("ButtonDecode");
+    return manager.OpenFile(file.string(), QString());
 }
 
 std::string CodecTestHost::samples() {

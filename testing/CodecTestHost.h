@@ -2,7 +2,8 @@
 // What the end-to-end tests of a codec plug-in put around it: a program folder with PlugIn (the codec library and
 // WavIO.so, through which sox-made WAV files open as documents) and BACKEND (links to Debian's tools, or stand-ins),
 // the real document manager, a progress window that records and can cancel, and a script that answers the
-// plug-in's modal dialogs and boxes as they appear.
+// plug-in's modal dialogs and boxes as they appear. A plug-in that needs more in its folder (Kestrin.so) gets it
+// through furnish, before the manager loads the plug-ins.
 
 #include "ManagerTestHost.h"
 #include "PlugInTestFolder.h"
@@ -37,12 +38,15 @@ public:
     void SetPosition(int Value) override;
     void SetInformation(const QString&) override {}
     int32_t GetState() override;
+    // Forgets what was recorded and any cancel, for a host shared between tests.
+    void clear();
 
 private:
     bool cancelled_ = false;
 };
 
-// Answers modal widgets in the order they appear; one without a scripted step is rejected (Cancel).
+// Answers modal widgets in the order they appear; one without a scripted step is rejected (Cancel). Steps run
+// queued, so that boxes a step brings up meet the script free to answer them.
 class ModalScript {
 public:
     using Step = std::function<void(QWidget* modal)>;
@@ -53,6 +57,8 @@ public:
 
     std::vector<QString> seen;     // object names of the modal widgets, in order
     std::vector<QString> boxTexts; // texts of message boxes among them
+    // Message boxes are accepted without taking a step, so that a box before the dialog leaves its step waiting.
+    bool boxesTakeNoStep = false;
     bool allUsed() const { return steps_.empty(); }
     void clear() {
         steps_.clear();
@@ -69,9 +75,11 @@ private:
 
 class CodecTestHost {
 public:
-    // library: the codec plug-in's file, installed as soName; tools: names linked from /usr/bin into BACKEND.
+    // library: the codec plug-in's file, installed as soName; wavIO: WavIO's file, or empty for none; tools: names
+    // linked from /usr/bin into BACKEND; furnish: called with the program folder before the plug-ins load.
     CodecTestHost(const std::string& library, const std::string& soName, const std::string& wavIO,
-                  const std::vector<std::string>& tools);
+                  const std::vector<std::string>& tools,
+                  const std::function<void(const std::filesystem::path&)>& furnish = {});
     ~CodecTestHost();
 
     std::filesystem::path path(const std::string& name) const { return root_ / name; }
@@ -79,6 +87,9 @@ public:
     std::filesystem::path tempFolder() const { return root_ / "tmp"; }
     // A stand-in tool: a shell script under the tool's name.
     void fakeTool(const std::string& name, const std::string& script) const;
+
+    // Opens file with its dialog answered by step (default: the decode dialog's Decode! on the whole file).
+    bool open(const std::filesystem::path& file, ModalScript::Step step = {});
 
     // The active document's samples and its information lines.
     std::string samples();

@@ -1,8 +1,7 @@
 // Brannock's dialogs offscreen by object name, in English and Chinese: texts, the switches that grey their pages, the
 // 31 preset positions, the last-used values and the decode-range dialog under Musepack's captions.
-#include "CodecLanguage.h"
+#include "CodecDialogTest.h"
 #include "MpcOptions.h"
-#include "ScriptedPrompts.h"
 #include "TDlgDecodeMPC.h"
 #include "TDlgEncodeMPC.h"
 #include "TTrackBarSpinEdit.h"
@@ -22,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmor;
+using velmor::test::child;
 using namespace velmor::brannock;
 
 namespace {
@@ -43,26 +43,8 @@ TMPCEncodeOptions unusual() {
     return o;
 }
 
-class MpcDialogs : public ::testing::TestWithParam<bool> {
+class MpcDialogs : public test::CodecDialogTest {
 protected:
-    void SetUp() override {
-        codecs::SetChineseOverride(GetParam());
-        codecs::SetCodecPrompts(&prompts);
-    }
-    void TearDown() override {
-        codecs::SetChineseOverride(std::nullopt);
-        codecs::SetCodecPrompts(nullptr);
-    }
-    QString text(const char* english, const char* chinese) const {
-        return QString::fromUtf8(GetParam() ? chinese : english);
-    }
-    template <class W> static W* child(QWidget& form, const char* name) {
-        W* w = form.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    ScriptedPrompts prompts;
     test::TestFolder folder{"mpc-dialogs"};
 };
 

@@ -1,21 +1,17 @@
 // The MP3 decode dialog offscreen, by object name, in English and Chinese, on real GStreamer previews (a fakesink
 // that keeps time): the file's lines, Play!/Stop! and the volume bar, the timer stopping at the end of the stream, a
 // sink that cannot start, a range that begins after its end, Decode! and Cancel.
-#include "CodecLanguage.h"
+#include "CodecDialogTest.h"
 #include "GstTesting.h"
-#include "ScriptedPrompts.h"
 #include "TDlgDecodeMP3.h"
 #include "TMP3Decoder.h"
 #include "TMP3SHAudio.h"
 #include "TestFolder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,32 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Handles events until the condition holds; false when it did not within the time.
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-template <class W> W* child(QWidget& parent, const char* name) {
-    W* w = parent.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-class MP3DecodeDialog : public ::testing::TestWithParam<bool> {
+class MP3DecodeDialog : public CodecDialogTest {
 protected:
     static void SetUpTestSuite() { PrepareGstForTests(); }
 
     void SetUp() override {
         if (const auto missing = MissingGstElements({"mpg123audiodec", "mpegaudioparse"}); !missing.empty())
             GTEST_SKIP() << missing.front() << " is missing (gstreamer1.0-plugins-good)";
-        codecs::SetChineseOverride(GetParam());
+        CodecDialogTest::SetUp();
         AddKestrin(folder.path());
         ASSERT_TRUE(MakeMp3(folder / "tone.mp3", 44100, 2, 1.5,
                             {"--id3v1-only", "--tt", "Title", "--ta", "Artist", "--tn", "3", "--tg", "Jazz"}));
@@ -66,18 +44,14 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        codecs::SetChineseOverride(std::nullopt);
+        CodecDialogTest::TearDown();
     }
 
-    QString text(const char* english, const char* chinese) const {
-        return QString::fromUtf8(GetParam() ? chinese : english);
-    }
     QPushButton* button(const char* name) { return child<QPushButton>(*dialog, name); }
 
     TestFolder folder{"mp3decodedialog"};
     TMP3SHAudio audio;
     TMP3Decoder decoder;
-    ScriptedPrompts prompts;
     std::unique_ptr<TDlgDecodeMP3> dialog;
 };
 

@@ -1,18 +1,15 @@
 // The decode dialog's preview heard: Play! on a private PulseAudio's null sink, recorded from its monitor.
+#include "CodecDialogTest.h"
 #include "GstTesting.h"
 #include "PulseTestDaemon.h"
-#include "ScriptedPrompts.h"
 #include "TDlgDecodeMP3.h"
 #include "TMP3Decoder.h"
 #include "TMP3SHAudio.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,17 +21,6 @@ using namespace velmor::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <class F> bool waitFor(F condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 int64_t sizeOf(const fs::path& file) {
     std::error_code error;

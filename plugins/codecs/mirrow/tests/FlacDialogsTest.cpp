@@ -1,8 +1,7 @@
 // Mirrow's parsers, argument vectors and dialogs without the plug-in around them: captured tool output, and the
 // dialogs offscreen by object name in English and Chinese.
-#include "CodecLanguage.h"
+#include "CodecDialogTest.h"
 #include "FlacTools.h"
-#include "ScriptedPrompts.h"
 #include "TDlgDecodeFLAC.h"
 #include "TDlgEncodeFLAC.h"
 #include "TestFolder.h"
@@ -22,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmor;
+using velmor::test::child;
 using namespace velmor::mirrow;
 using velmor::codecs::TDlgDecodeFLAC;
 
@@ -121,28 +121,8 @@ TEST(FlacArguments, EncoderOptionsBecomeOneArgumentEach) {
 
 // ---- dialogs
 
-class FlacDialogs : public ::testing::TestWithParam<bool> {
+class FlacDialogs : public test::CodecDialogTest {
 protected:
-    void SetUp() override {
-        codecs::SetChineseOverride(GetParam());
-        codecs::SetCodecPrompts(&prompts);
-    }
-    void TearDown() override {
-        codecs::SetChineseOverride(std::nullopt);
-        codecs::SetCodecPrompts(nullptr);
-    }
-    bool chinese() const { return GetParam(); }
-    QString text(const char* english, const char* chineseText) const {
-        return QString::fromUtf8(chinese() ? chineseText : english);
-    }
-
-    template <class W> static W* child(QWidget& form, const char* name) {
-        W* w = form.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    ScriptedPrompts prompts;
     test::TestFolder folder{"flac-dialogs"};
 };
 

@@ -1,6 +1,6 @@
 // Mirrow end to end: the real document manager and loader, Mirrow.so and Debian's flac and metaflac in BACKEND, with
 // media made by sox and flac at test time; dialogs answered by object name as they appear.
-#include "MirrowTestHost.h"
+#include "CodecTestHost.h"
 
 #include "FileSizeLimit.h"
 #include "PlModule.h"
@@ -13,8 +13,8 @@
 #include <QAbstractButton>
 #include <QSlider>
 
-using namespace mirrowtest;
 using namespace velmor::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,10 +47,7 @@ protected:
         return host.manager.SaveFileAs(target.string(), QString());
     }
 
-    bool openFlac(const fs::path& file) {
-        host.modals.press("ButtonDecode");
-        return host.manager.OpenFile(file.string(), QString());
-    }
+    bool openFlac(const fs::path& file) { return host.open(file); }
 
     // A FLAC file made by flac itself from raw samples, with metaflac's tags.
     fs::path flacFile(const std::string& name, const std::string& raw, int rate, int channels, int bits,
@@ -74,7 +71,7 @@ protected:
         return soxSamples(wav);
     }
 
-    MirrowHost host;
+    CodecTestHost host{VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN, {"flac", "metaflac"}};
 };
 
 TEST_F(Mirrow, SavedDocumentsReopenWithTheSameSamples) {
@@ -273,7 +270,7 @@ TEST_F(Mirrow, ACancelWhileDecodingEndsTheOpenWithoutARawOffer) {
 }
 
 TEST(MirrowTools, AMissingToolIsNamedInABoxAndTheOpenFails) {
-    MirrowHost host({"flac"});
+    CodecTestHost host(VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN, {"flac"});
     const fs::path file = host.path("any.flac");
     writeFile(file, "fLaC");
     EXPECT_FALSE(host.manager.OpenFile(file.string(), QString()));
@@ -283,7 +280,7 @@ TEST(MirrowTools, AMissingToolIsNamedInABoxAndTheOpenFails) {
 }
 
 TEST(MirrowTools, AToolOthersMayWriteIsNotRun) {
-    MirrowHost host({"flac"});
+    CodecTestHost host(VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN, {"flac"});
     host.fakeTool("metaflac", "touch \"$0.ran\"; exit 0");
     fs::permissions(host.backend() / "metaflac", fs::perms(0777));
     const fs::path file = host.path("any.flac");
@@ -298,7 +295,9 @@ TEST(MirrowTools, AToolOthersMayWriteIsNotRun) {
 TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
     for (const bool toolsThere : {true, false}) {
         SCOPED_TRACE(toolsThere ? "tools there" : "metaflac missing");
-        MirrowHost host(toolsThere ? std::vector<std::string>{"flac", "metaflac"} : std::vector<std::string>{"flac"});
+        CodecTestHost host(VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN,
+                           toolsThere ? std::vector<std::string>{"flac", "metaflac"}
+                                      : std::vector<std::string>{"flac"});
         platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Mirrow.so").string());
         ASSERT_NE(module, nullptr);
         const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);

@@ -1,9 +1,8 @@
 // The extraction dialog offscreen, by object name, in English and Chinese, on real GStreamer previews (a fakesink
 // that keeps time): Show Video for files with and without a picture, Play! showing pictures in the dialog's window,
 // Stop! hiding it, the volume bar, the timer stopping at the stream's end, and a file without sound refused.
-#include "CodecLanguage.h"
+#include "CodecDialogTest.h"
 #include "GstTesting.h"
-#include "ScriptedPrompts.h"
 #include "TAE.h"
 #include "TAEVideoView.h"
 #include "TDlgAE.h"
@@ -11,11 +10,8 @@
 #include "VideoMedia.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,32 +23,20 @@ using namespace velmor::test;
 
 namespace {
 
-// Handles events until the condition holds; false when it did not within the time.
-template <class F> bool waitFor(F condition, int ms = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-class AEDialog : public ::testing::TestWithParam<bool> {
+class AEDialog : public CodecDialogTest {
 protected:
     static void SetUpTestSuite() { PrepareGstForTests(); }
 
     void SetUp() override {
         std::string missing;
         if (!videoToolsPresent(missing)) GTEST_SKIP() << missing;
-        codecs::SetChineseOverride(GetParam());
+        CodecDialogTest::SetUp();
         AddKestrin(folder.path());
     }
     void TearDown() override {
         dialog.reset();
         ae.reset();
-        codecs::SetChineseOverride(std::nullopt);
+        CodecDialogTest::TearDown();
     }
 
     bool open(VideoKind kind) {
@@ -66,17 +50,9 @@ protected:
         return true;
     }
 
-    template <class W> W* child(const char* name) {
-        W* w = dialog->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text(const char* english, const char* chinese) const {
-        return QString::fromUtf8(GetParam() ? chinese : english);
-    }
+    template <class W> W* child(const char* name) { return test::child<W>(*dialog, name); }
 
     TestFolder folder{"aedialog"};
-    ScriptedPrompts prompts;
     std::unique_ptr<TAE> ae;
     std::unique_ptr<TDlgAE> dialog;
 };

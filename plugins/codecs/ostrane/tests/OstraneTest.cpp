@@ -1,6 +1,6 @@
 // Ostrane end to end: the real document manager and loader, Ostrane.so and Kestrin.so, real GStreamer, and video
 // files made with gst-launch-1.0; the dialog answered by object name as it appears.
-#include "OstraneTestHost.h"
+#include "CodecTestHost.h"
 
 #include "FileSizeLimit.h"
 #include "GstTesting.h"
@@ -16,8 +16,8 @@
 #include <cmath>
 #include <cstring>
 
-using namespace ostranetest;
 using namespace velmor::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -55,11 +55,15 @@ std::vector<double> asDouble(const std::string& pcm16, size_t fromByte = 0) {
 
 // One program folder for the whole program: the dump sink's library, once loaded, stays for the process, as in
 // the real program.
-OstraneHost* sharedHost = nullptr;
+CodecTestHost* sharedHost = nullptr;
 
 class Ostrane : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sharedHost = new OstraneHost; }
+    static void SetUpTestSuite() {
+        PrepareGstForTests();
+        sharedHost = new CodecTestHost(VELMOR_OSTRANE_PLUGIN, "Ostrane.so", "", {}, AddKestrin);
+        sharedHost->modals.boxesTakeNoStep = true;
+    }
     static void TearDownTestSuite() {
         delete sharedHost;
         sharedHost = nullptr;
@@ -70,9 +74,7 @@ protected:
         if (!videoToolsPresent(missing)) GTEST_SKIP() << missing;
         host.modals.clear();
         host.prompts.clear();
-        host.progress.captions.clear();
-        host.progress.positions.clear();
-        host.progress.cancelOnPosition = false;
+        host.progress.clear();
         host.manager.FThresholdOfMemoryOrDisk = 1 << 20;
     }
     void TearDown() override { EXPECT_TRUE(host.manager.CloseAllFiles()); }
@@ -104,7 +106,7 @@ protected:
         };
     }
 
-    OstraneHost& host = *sharedHost;
+    CodecTestHost& host = *sharedHost;
 };
 
 TEST_F(Ostrane, EachVideoOpensAsCdSoundOfItsWholeLength) {

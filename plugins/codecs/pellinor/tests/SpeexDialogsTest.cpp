@@ -1,8 +1,7 @@
 // Pellinor's parser, argument vectors and Ogg check without the plug-in around them (captured speexdec messages,
 // files made by speexenc), and both dialogs offscreen by object name in English and Chinese.
-#include "CodecLanguage.h"
+#include "CodecDialogTest.h"
 #include "OggPages.h"
-#include "ScriptedPrompts.h"
 #include "SpeexTools.h"
 #include "TDlgDecodeSpeex.h"
 #include "TDlgEncodeSpeex.h"
@@ -30,6 +29,7 @@
 #include <functional>
 
 using namespace velmor;
+using velmor::test::child;
 using namespace velmor::pellinor;
 
 namespace {
@@ -187,28 +187,8 @@ TEST(OggPages, OnlyAWholeStreamIsComplete) {
 
 // ---- dialogs
 
-class SpeexDialogs : public ::testing::TestWithParam<bool> {
+class SpeexDialogs : public test::CodecDialogTest {
 protected:
-    void SetUp() override {
-        codecs::SetChineseOverride(GetParam());
-        codecs::SetCodecPrompts(&prompts);
-    }
-    void TearDown() override {
-        codecs::SetChineseOverride(std::nullopt);
-        codecs::SetCodecPrompts(nullptr);
-    }
-    bool chinese() const { return GetParam(); }
-    QString text(const char* english, const char* chineseText) const {
-        return QString::fromUtf8(chinese() ? chineseText : english);
-    }
-
-    template <class W> static W* child(QWidget& form, const char* name) {
-        W* w = form.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    ScriptedPrompts prompts;
     test::TestFolder folder{"speex-dialogs"};
 };
 
