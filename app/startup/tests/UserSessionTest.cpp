@@ -97,6 +97,8 @@ protected:
 
         const char* out = std::getenv("VELMOR_TEST_OUTPUT_DIR");
         output_ = out ? QString::fromLocal8Bit(out) : QString::fromStdString(folder_.str("shots"));
+        // A folder per case, so that one case's pictures do not wipe another's.
+        output_ += '/' + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(output_).removeRecursively();
         QDir().mkpath(output_);
 
