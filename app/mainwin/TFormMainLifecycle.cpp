@@ -5,6 +5,7 @@
 
 #include "TFormMain.h"
 
+#include "EngineCaptions.h"
 #include "ExtractFileExt.h"
 #include "FileNameText.h"
 #include "MacroLine.h"
@@ -260,7 +261,7 @@ bool TFormMain::FormClose() {
     }
     QString error;
     if (!options_.Save(&error))
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
     TDlgToolsConfigure(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this)
         .RemoveToolItems(menu(QStringLiteral("MenuTools")));
     return true;

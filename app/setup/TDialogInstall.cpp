@@ -1,5 +1,6 @@
 #include "TDialogInstall.h"
 
+#include "EngineCaptions.h"
 #include "HtmlToText.h"
 #include "InstallFiles.h"
 #include "InstallStore.h"
@@ -195,13 +196,13 @@ void TDialogInstall::ButtonInstallClick() {
     if (!installRun(target)) return;
     const QString program = target + u'/' + QLatin1String(kProgramFileName);
     if (!StartProgram(program, {QStringLiteral("/Setup"), source_ + u'/'}))
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("安装调用失败！"), PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("安装调用失败！"), PromptIcon::Error);
     hide();
     Terminate(0);
 }
 
 bool TDialogInstall::installRun(const QString& target) {
-    const QString error = QStringLiteral("错误");
+    const QString error = QString::fromUtf8(kErrorCaption);
     if (target.isEmpty() || !QDir::isAbsolutePath(target)) {
         prompts_.message(error, QStringLiteral("无效路径!"), PromptIcon::Error);
         return false;

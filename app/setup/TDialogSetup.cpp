@@ -1,6 +1,7 @@
 #include "TDialogSetup.h"
 
 #include "DesktopIntegration.h"
+#include "EngineCaptions.h"
 #include "InstallFiles.h"
 #include "KestrinFilter.h"
 #include "Length2Time.h"
@@ -295,7 +296,7 @@ void TDialogSetup::ButtonInstallClick() {
             prompts_.message(QStringLiteral("恭喜"), QStringLiteral("Velmor 2.0.0.5 安装完毕！"));
             OpenReadme(QDir(programFolder()).filePath(QStringLiteral("readme.html")));
         } else {
-            prompts_.message(QStringLiteral("错误"), failure, PromptIcon::Error);
+            prompts_.message(QString::fromUtf8(kErrorCaption), failure, PromptIcon::Error);
         }
         hide();
         Terminate(ok ? 0 : 1);
@@ -305,7 +306,7 @@ void TDialogSetup::ButtonInstallClick() {
     if (ok)
         prompts_.message(QStringLiteral("提示"), QStringLiteral("操作成功完成"));
     else
-        prompts_.message(QStringLiteral("错误"), failure, PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), failure, PromptIcon::Error);
     done(QDialog::Accepted);
 }
 

@@ -1,5 +1,6 @@
 #include "TDialogChooseTempDir.h"
 
+#include "EngineCaptions.h"
 #include "Prompts.h"
 #include "TOptions.h"
 
@@ -52,7 +53,7 @@ void TDialogChooseTempDir::ButtonCloseClick() {
     const bool usable = !folder.isEmpty() && QDir::isAbsolutePath(folder) &&
                         (QFileInfo(folder).isDir() || QDir().mkpath(folder)) && QFileInfo(folder).isDir();
     if (!usable) {
-        prompts_.message(QStringLiteral("错误"), QStringLiteral("创建临时文件夹失败！"), PromptIcon::Error);
+        prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("创建临时文件夹失败！"), PromptIcon::Error);
         return;
     }
     options_.TempDir = folder;
@@ -66,7 +67,7 @@ bool askFirstRunTempFolder(Prompts& prompts, TOptions& options, QWidget* parent,
     options.FirstRun = false;
     QString error;
     if (!options.Save(&error))
-        prompts.message(QStringLiteral("错误"), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
+        prompts.message(QString::fromUtf8(kErrorCaption), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
     return true;
 }
 
