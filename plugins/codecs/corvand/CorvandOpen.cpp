@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "PlFile.h"
 #include "PlFileOps.h"
+#include "PlugInCaptions.h"
 #include "RiffInfoTable.h"
 #include "TDlgDecodeMP3.h"
 #include "TMP3Decoder.h"
@@ -70,7 +71,7 @@ int32_t OpenMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     const std::string programFolder = std::filesystem::path(call.Resource.HostExeName).parent_path().string();
     if (!decoder.Init(programFolder, audio, error)) {
         codecs::CodecPrompts(call.Resource.ParentWindow)
-            .message(QStringLiteral("错误"), QString::fromStdString(error), PromptIcon::Error);
+            .message(QString::fromUtf8(sdk::kErrorCaption), QString::fromStdString(error), PromptIcon::Error);
         return prInvalidFile;
     }
     decoder.SetSourceFile(source);
