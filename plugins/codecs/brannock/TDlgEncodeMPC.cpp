@@ -1,6 +1,7 @@
 #include "TDlgEncodeMPC.h"
 
 #include "CodecLanguage.h"
+#include "CodecOptionsSide.h"
 #include "MpcOptions.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -291,45 +292,24 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     tagPage->addStretch();
 
     // Presets, buttons, link.
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
-    PresetManagerPro->setTitle(QStringLiteral("Presets"));
-    PresetManagerPro->setMinimumWidth(180);
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
     HyperLink1 = named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
     HyperLink1->setUrl(kMusepackHome);
-    auto* side = new QVBoxLayout;
-    side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonOK);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
-    auto* top = new QHBoxLayout;
-    top->addWidget(PageControl, 1);
-    top->addLayout(side);
-    auto* form = new QVBoxLayout(this);
-    form->addLayout(top);
-    form->addWidget(HyperLink1);
+    const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
+    PresetManagerPro = side.Presets;
+    ButtonOK = side.OK;
+    ButtonCancel = side.Cancel;
+    ButtonHelp = side.Help;
 
     for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff, CheckBoxTagUseTag})
         connect(s, &QCheckBox::toggled, this, [this, s] { switchClick(s); });
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
 }
 
 void TDlgEncodeMPC::translate() {
-    codecs::ApplyChineseFont(this);
-    setWindowTitle(QStringLiteral("MPC 编码选项"));
-    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
-    PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonOK->setText(QStringLiteral("确定"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
+    codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
+                                      QStringLiteral("MPC 编码选项"));
     const char* const tabs[] = {"质量设置", "屏蔽阀值", "ATH/带宽", "质量设置", "标记"};
     for (int i = 0; i < 5; ++i) PageControl->setTabText(i, QString::fromUtf8(tabs[i]));
     RadioGroupGeneralProfiles->setTitle(QStringLiteral("预定义设置"));

@@ -1,6 +1,7 @@
 #include "TDlgMP3Options.h"
 
 #include "CodecLanguage.h"
+#include "CodecOptionsSide.h"
 #include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -91,13 +92,6 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
     buildAudioProcessing();
     buildTag();
 
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
-    PresetManagerPro->setTitle(QStringLiteral("Presets"));
-    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
     BE_VERSION version{};
     beVersion(&version);
     HyperLinkLAME = named(new THyperLink(QStringLiteral("Power By LAME %1.%2 under LGPL")
@@ -106,21 +100,12 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
                                          this),
                           "HyperLinkLAME");
     HyperLinkLAME->setUrl(kLameHome);
-    auto* side = new QVBoxLayout;
-    side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonOK);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
-    auto* top = new QHBoxLayout;
-    top->addWidget(PageControl, 1);
-    top->addLayout(side);
-    auto* form = new QVBoxLayout(this);
-    form->addLayout(top);
-    form->addWidget(HyperLinkLAME);
+    const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkLAME);
+    PresetManagerPro = side.Presets;
+    ButtonOK = side.OK;
+    ButtonCancel = side.Cancel;
+    ButtonHelp = side.Help;
 
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     PageControl->setCurrentIndex(0);
@@ -418,13 +403,8 @@ void TDlgMP3Options::buildTag() {
 }
 
 void TDlgMP3Options::translate() {
-    codecs::ApplyChineseFont(this);
-    setWindowTitle(QStringLiteral("MP3 压缩选项"));
-    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
-    PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonOK->setText(QStringLiteral("确定"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
+    codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
+                                      QStringLiteral("MP3 压缩选项"));
     const QString tabs[] = {QStringLiteral("通常"), QStringLiteral("可变比特率"), QStringLiteral("专家选项"),
                             QStringLiteral("音频处理"), QStringLiteral("ID3 标记")};
     for (int i = 0; i < 5; ++i) PageControl->setTabText(i, tabs[i]);

@@ -1,6 +1,7 @@
 #include "TDlgEncodeFLAC.h"
 
 #include "CodecLanguage.h"
+#include "CodecOptionsSide.h"
 #include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -143,47 +144,26 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     tagPage->addStretch();
 
     // Presets, buttons, link.
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
-    PresetManagerPro->setTitle(QStringLiteral("Presets"));
-    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
     HyperLinkFLAC = named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
     HyperLinkFLAC->setUrl(kFlacHome);
-    auto* side = new QVBoxLayout;
-    side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonOK);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
-    auto* top = new QHBoxLayout;
-    top->addWidget(PageControl, 1);
-    top->addLayout(side);
-    auto* form = new QVBoxLayout(this);
-    form->addLayout(top);
-    form->addWidget(HyperLinkFLAC);
+    const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkFLAC);
+    PresetManagerPro = side.Presets;
+    ButtonOK = side.OK;
+    ButtonCancel = side.Cancel;
+    ButtonHelp = side.Help;
 
     connect(TrackBarLevel, &QSlider::valueChanged, this, [this](int v) { StaticTextLevel->setNum(v); });
     connect(TrackBarLPCP, &QSlider::valueChanged, this, [this](int v) { StaticTextLPCP->setNum(v); });
     connect(radios, &QButtonGroup::idToggled, this, [this](int, bool) { precisionChanged(); });
     connect(CheckBoxUseTag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
 }
 
 void TDlgEncodeFLAC::translate() {
-    codecs::ApplyChineseFont(this);
-    setWindowTitle(QStringLiteral("FLAC 编码选项"));
-    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
-    PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonOK->setText(QStringLiteral("确定"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
+    codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
+                                      QStringLiteral("FLAC 编码选项"));
     PageControl->setTabText(0, QStringLiteral("质量设置"));
     PageControl->setTabText(1, QStringLiteral("标记"));
     GroupBoxLevel->setTitle(QStringLiteral("编码质量水平"));

@@ -1,6 +1,7 @@
 #include "TDlgEncodeSpeex.h"
 
 #include "CodecLanguage.h"
+#include "CodecOptionsSide.h"
 #include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -112,30 +113,14 @@ TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     buildExpert();
     buildTag();
 
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
-    PresetManagerPro->setTitle(QStringLiteral("Presets"));
-    PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
-    ButtonOK = named(new QPushButton(QStringLiteral("OK"), this), "ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
     HyperLink1 = named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
     HyperLink1->setUrl(kSpeexHome);
-    auto* side = new QVBoxLayout;
-    side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonOK);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
-    auto* top = new QHBoxLayout;
-    top->addWidget(PageControl, 1);
-    top->addLayout(side);
-    auto* form = new QVBoxLayout(this);
-    form->addLayout(top);
-    form->addWidget(HyperLink1);
+    const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
+    PresetManagerPro = side.Presets;
+    ButtonOK = side.OK;
+    ButtonCancel = side.Cancel;
+    ButtonHelp = side.Help;
 
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
@@ -299,13 +284,8 @@ void TDlgEncodeSpeex::buildTag() {
 }
 
 void TDlgEncodeSpeex::translate() {
-    codecs::ApplyChineseFont(this);
-    setWindowTitle(QStringLiteral("Speex 编码选项"));
-    PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
-    PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonOK->setText(QStringLiteral("确定"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
+    codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
+                                      QStringLiteral("Speex 编码选项"));
     PageControl->setTabText(0, QStringLiteral("质量设置"));
     PageControl->setTabText(1, QStringLiteral("高级设置"));
     PageControl->setTabText(2, QStringLiteral("标记"));
