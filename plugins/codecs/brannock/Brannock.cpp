@@ -36,8 +36,6 @@ const std::string kLinePrefix = "MPC - ";
 TMPCDecodeOptions MPCDecodeOptions;
 TMPCEncodeOptions MPCEncodeOptions;
 
-QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
-
 bool runDetails(CodecCall& call, const std::string& source) {
     TMpcInfoParser parser(MPCDecodeOptions);
     ToolRun run{MPCDecodeOptions.InfoToolPath, InfoArguments(source),
@@ -77,7 +75,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (!runDetails(call, source)) return prOpenFailed;
     MPCDecodeOptions.ToEndOfFile = true;
     {
-        TDlgDecodeMPC dialog(MPCDecodeOptions.Seconds, parentOf(call));
+        TDlgDecodeMPC dialog(MPCDecodeOptions.Seconds, call.DialogParent());
         const bool decode = dialog.exec() == QDialog::Accepted;
         const codecs::TDecodeRange range = dialog.Range();
         MPCDecodeOptions.BeginSecond = range.BeginSecond;
@@ -135,7 +133,7 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
 
     const auto taken = codecs::TagsFromDocument(wave, MPCEncodeOptions.Tag);
     {
-        TDlgEncodeMPC dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        TDlgEncodeMPC dialog(codecs::CodecPrompts(call.Resource.ParentWindow), call.DialogParent());
         if (!dialog.Execute(MPCEncodeOptions, taken,
                             codecs::CodecOptionsFile(call.Resource.HostExeName, "BRANNOCK.INI")))
             return prSaveCancelled;

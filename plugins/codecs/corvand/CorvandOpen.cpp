@@ -86,7 +86,7 @@ int32_t OpenMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     bool toEnd = true;
     {
         TDlgDecodeMP3 dialog(decoder, audio, &call.Progress, codecs::CodecPrompts(call.Resource.ParentWindow),
-                             static_cast<QWidget*>(call.Resource.ParentWindow));
+                             call.DialogParent());
         dialog.exec();
         if (!dialog.Decoded()) return dialog.Cancelled() ? prOpenCancelled : prInvalidFile;
         rangeLength = dialog.RangeLength();

@@ -83,7 +83,7 @@ int32_t SaveMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     }
     {
         TDlgMP3Options dialog(codecs::CodecPrompts(call.Resource.ParentWindow), format.BitsPerSample, format.Channels,
-                              static_cast<QWidget*>(call.Resource.ParentWindow));
+                              call.DialogParent());
         if (!dialog.Execute(settings, taken, genreTaken,
                             codecs::CodecOptionsFile(call.Resource.HostExeName, "CORVAND.INI")))
             return prSaveCancelled;

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace velmor::codecs {
 
 enum class ToolStream { Output, Error };
@@ -54,6 +56,8 @@ public:
     sdk::PlugInProgress Progress;
     THostResource Resource;
 
+    // The host's main window, which owns the plug-in's dialogs.
+    QWidget* DialogParent() const { return static_cast<QWidget*>(Resource.ParentWindow); }
     // The absolute path of a tool in BACKEND beside the host program.
     std::string ToolPath(std::string_view name) const;
     // True when every tool is there and trusted; otherwise the box naming the first that is not.

@@ -30,8 +30,6 @@ const std::string kLinePrefix = "FLAC - ";
 TFlacDecodeOptions FlacDecodeOptions;
 TFLACEncodeOptions FLACEncodeOptions;
 
-QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
-
 bool runInformation(CodecCall& call, const std::string& source) {
     TFlacInfoParser parser(FlacDecodeOptions);
     ToolRun run{FlacDecodeOptions.InfoToolPath, InfoArguments(source),
@@ -72,7 +70,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (!runInformation(call, source)) return prOpenFailed;
     FlacDecodeOptions.ToEndOfFile = true;
     {
-        codecs::TDlgDecodeFLAC dialog(FlacDecodeOptions.Seconds, parentOf(call));
+        codecs::TDlgDecodeFLAC dialog(FlacDecodeOptions.Seconds, call.DialogParent());
         const bool decode = dialog.exec() == QDialog::Accepted;
         const codecs::TDecodeRange range = dialog.Range();
         FlacDecodeOptions.BeginSecond = range.BeginSecond;
@@ -115,7 +113,7 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
 
     const auto taken = codecs::TagsFromDocument(wave, FLACEncodeOptions.Tag);
     {
-        TDlgEncodeFLAC dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        TDlgEncodeFLAC dialog(codecs::CodecPrompts(call.Resource.ParentWindow), call.DialogParent());
         if (!dialog.Execute(FLACEncodeOptions, taken,
                             codecs::CodecOptionsFile(call.Resource.HostExeName, "MIRROW.INI")))
             return prSaveCancelled;

@@ -54,7 +54,7 @@ bool ExecuteAE(codecs::CodecCall& call, const std::string& FileName, const std::
     Prompts& prompts = codecs::CodecPrompts(call.Resource.ParentWindow);
     const std::string programFolder = ProgramPaths::ofHostProgram(call.Resource.HostExeName).programFolder();
     if (!PrepareAE(ae, programFolder, prompts, FileName, DataFileName, extraction.Format)) return false;
-    TDlgAE dialog(ae, &call.Progress, prompts, static_cast<QWidget*>(call.Resource.ParentWindow));
+    TDlgAE dialog(ae, &call.Progress, prompts, call.DialogParent());
     dialog.exec();
     ae.Done();
     cancelled = dialog.Cancelled();

@@ -35,8 +35,6 @@ const char* const kOptionsFile = "PELLINOR.INI";
 TSpeexDecodeOptions SpeexDecodeOptions;
 TSpeexEncodeOptions SpeexEncodeOptions;
 
-QWidget* parentOf(const CodecCall& call) { return static_cast<QWidget*>(call.Resource.ParentWindow); }
-
 // The tools say nothing while they work: the progress window shows its running strip and is asked for a cancel at
 // every turn.
 ToolOutcome runQuietTool(CodecCall& call, ToolRun run, const std::string& caption) {
@@ -60,7 +58,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
 
     SpeexDecodeOptions.ToEndOfFile = true;
     {
-        TDlgDecodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        TDlgDecodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), call.DialogParent());
         if (!dialog.Execute(SpeexDecodeOptions, codecs::CodecOptionsFile(call.Resource.HostExeName, kOptionsFile)))
             return prOpenCancelled;
     }
@@ -92,7 +90,7 @@ int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     const std::string target = wave.FileName.str();
     if (target.empty()) return prSaveFailed;
     {
-        TDlgEncodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), parentOf(call));
+        TDlgEncodeSpeex dialog(codecs::CodecPrompts(call.Resource.ParentWindow), call.DialogParent());
         if (!dialog.Execute(SpeexEncodeOptions, codecs::CodecOptionsFile(call.Resource.HostExeName, kOptionsFile)))
             return prSaveCancelled;
     }
