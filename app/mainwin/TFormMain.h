@@ -73,18 +73,10 @@ inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
 // The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.
 inline constexpr uint32_t kStatusRates[] = {8000, 11025, 16000, 22050, 32000, 38000, 44100};
 
-// Steps of start-up and the orderly end that other parts of the window fill in (TFormMainLifecycle.cpp). An unset
-// hook is skipped; one that answers false counts as a failure of its step.
+// Steps of start-up and the orderly end that the side pages, the recording dialog, main() and the tests fill in.
+// An unset hook is skipped; one that answers false counts as a failure of its step.
 struct FormLifecycleHooks {
-    std::function<void()> CreatePrintDialogs; // disables the two print commands itself when it fails
-    std::function<void()> BuildToolsMenu;     // from Options.Tools
-    std::function<void()> RemoveToolsMenu;    // before the window goes
-    std::function<void()> PrepareSidePages;   // browser filter box, cue columns and labels, cue idle state
-    std::function<void()> CreateFavoritesAndWorkspace;
-    std::function<void()> FreeFavoritesAndWorkspace; // saves FAVORITE.INI
-    std::function<void()> OpenMixer;
-    std::function<void()> CloseMixer;
-    std::function<void()> CreateRecordDialog;               // the recording dialog, made once for the run
+    std::function<void()> FreeFavoritesAndWorkspace;        // saves FAVORITE.INI
     std::function<bool(const QString& file)> LoadWorkspace; // .vwk; true when loaded (the page is shown here)
     // Before the window closes: false when an unsaved workspace must keep it open (its save cancelled or failed).
     std::function<bool()> QueryCloseWorkspace;

@@ -54,7 +54,6 @@ QStringList droppedFiles(const QMimeData* data) {
 bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* progress) {
     // A forwarding start has handed its files on and ended in main() before any window; the data module and the
     // layout are made with the window; the socket's lines come to DDESCqzcoExecuteMacro through main().
-    if (Hooks.CreatePrintDialogs) Hooks.CreatePrintDialogs();
     RecentFileList->Load();
     setAcceptDrops(true);
     const bool started = Initialize(plugInFolder, progress);
@@ -77,9 +76,6 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     // The splitter has not been laid out yet, so its sizes are not the design's.
     SidePaneRestoreWidth = kSidePaneDesignWidth;
     SetSidePaneWidth(options_.PageControlMultiFunctionWidth);
-    if (Hooks.PrepareSidePages) Hooks.PrepareSidePages();
-    if (Hooks.CreateFavoritesAndWorkspace) Hooks.CreateFavoritesAndWorkspace();
-    if (Hooks.OpenMixer) Hooks.OpenMixer();
     RefreshAll();
     for (const char* name : kSeparatedMenus)
         if (QMenu* m = menu(name)) m->addSeparator();
@@ -87,7 +83,6 @@ bool TFormMain::FormCreate(const std::string& plugInFolder, PlugInLoadProgress* 
     queueTimer_->setInterval(20);
     connect(queueTimer_, &QTimer::timeout, this, &TFormMain::drainFileQueue);
     MainCreated = FirstShowPending = FirstActivation = true;
-    if (Hooks.CreateRecordDialog) Hooks.CreateRecordDialog();
     return started;
 }
 
@@ -272,7 +267,6 @@ void TFormMain::FormDestroy() {
     destroyed_ = true;
     if (queueTimer_) queueTimer_->stop();
     if (options_.KeepRecentFiles && RecentFileList) RecentFileList->Save();
-    if (Hooks.CloseMixer) Hooks.CloseMixer();
     if (Hooks.FreeFavoritesAndWorkspace) Hooks.FreeFavoritesAndWorkspace();
     Shutdown();
     if (ClipboardArray)
