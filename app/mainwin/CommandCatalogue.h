@@ -1,6 +1,7 @@
 #pragma once
 // Every command of the main window, declared once: object name, caption, shortcut, icon, the places it shows in
-// (menu, tool bar, pop-ups), the refresh group that enables it with the others and whether its handler exists yet.
+// (menu, tool bar, pop-ups), the refresh group that enables it with the others, whether its handler exists yet and
+// the window's handler it runs.
 // Menus, tool bars, pop-up items and shortcuts are all made from this table; nothing else makes a command. A row
 // without a handler stays disabled whatever its group says. A row names places that exist in the main window; the
 // window fails loudly (a null menu) in its tests when a row names one it lacks.
@@ -10,6 +11,11 @@
 #include <span>
 
 namespace velmor {
+
+class TFormMain;
+// A handler of the main window; a row without one is run by a side page (through TFormMain::PageCommand) or only
+// opens its submenu.
+using CommandHandler = void (TFormMain::*)();
 
 // The groups the command-state refresh enables all together when a document is active.
 enum class CommandGroup { Always, File, Edit, Media, View, PlugIn, FileList, CueList };
@@ -27,6 +33,7 @@ struct CommandRow {
     const char* Popups;
     CommandGroup Group;
     bool Ready; // the handler exists
+    CommandHandler Handler = nullptr;
 };
 
 std::span<const CommandRow> commandCatalogue();

@@ -18,12 +18,17 @@
 #include "TWaveOutClipPlayer.h"
 #include "TabSheetFavoriteFiles.h"
 #include "TabSheetProject.h"
+#include "TimeFieldEditor.h"
 #include "UiTurns.h"
+#include "ViewStore.h"
+#include "WavePointer.h"
+#include "WaveSummary.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,7 +48,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <map>
+
 namespace velmor {
+
+struct TFormMain::Summaries {
+    std::map<int, WaveSummary> kept;
+    std::map<int, uint64_t> unreadable; // document -> data version whose summary could not be read
+    QElapsedTimer shown;                // the last repaint for a growing summary
+};
 
 namespace {
 
@@ -92,9 +105,14 @@ TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
     CreateClipboardArray(prompts_, ClipOutlets{[](QObject* parent) { return MakeWaveOutClipPlayer(parent); },
                                                [] { return MakeClipThumbnail(); }});
     manager_ = std::make_unique<TWaveObjectManager>(prompts_, this);
+    view_ = std::make_unique<ViewStore>(*manager_, ViewStore::Refreshes{[this](uint32_t parts) { Repaint(parts); },
+                                                                        [this] { RefreshTimeFields(); },
+                                                                        [this] { RefreshCommandStates(); }});
+    timeFields_ = std::make_unique<TimeFieldEditor>(*view_, [this](const QString& name) { return Command(name); });
+    summaries_ = std::make_unique<Summaries>();
     buildLayout();
     buildCommands();
-    connectHandlers();
+    connectWidgets();
     setupPointer();
     connectSidePages();
     resize(960, 640);
@@ -231,15 +249,12 @@ QWidget* TFormMain::buildWorkingInfo() {
             field->setFrameShape(QFrame::Panel);
             field->setFrameShadow(QFrame::Sunken);
             field->setMinimumWidth(110);
-            timeFields_.insert(kTimeFields[i], field);
             auto* edit = new QLineEdit(panel);
             edit->setObjectName(kTimeEdits[i]);
             edit->hide();
             grid->addWidget(field, r + 1, c + 1);
             grid->addWidget(edit, r + 1, c + 1);
-            field->installEventFilter(this);
-            edit->installEventFilter(this);
-            timeEdits_.insert(kTimeFields[i], edit);
+            timeFields_->add(kTimeFields[i], field, edit);
         }
     }
     row->addLayout(grid);
@@ -335,6 +350,21 @@ QWidget* TFormMain::buildWaveArea() {
     return area;
 }
 
+// The pointer takes the wave area's mouse and the window's wheel; the pop-up areas show the pop-up cursor.
+void TFormMain::setupPointer() {
+    pointer_ = std::make_unique<WavePointer>(
+        *view_, options_, WavePointer::Boxes{PaintBoxWaveShape, PaintBoxHRuller, PaintBoxVRuller, PaintBoxPosition},
+        WavePointer::Commands{[this] { MItemEditSelectAllClick(); }, [this] { MItemViewVerticalResetClick(); }}, this);
+    PgCtrlFileList->setCursor(WavePointer::ScreenCursor(6));
+    findChild<QWidget*>("PanelWorkingInfo")->setCursor(WavePointer::ScreenCursor(6));
+    for (int i : {2, 3, 4, 6}) panels_[i]->setCursor(WavePointer::ScreenCursor(6));
+    setupSidePane();
+}
+
+bool TFormMain::AutoScrolling() const { return pointer_->autoScrolling(); }
+
+void TFormMain::wheelEvent(QWheelEvent* e) { pointer_->wheel(e); }
+
 void TFormMain::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
@@ -379,6 +409,7 @@ void TFormMain::buildCommands() {
         if (*row.Icon) action->setIcon(QIcon::fromTheme(row.Icon));
         action->setEnabled(row.Ready);
         actions_.insert(name, action);
+        if (row.Handler) on(action, [this, handler = row.Handler] { (this->*handler)(); });
         if (*row.Menu) menu(row.Menu)->addAction(action);
         if (*row.Button) {
             QToolBar* bar = toolBar(row.ToolBar);
@@ -405,11 +436,7 @@ void TFormMain::buildCommands() {
         }
     }
     // The pop-up of the document tabs also opens and makes documents.
-    for (const char* name : {"PPMItemShowDiskFree", "PPMItemShowFileSize"}) {
-        QAction* item = actions_.value(name);
-        item->setCheckable(true);
-        on(item, [this, item] { PPMDisplayItemClick(item); });
-    }
+    for (const char* name : {"PPMItemShowDiskFree", "PPMItemShowFileSize"}) actions_.value(name)->setCheckable(true);
     actions_.value("PPMItemShowFileSize")->setChecked(true);
     for (const char* name : {"PPMItemShowEffectName", "PPMItemHideEffectName"})
         actions_.value(name)->setCheckable(true);
@@ -449,87 +476,19 @@ void TFormMain::buildCommands() {
         for (QAction* item : viewFormats->actions())
             item->setChecked(item->objectName().endsWith(QString::number(manager_->FViewFormat)));
     });
-    on(actions_.value("PPMItemShowEffectName"), [this] { PPMEffectNameClick(true); });
-    on(actions_.value("PPMItemHideEffectName"), [this] { PPMEffectNameClick(false); });
 }
 
-void TFormMain::handle(const char* name, void (TFormMain::*handler)()) {
-    on(actions_.value(name), [this, handler] { (this->*handler)(); });
-}
-
-void TFormMain::connectHandlers() {
-    handle("MItemFileOpen", &TFormMain::MItemFileOpenClick);
-    handle("MItemFileSave", &TFormMain::MItemFileSaveClick);
-    handle("MItemFileSaveAs", &TFormMain::MItemFileSaveAsClick);
-    handle("MItemFileClose", &TFormMain::MItemFileCloseClick);
-    handle("MItemFileCloseAll", &TFormMain::MItemFileCloseAllClick);
-    handle("MItemFileCloseAllExceptCurrent", &TFormMain::MItemFileCloseAllExceptCurrentClick);
-    handle("MItemFileExit", &TFormMain::MItemFileExitClick);
-    handle("MItemFileReload", &TFormMain::MItemFileReloadClick);
-    handle("MItemToolsConfigure", &TFormMain::MItemToolsConfigureClick);
-    handle("MItemOptionsSettings", &TFormMain::MItemOptionsSettingsClick);
-    handle("MItemOptionsDeviceInfo", &TFormMain::MItemOptionsDeviceInfoClick);
-    handle("MItemOptionsInstall", &TFormMain::MItemOptionsInstallClick);
-    handle("MItemHelpSysInfo", &TFormMain::MItemHelpSysInfoClick);
-    handle("MItemHelpACMInfo", &TFormMain::MItemHelpACMInfoClick);
-    handle("MItemHelpCheckUpdate", &TFormMain::MItemHelpCheckUpdateClick);
-    handle("MItemEditUndo", &TFormMain::MItemEditUndoClick);
-    handle("MItemEditRedo", &TFormMain::MItemEditRedoClick);
-    handle("MItemEditRepeatFilter", &TFormMain::MItemEditRepeatFilterClick);
-    handle("MItemEditEnableURM", &TFormMain::MItemEditEnableURMClick);
-    handle("MItemEditSelectAll", &TFormMain::MItemEditSelectAllClick);
-    handle("MItemEditSelectView", &TFormMain::MItemEditSelectViewClick);
-    handle("MItemEditSelectInvert", &TFormMain::MItemEditSelectInvertClick);
-    handle("MItemViewVerticalZoomAll", &TFormMain::MItemViewVerticalZoomAllClick);
-    handle("MItemViewVerticalReset", &TFormMain::MItemViewVerticalResetClick);
-    handle("MItemEditFlushClipboard", &TFormMain::MItemEditFlushClipboardClick);
-    handle("MItemEditFlushURMData", &TFormMain::MItemEditFlushURMDataClick);
-    handle("MItemEditPasteToNew", &TFormMain::MItemEditPasteToNewClick);
-    handle("MItemViewPanLeft", &TFormMain::MItemViewPanLeftClick);
-    handle("MItemViewPanRight", &TFormMain::MItemViewPanRightClick);
-    handle("MItemViewPanUp", &TFormMain::MItemViewPanUpClick);
-    handle("MItemViewPanDown", &TFormMain::MItemViewPanDownClick);
-    for (const char* name :
-         {"MItemEditPositionLeft", "MItemEditPositionRight", "MItemEditPositionHome", "MItemEditPositionEnd",
-          "MItemEditSelectLeft", "MItemEditSelectRight", "MItemEditSelectHome", "MItemEditSelectEnd"})
-        on(actions_.value(name), [this, name] { moveByKey(name); });
-    for (int tag = 1; tag <= 6; ++tag)
-        on(actions_.value(QStringLiteral("MItemViewScale%1").arg(tag)), [this, tag] { MItemViewScaleClick(tag); });
+// The signals of the window's own widgets; the commands run the handlers their catalogue rows name.
+void TFormMain::connectWidgets() {
     auto* clipSlots = new QActionGroup(this);
     for (int tag = 1; tag <= 10; ++tag) {
         QAction* item = actions_.value(QStringLiteral("MItemEditClipboard%1").arg(tag));
         item->setCheckable(true);
         item->setChecked(tag == 1);
         clipSlots->addAction(item);
-        on(item, [this, tag] { MItemEditClipboardClick(tag); });
     }
     connect(PageControlClipboardContent, &QTabWidget::currentChanged, this,
             [this](int index) { MItemEditClipboardClick(index + 1); });
-    const std::pair<const char*, bool (TWaveObjectManager::*)()> edits[] = {
-        {"MItemEditCut", &TWaveObjectManager::Cut},
-        {"MItemEditCopy", &TWaveObjectManager::Copy},
-        {"MItemEditPaste", &TWaveObjectManager::Paste},
-        {"MItemEditPasteMix", &TWaveObjectManager::PasteMix},
-        {"MItemEditDelete", &TWaveObjectManager::Delete},
-        {"MItemEditTrimLeft", &TWaveObjectManager::TrimLeft},
-        {"MItemEditTrimRight", &TWaveObjectManager::TrimRight},
-        {"MItemEditCopyToNew", &TWaveObjectManager::CopyToNew}};
-    for (const auto& [name, op] : edits) {
-        const bool stopFirst = QLatin1String(name) != QLatin1String("MItemEditCopy");
-        on(actions_.value(name),
-           [this, op = op, stopFirst] { editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst); });
-    }
-    const std::pair<const char*, bool (WaveObjectView::*)()> views[] = {
-        {"MItemViewZoomIn", &WaveObjectView::ZoomIn},
-        {"MItemViewZoomOut", &WaveObjectView::ZoomOut},
-        {"MItemViewDisplayAll", &WaveObjectView::DisplayAll},
-        {"MItemViewFitScreen", &WaveObjectView::FitScreen},
-        {"MItemVerticalZoomIn", &WaveObjectView::VerticalZoomIn},
-        {"MItemVerticalZoomOut", &WaveObjectView::VerticalZoomOut},
-        {"MItemViewToBegin", &WaveObjectView::ViewToBegin},
-        {"MItemViewToEnd", &WaveObjectView::ViewToEnd}};
-    for (const auto& [name, op] : views) on(actions_.value(name), [this, op = op] { viewCommand(op); });
-
     connect(PgCtrlFileList, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0) FileListOnClick(PgCtrlFileList->tabData(index).toInt());
     });
@@ -579,8 +538,8 @@ void TFormMain::RemoveWaveTab(int WaveIndex) {
     const QSignalBlocker block(PgCtrlFileList);
     const int tab = tabOf(WaveIndex);
     if (tab >= 0) PgCtrlFileList->removeTab(tab);
-    summaries_.erase(WaveIndex);
-    unreadable_.erase(WaveIndex);
+    summaries_->kept.erase(WaveIndex);
+    summaries_->unreadable.erase(WaveIndex);
     delete menu("MenuFileList")->findChild<QAction*>(QStringLiteral("MItemFileList%1").arg(WaveIndex));
 }
 
@@ -637,16 +596,16 @@ void TFormMain::SetBusyCursor(bool Busy) {
 // ---- summaries
 
 const WaveSummary* TFormMain::Summary(int waveIndex) const {
-    const auto it = summaries_.find(waveIndex);
-    return it == summaries_.end() ? nullptr : &it->second;
+    const auto it = summaries_->kept.find(waveIndex);
+    return it == summaries_->kept.end() ? nullptr : &it->second;
 }
 
 bool TFormMain::SummariesCurrent() const {
     for (int n = 1; n <= kMaxWaves; ++n) {
         const TWaveObject* wave = manager_->Wave(n);
         const WaveSummary* summary = Summary(n);
-        const auto failed = unreadable_.find(n);
-        if (wave && failed != unreadable_.end() && failed->second == wave->FDataVersion) continue;
+        const auto failed = summaries_->unreadable.find(n);
+        if (wave && failed != summaries_->unreadable.end() && failed->second == wave->FDataVersion) continue;
         if (wave && (!summary || !summary->Matches(*wave) || !summary->Complete())) return false;
     }
     return true;
@@ -666,20 +625,20 @@ void TFormMain::summarySlice() {
     for (int n : order) {
         const TWaveObject* wave = manager_->Wave(n);
         if (!wave) continue;
-        const auto failed = unreadable_.find(n);
-        if (failed != unreadable_.end() && failed->second == wave->FDataVersion) continue;
-        WaveSummary& summary = summaries_[n];
+        const auto failed = summaries_->unreadable.find(n);
+        if (failed != summaries_->unreadable.end() && failed->second == wave->FDataVersion) continue;
+        WaveSummary& summary = summaries_->kept[n];
         if (!summary.Matches(*wave)) summary.Start(*wave);
         if (summary.Complete()) continue;
         if (!summary.Step(*wave, kSummarySliceBytes)) {
-            summaries_.erase(n); // unreadable now: tried again after the next change of the data
-            unreadable_[n] = wave->FDataVersion;
+            summaries_->kept.erase(n); // unreadable now: tried again after the next change of the data
+            summaries_->unreadable[n] = wave->FDataVersion;
             continue;
         }
         // The wave refines as the summary grows, a few times a second.
         if (n == manager_->GetActiveWave() && WaveRenderer::WideColumns(wave, PaintBoxWaveShape->width()) &&
-            (summary.Complete() || !summaryShown_.isValid() || summaryShown_.elapsed() >= kSummaryRepaintMs)) {
-            summaryShown_.start();
+            (summary.Complete() || !summaries_->shown.isValid() || summaries_->shown.elapsed() >= kSummaryRepaintMs)) {
+            summaries_->shown.start();
             PaintBoxWaveShape->update();
         }
         return;

@@ -10,13 +10,10 @@
 // prompts service; a drawing failure is reported once, after the paint event that met it.
 
 #include "CommandCatalogue.h"
-#include "ShortcutSuspender.h"
 #include "WaveManagerWindow.h"
 #include "WaveRenderer.h"
-#include "WaveSummary.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -24,17 +21,13 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
 
-class QCursor;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QPrinter;
-class QLineEdit;
 class QMenu;
-class QMouseEvent;
 class QPainter;
 class QSplitter;
 class QTabBar;
@@ -42,6 +35,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QWheelEvent;
 
 class TOptions;
 struct TWaveFormatRecord;
@@ -67,7 +61,11 @@ class TDlgRecord;
 class TRecordExtras;
 class TRecentList;
 class TWaveObjectManager;
+class TimeFieldEditor;
+class ViewStore;
 class WaveObjectView;
+class WavePointer;
+class WaveSummary;
 
 inline constexpr const char* kProgramTitle = "Velmor 2.0.0.5 正式版";
 // The rates of the status bar's rate menu, tags 1..7 (tag 6 is 38,000 Hz and says so); tag 8 is another rate.
@@ -157,7 +155,9 @@ public:
     // comes to the front. False when the file is neither (the caller opens it as audio) or did not load.
     bool OpenSidePageFile(const QString& fileName, bool* handled = nullptr);
 
-    // Command handlers.
+    // Command handlers; each row of the command catalogue names its own.
+    // A handler with fixed arguments, as a row names it: bound<&TFormMain::MItemViewScaleClick, 3>.
+    template <auto Handler, auto... Args> void bound() { (this->*Handler)(Args...); }
     // fromMenu: the menu or pop-up item, which always asks for the format; the tool button and Ctrl+N ask only
     // when the new-file format says so.
     void MItemFileNewClick(bool fromMenu = true);
@@ -223,15 +223,28 @@ public:
     void MItemHelpCheckUpdateClick();
     // Hands the options to the document manager and the clipboard slots.
     void ApplyOptions();
-    // The eight cursor and selection keys, by the object name of their item.
-    void moveByKey(const char* command);
-    void PPMDisplayItemClick(QAction* item);
+    // The eight cursor and selection keys.
+    enum class KeyMove {
+        PositionLeft,
+        PositionRight,
+        PositionHome,
+        PositionEnd,
+        SelectLeft,
+        SelectRight,
+        SelectHome,
+        SelectEnd
+    };
+    void moveByKey(KeyMove move);
+    // The edit commands that are one operation of the document manager (stopFirst: playback stops first).
+    void editOp(bool (TWaveObjectManager::*op)(), bool stopFirst);
+    // The view commands that are one operation of the active document.
+    void viewOp(bool (WaveObjectView::*op)());
+    // Status panel 6 shows the free disk space or the document's size.
+    void PPMDisplayItemClick(bool diskFree);
     // The time format of every time text (1..4): the document manager's, then the texts are refreshed.
     void SetViewFormat(int32_t viewFormat);
-    // Time fields: a click shows the field's edit; Enter, Escape (cancel) or leaving it closes it once.
-    void TimeFieldClick(const QString& field);
-    void TimeEditClose(bool cancelled);
-    bool EditingTimeField() const { return editingTimeField_; }
+    // Whether a time field's edit is open.
+    bool EditingTimeField() const;
     // Status panels 2, 3, 4 and 6: their menus, with the current value checked (not while playing).
     void StatusPanelClick(int panel);
     // Relabels the active document: which is 'F' (rate, tags 1..7), 'B' (bits, 1..2) or 'C' (channels, 1..2); an
@@ -242,28 +255,8 @@ public:
     void MItemToolsConfigureClick();
     void BuildToolsMenu();
 
-    // Pointer on the wave box.
-    void PaintBoxWaveShapeMouseDown(QMouseEvent* e);
-    void PaintBoxWaveShapeMouseMove(QMouseEvent* e);
-    void PaintBoxWaveShapeMouseUp(QMouseEvent* e);
-    void PaintBoxWaveShapeDblClick(QMouseEvent* e);
-    // Rulers and overview bar (a horizontal ruler drag resting outside the ruler scrolls on like a selection).
-    void PaintBoxHRullerMouseDown(QMouseEvent* e);
-    void PaintBoxHRullerMouseMove(QMouseEvent* e);
-    void PaintBoxHRullerMouseUp(QMouseEvent* e);
-    void PaintBoxVRullerMouseDown(QMouseEvent* e);
-    void PaintBoxVRullerMouseMove(QMouseEvent* e);
-    void PaintBoxVRullerMouseUp(QMouseEvent* e);
-    void PaintBoxPositionMouseDown(QMouseEvent* e);
-    void PaintBoxPositionMouseMove(QMouseEvent* e);
-    void PaintBoxPositionMouseUp(QMouseEvent* e);
-    // The wheel anywhere over the window: centre the view on the pointer, then zoom in (away) or out.
-    void FormMouseWheel(QPoint global, int delta);
-    // A drag resting outside its area repeats its step from one timer, every kAutoScrollMs.
-    static constexpr int kAutoScrollMs = 30;
-    bool AutoScrolling() const { return autoScrolling_; }
-    // Screen cursors 5..8: hand, pop-up, zoom, dragging hand; any other number the arrow.
-    static QCursor ScreenCursor(int number);
+    // Whether a drag on the wave or the horizontal ruler rests outside its area and scrolls on.
+    bool AutoScrolling() const;
 
     // The side pane: the button collapses it to 1 pixel (remembering the width) or restores it; the width goes to
     // the options' PageControlMultiFunctionWidth.
@@ -344,8 +337,7 @@ private:
     void buildCommands();
     QMenu* menu(const QString& name) const;
     QToolBar* toolBar(const QString& name) const;
-    void connectHandlers();
-    void handle(const char* name, void (TFormMain::*handler)());
+    void connectWidgets();
     // Connects a command's trigger to its handler and notes that it has one.
     template <typename Handler> void on(QAction* action, Handler&& handler) {
         connect(action, &QAction::triggered, this, std::forward<Handler>(handler));
@@ -353,25 +345,13 @@ private:
     }
     void editCommand(const std::function<bool()>& op, bool stopFirst = true);
     void undoRedo(bool redo);
-    void viewCommand(bool (WaveObjectView::*op)());
     void setGroupEnabled(CommandGroup group, bool enabled);
     void setHint(QAction* action, const QString& hint);
     void reportDrawingFailure();
     int tabOf(int waveIndex) const;
-    int64_t pointerPosition(int x) const;
-    enum class AutoScroll { Wave, Ruler };
     void setupPointer();
     void setupSidePane();
     void sidePaneStored(int width);
-    void storeView(int64_t start, int64_t end, uint32_t parts);
-    void storeSelection(int64_t start, int64_t end, int64_t anchor, bool selecting);
-    void showPositionHint(const QMouseEvent* e);
-    void selectingStep(int x);
-    void rulerStep(int x);
-    void startAutoScroll(AutoScroll kind, int x);
-    void stopAutoScroll();
-    void autoScrollTick();
-    bool filterWheel(QObject* watched, QEvent* e);
     bool saveAs();
     void afterSave(const std::string& name);
     bool askNewFileFormat(TWaveFormatRecord& format);
@@ -383,9 +363,6 @@ private:
     void paintClipThumbnail(int slot, QPainter& painter, QWidget* box);
     bool clipHasData() const;
     int64_t keyStep() const;
-    void shiftView(int64_t shift);
-    void pan(int direction);
-    void verticalPan(int pixels);
     void scheduleSummaries();
     void summarySlice();
     // Start-up and orderly end.
@@ -404,26 +381,19 @@ private:
     std::unique_ptr<TWaveObjectManager> manager_;
     PlugInUIBuilder* builder_ = nullptr;
     TDlgProgress* progress_ = nullptr;
+    std::unique_ptr<ViewStore> view_;
+    std::unique_ptr<WavePointer> pointer_;
+    std::unique_ptr<TimeFieldEditor> timeFields_;
     WaveRenderer renderer_;
     bool failureQueued_ = false;
-    bool ignoreNextMouseDown_ = false;
-    // Drags of the rulers and the overview bar, from the press to the release.
-    bool horzDragging_ = false, vertDragging_ = false, zoomDragging_ = false;
-    int dragX_ = 0, dragY_ = 0;
-    QTimer* autoScrollTimer_ = nullptr;
-    bool autoScrolling_ = false;
-    AutoScroll autoScrollKind_ = AutoScroll::Wave;
-    int autoScrollX_ = 0;
-    int wheelDelta_ = 0;    // wheel turns not yet a whole notch
     int sidePaneWidth_ = 0; // the width given while the splitter is not laid out
     int busy_ = 0;
     // Where the keys went before a plug-in run took the input away (see returnFocus).
     QPointer<QWidget> focusBeforeBlock_;
     void returnFocus();
-    std::map<int, WaveSummary> summaries_;
-    std::map<int, uint64_t> unreadable_; // document -> data version whose summary could not be read
+    struct Summaries; // per document, with the ones that could not be read
+    std::unique_ptr<Summaries> summaries_;
     QTimer* summaryTimer_ = nullptr;
-    QElapsedTimer summaryShown_; // the last repaint for a growing summary
     PlaybackEngine* playEngine_ = nullptr;
     bool playWaiting_ = false;
     std::unique_ptr<QPrinter> printer_;
@@ -435,11 +405,6 @@ private:
     QSet<QString> handled_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, QToolBar*> toolBars_;
-    QHash<QString, QLabel*> timeFields_;
-    QHash<QString, QLineEdit*> timeEdits_; // by the name of the field
-    QString editedField_;
-    bool editingTimeField_ = false, timeEditClosing_ = false, timeEditCancelled_ = false;
-    ShortcutSuspender timeFieldShortcuts_; // the keys typing into a time field needs
     QList<QLabel*> panels_;
     QTabBar* PgCtrlFileList = nullptr;
     QTabWidget* PgCtrlEffectButtons = nullptr;

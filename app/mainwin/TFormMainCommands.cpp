@@ -1,36 +1,30 @@
-// The view remainder of the main window's commands, the pop-ups of the status bar and plug-in pages, and the pointer
-// on the wave. File, edit, media and help commands have files of their own.
+// The view remainder of the main window's commands and the pop-ups of the status bar and plug-in pages. File, edit,
+// media and help commands have files of their own; the pointer on the wave is WavePointer's.
 #include "TFormMain.h"
 
-#include "Length2Time.h"
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
-#include "Prompts.h"
-#include "Rounding.h"
 #include "TClipboardArrayManager.h"
 #include "TOptions.h"
 #include "TRecentList.h"
 #include "TWaveObjectManager.h"
+#include "ViewStore.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QShortcut>
 #include <QTabBar>
 #include <QToolBar>
-#include <QToolTip>
 
 namespace velmor {
 
-void TFormMain::viewCommand(bool (WaveObjectView::*op)()) {
-    if (manager_->ChangeView([op](WaveObjectView& v) { return (v.*op)(); })) RefreshTimeFields();
-}
-
 // ---- View
 
-void TFormMain::PPMDisplayItemClick(QAction* item) {
-    actions_.value("PPMItemShowDiskFree")->setChecked(item->objectName() == QLatin1String("PPMItemShowDiskFree"));
-    actions_.value("PPMItemShowFileSize")->setChecked(item->objectName() == QLatin1String("PPMItemShowFileSize"));
+void TFormMain::viewOp(bool (WaveObjectView::*op)()) { view_->change(op); }
+
+void TFormMain::PPMDisplayItemClick(bool diskFree) {
+    actions_.value("PPMItemShowDiskFree")->setChecked(diskFree);
+    actions_.value("PPMItemShowFileSize")->setChecked(!diskFree);
     RefreshStatusBar();
 }
 
@@ -51,7 +45,6 @@ void TFormMain::buildCommandExtras() {
     // the menus) ask when the option says so. The menu item shows Ctrl+N without owning it.
     QAction* fileNew = actions_.value("MItemFileNew");
     fileNew->setShortcutContext(Qt::WidgetShortcut);
-    on(fileNew, [this] { MItemFileNewClick(true); });
     QToolBar* fileBar = toolBar("ToolBarFile");
     auto* newButton = new QAction(fileNew->icon(), fileNew->text(), this);
     fileBar->insertAction(fileNew, newButton);
@@ -64,9 +57,6 @@ void TFormMain::buildCommandExtras() {
         connect(shortcut, &QShortcut::activated, this, [this, key] { FormShortCut(key); });
     }
 
-    handle("MItemFileInfo", &TFormMain::MItemFileInfoClick);
-    handle("MItemFilePrintSetup", &TFormMain::MItemFilePrintSetupClick);
-    handle("MItemFilePrint", &TFormMain::MItemFilePrintClick);
     auto* recent = new QMenu(this);
     recent->setObjectName("SubMenuFileRecentList");
     actions_.value("MItemFileRecentList")->setMenu(recent);
@@ -76,29 +66,8 @@ void TFormMain::buildCommandExtras() {
     connect(RecentFileList, &TRecentList::OnItemClick, this,
             [this](QObject*, const QString& file) { RecentFileListItemClick(file); });
 
-    handle("MItemMediaPlay", &TFormMain::MItemMediaPlayClick);
-    handle("MItemMediaPause", &TFormMain::MItemMediaPauseClick);
-    handle("MItemMediaStop", &TFormMain::MItemMediaStopClick);
-    handle("MItemMediaRecord", &TFormMain::MItemMediaRecordClick);
     Hooks.RunSchedule = [this](const QString& file) { RunScheduleFile(file); };
-    handle("MItemMediaSelectEnd", &TFormMain::MItemMediaSelectEndClick);
-    handle("MItemMediaAddPositionToCue", &TFormMain::MItemMediaAddPositionToCueClick);
     actions_.value("MItemMediaPause")->setCheckable(true);
-
-    handle("MItemOptionsMixer", &TFormMain::MItemOptionsMixerClick);
-    handle("MItemOptionsClearRecentList", &TFormMain::MItemOptionsClearRecentListClick);
-    handle("MItemHelpContent", &TFormMain::MItemHelpContentClick);
-    handle("MItemHelpAbout", &TFormMain::MItemHelpAboutClick);
-    handle("MItemHelpHomepage", &TFormMain::MItemHelpHomepageClick);
-    handle("MItemHelpMailToAuthor", &TFormMain::MItemHelpMailToAuthorClick);
-    const std::pair<const char*, const char*> pages[] = {{"MItemHelpAddToMailList", "addtomaillist.html"},
-                                                         {"MItemHelpViewFriendlyLink", "Urls.html"},
-                                                         {"MItemHelpViewFAQ", "faq.html"},
-                                                         {"MItemHelpViewLicense", "License.html"},
-                                                         {"MItemHelpViewReadme", "readme.html"},
-                                                         {"MItemHelpViewTutorial", "tutorial.pdf"}};
-    for (const auto& [name, page] : pages)
-        on(actions_.value(name), [this, page = page] { OpenProgramPage(QString::fromLatin1(page)); });
 
     const std::pair<const char*, void (TFormMain::*)()> clipButtons[] = {
         {"ToolButtonClipboardMediaPlay", &TFormMain::ClipboardMediaPlayClick},

@@ -23,6 +23,10 @@ void TFormMain::editCommand(const std::function<bool()>& op, bool stopFirst) {
     RefreshCommandStates();
 }
 
+void TFormMain::editOp(bool (TWaveObjectManager::*op)(), bool stopFirst) {
+    editCommand([this, op] { return ((*manager_).*op)(); }, stopFirst);
+}
+
 void TFormMain::undoRedo(bool redo) {
     if (redo ? !manager_->CanRedo() : !manager_->CanUndo()) return;
     stopPlayback();

@@ -9,6 +9,8 @@
 #include "TOptions.h"
 #include "TWaveObjectManager.h"
 #include "ViewMath.h"
+#include "ViewStore.h"
+#include "WavePointer.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -28,37 +30,11 @@ int64_t TFormMain::keyStep() const {
     return view::keyStep(v.ViewLength, format.BlockAlign, PaintBoxWaveShape->width());
 }
 
-// A horizontal ruler drag from the ruler's centre by a pixel (or by a pixel's worth of frames when the box is wider
-// than the view), through the ruler's own steps: towards the left (-1) shows later audio.
-void TFormMain::pan(int direction) {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveViewRecord v;
-    active.GetView(v);
-    if (int64_t(v.ViewLength) == active.GetDataLength()) return; // all in view: the ruler does not drag
-    const int centre = PaintBoxHRuller->width() / 2;
-    const int64_t pixels = view::panPixels(PaintBoxWaveShape->width(), v.ViewLength);
-    horzDragging_ = true;
-    dragX_ = centre;
-    rulerStep(int(std::clamp<int64_t>(centre + direction * pixels, INT_MIN / 2, INT_MAX / 2)));
-    horzDragging_ = false;
-}
+void TFormMain::MItemViewPanLeftClick() { pointer_->pan(-1); }
+void TFormMain::MItemViewPanRightClick() { pointer_->pan(1); }
 
-void TFormMain::MItemViewPanLeftClick() { pan(-1); }
-void TFormMain::MItemViewPanRightClick() { pan(1); }
-
-void TFormMain::verticalPan(int pixels) {
-    WaveObjectView active = manager_->ActiveView();
-    if (active.NoActiveWave()) return;
-    TWaveViewRecord v;
-    active.GetView(v);
-    v.VerticalOffset += pixels;
-    manager_->ChangeView([&](WaveObjectView& w) { return w.SetView(v); });
-    Repaint(rpWave | rpVRuler);
-}
-
-void TFormMain::MItemViewPanUpClick() { verticalPan(-1); }
-void TFormMain::MItemViewPanDownClick() { verticalPan(1); }
+void TFormMain::MItemViewPanUpClick() { view_->verticalPan(-1); }
+void TFormMain::MItemViewPanDownClick() { view_->verticalPan(1); }
 
 void TFormMain::MItemViewScaleClick(int tag) {
     WaveObjectView active = manager_->ActiveView();
@@ -66,7 +42,7 @@ void TFormMain::MItemViewScaleClick(int tag) {
     if (active.NoActiveWave() || length < 0) return;
     TWaveRegionRecord r;
     active.GetRegion(r);
-    storeView(r.SelStart, int64_t(r.SelStart) + length, rpAll);
+    view_->storeView(r.SelStart, int64_t(r.SelStart) + length, rpAll);
     RefreshTimeFields();
 }
 
@@ -98,7 +74,7 @@ void TFormMain::MItemViewVerticalResetClick() {
 
 // ---- cursor and selection keys
 
-void TFormMain::moveByKey(const char* command) {
+void TFormMain::moveByKey(KeyMove move) {
     WaveObjectView active = manager_->ActiveView();
     if (active.NoActiveWave()) return;
     TWaveRegionRecord r;
@@ -109,51 +85,50 @@ void TFormMain::moveByKey(const char* command) {
     active.GetFormat(format);
     const int64_t D = view::wholeFrames(active.GetDataLength(), format.BlockAlign), step = keyStep();
     const int64_t S = r.SelStart, E = r.SelEnd, A = r.SelAnchor;
-    const QLatin1String name(command);
     auto toView = [this](bool (WaveObjectView::*op)()) {
         manager_->ChangeView([op](WaveObjectView& w) { return (w.*op)(); });
     };
-    if (name == QLatin1String("MItemEditPositionLeft")) {
+    if (move == KeyMove::PositionLeft) {
         if (S > 0) {
             const int64_t c = std::max<int64_t>(S - step, 0);
-            storeSelection(c, c, c, false);
+            view_->storeSelection(c, c, c, false);
             if (c < int64_t(v.ViewStart)) MItemViewPanRightClick();
         }
-    } else if (name == QLatin1String("MItemEditPositionRight")) {
+    } else if (move == KeyMove::PositionRight) {
         if (S < D) {
             const int64_t c = std::min<int64_t>(S + step, D);
-            storeSelection(c, c, c, false);
+            view_->storeSelection(c, c, c, false);
             if (c > int64_t(v.ViewEnd)) MItemViewPanLeftClick();
         }
-    } else if (name == QLatin1String("MItemEditPositionHome")) {
-        storeSelection(0, 0, 0, false);
+    } else if (move == KeyMove::PositionHome) {
+        view_->storeSelection(0, 0, 0, false);
         toView(&WaveObjectView::ViewToBegin);
-    } else if (name == QLatin1String("MItemEditPositionEnd")) {
-        storeSelection(D, D, D, false);
+    } else if (move == KeyMove::PositionEnd) {
+        view_->storeSelection(D, D, D, false);
         toView(&WaveObjectView::ViewToEnd);
-    } else if (name == QLatin1String("MItemEditSelectLeft")) {
+    } else if (move == KeyMove::SelectLeft) {
         if (S > 0) {
             const bool endMoves = A == S && E != S;
             const int64_t moved = std::max<int64_t>((endMoves ? E : S) - step, 0);
             const view::Selection s = view::spanFromAnchor(endMoves ? S : E, moved);
-            storeSelection(s.start, s.end, A, false);
+            view_->storeSelection(s.start, s.end, A, false);
             if (s.start < int64_t(v.ViewStart)) MItemViewPanRightClick();
         }
-    } else if (name == QLatin1String("MItemEditSelectRight")) {
+    } else if (move == KeyMove::SelectRight) {
         if (S < D) {
             const bool endMoves = A == S;
             const int64_t moved = std::min<int64_t>((endMoves ? E : S) + step, D);
             const view::Selection s = view::spanFromAnchor(endMoves ? S : E, moved);
-            storeSelection(s.start, s.end, A, false);
+            view_->storeSelection(s.start, s.end, A, false);
             if (s.end > int64_t(v.ViewEnd)) MItemViewPanLeftClick();
         }
-    } else if (name == QLatin1String("MItemEditSelectHome")) {
+    } else if (move == KeyMove::SelectHome) {
         if (S > 0) {
-            storeSelection(0, E, 0, false);
+            view_->storeSelection(0, E, 0, false);
             toView(&WaveObjectView::ViewToBegin);
         }
-    } else if (name == QLatin1String("MItemEditSelectEnd")) {
-        storeSelection(S, D, A, false);
+    } else if (move == KeyMove::SelectEnd) {
+        view_->storeSelection(S, D, A, false);
         toView(&WaveObjectView::ViewToEnd);
     }
     RefreshTimeFields();

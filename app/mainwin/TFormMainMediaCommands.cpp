@@ -20,6 +20,8 @@
 #include "TRecordExtras.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
+#include "TimeFieldEditor.h"
+#include "ViewStore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,7 +139,7 @@ void TFormMain::MItemMediaSelectEndClick() {
     const int64_t start = region.SelStart, end = position;
     manager_->ChangeView([&](WaveObjectView& v) { return v.SetSelection(std::min(start, end), std::max(start, end)); });
     manager_->SetRedrawWave(true);
-    viewCommand(&WaveObjectView::ViewToEnd);
+    view_->change(&WaveObjectView::ViewToEnd);
     Repaint(rpAll);
     RefreshTimeFields();
     RefreshCommandStates();
@@ -198,15 +200,15 @@ bool TFormMain::FormShortCut(const QKeyCombination& key) {
     }
     if (key == QKeyCombination(Qt::Key_Escape)) {
         // Escape in a time field gives up the typing there.
-        if (editingTimeField_)
-            TimeEditClose(true);
+        if (timeFields_->editing())
+            timeFields_->TimeEditClose(true);
         else
             MItemMediaStopClick();
         return true;
     }
     if (key == QKeyCombination(Qt::Key_Space)) {
         WaveObjectView active = manager_->ActiveView();
-        if (active.NoActiveWave() || editingTimeField_) return false;
+        if (active.NoActiveWave() || timeFields_->editing()) return false;
         if (active.IsPlaying())
             MItemMediaPauseClick();
         else

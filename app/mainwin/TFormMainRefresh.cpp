@@ -8,6 +8,7 @@
 #include "TOptions.h"
 #include "TWaveObjectManager.h"
 #include "TabSheetCueList.h"
+#include "TimeFieldEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,7 @@ void TFormMain::RefreshTimeFields() {
     const uint64_t values[] = {region.SelStart, region.SelEnd, region.SelLength, v.ViewStart, v.ViewEnd, v.ViewLength};
     const char* const fields[] = {"STTSelBegin",  "STTSelEnd",  "STTSelLength",
                                   "STTViewBegin", "STTViewEnd", "STTViewLength"};
-    for (int i = 0; i < 6; ++i) timeFields_.value(fields[i])->setText(text(values[i]));
+    for (int i = 0; i < 6; ++i) timeFields_->setText(fields[i], text(values[i]));
 }
 
 void TFormMain::setGroupEnabled(CommandGroup group, bool enabled) {

@@ -4,6 +4,7 @@
 #include "FormMainFixture.h"
 #include "PaintBox.h"
 #include "TestFiles.h"
+#include "WaveSummary.h"
 
 #include <QLabel>
 #include <QLineEdit>

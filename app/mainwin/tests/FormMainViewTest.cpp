@@ -6,6 +6,7 @@
 #include "ModalAnswer.h"
 #include "PaintBox.h"
 #include "ViewMath.h"
+#include "WavePointer.h"
 #include "WaveReader.h"
 
 #include <QApplication>
@@ -119,7 +120,7 @@ TEST_P(FormMainView, ASelectionDragAutoScrollsFromOneTimerWhileThePointerRestsOu
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(doc().FRegion.Selecting, 0);
     const TWaveViewRecord after = doc().FView;
-    QTest::qWait(4 * TFormMain::kAutoScrollMs);
+    QTest::qWait(4 * WavePointer::kAutoScrollMs);
     EXPECT_EQ(doc().FView.ViewStart, after.ViewStart);
     EXPECT_EQ(doc().FRegion.SelStart,
               view::alignedPointerPosition(-45, w, {after.ViewStart, after.ViewEnd}, doc().FDataLength, 1))
@@ -143,24 +144,24 @@ TEST_P(FormMainView, TheRulerDragAutoScrollsOutsideAndNothingDragsWithTheWholeDo
     EXPECT_EQ(doc().FView.ViewStart, 0u);
     EXPECT_EQ(doc().FView.ViewLength, 80000u);
     EXPECT_FALSE(timer()->isActive());
-    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    EXPECT_EQ(ruler->cursor().shape(), WavePointer::ScreenCursor(5).shape());
 
     select(40000, 40000);
     command("MItemViewScale4")->trigger();
     const uint32_t start = doc().FView.ViewStart, length = doc().FView.ViewLength;
     QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(100, 3));
-    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(8).shape());
+    EXPECT_EQ(ruler->cursor().shape(), WavePointer::ScreenCursor(8).shape());
     move(ruler, ruler->width() + 100, 3, Qt::LeftButton); // right of the ruler: earlier audio, twice as fast
     const int64_t shift =
         view::rulerDragShift(length, 4, 100, ruler->width() + 100, child("PaintBoxWaveShape")->width(), ruler->width());
     ASSERT_LT(shift, 0);
     EXPECT_EQ(doc().FView.ViewStart, start + shift);
     EXPECT_TRUE(timer()->isActive());
-    QTest::qWait(4 * TFormMain::kAutoScrollMs);
+    QTest::qWait(4 * WavePointer::kAutoScrollMs);
     EXPECT_LT(doc().FView.ViewStart, start + shift);
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(ruler->width() + 100, 3));
     EXPECT_FALSE(timer()->isActive());
-    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    EXPECT_EQ(ruler->cursor().shape(), WavePointer::ScreenCursor(5).shape());
     EXPECT_EQ(doc().FView.ViewLength, length);
     // The middle button on the overview bar does nothing; the right one shows the zoom cursor while it drags.
     const TWaveViewRecord before = doc().FView;
@@ -168,9 +169,9 @@ TEST_P(FormMainView, TheRulerDragAutoScrollsOutsideAndNothingDragsWithTheWholeDo
     EXPECT_EQ(doc().FView.ViewStart, before.ViewStart);
     EXPECT_EQ(doc().FView.ViewEnd, before.ViewEnd);
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(bar->width() - 2, 3));
-    EXPECT_EQ(bar->cursor().shape(), TFormMain::ScreenCursor(7).shape());
+    EXPECT_EQ(bar->cursor().shape(), WavePointer::ScreenCursor(7).shape());
     QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(bar->width() - 2, 3));
-    EXPECT_EQ(bar->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    EXPECT_EQ(bar->cursor().shape(), WavePointer::ScreenCursor(5).shape());
     EXPECT_EQ(doc().FView.ViewStart, before.ViewStart) << "the nearer edge was the end";
     EXPECT_GT(doc().FView.ViewEnd, before.ViewEnd);
 }
@@ -384,12 +385,12 @@ TEST_P(FormMainView, KeysMoveTheCursorAndPanAndTheVerticalRulerDragsAndResets) {
 
     auto* ruler = child("PaintBoxVRuller");
     QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(5, 50));
-    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(8).shape());
+    EXPECT_EQ(ruler->cursor().shape(), WavePointer::ScreenCursor(8).shape());
     move(ruler, 5, 53, Qt::LeftButton);
     move(ruler, 5, 57, Qt::LeftButton);
     QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(5, 57));
     EXPECT_EQ(doc().FView.VerticalOffset, 7) << "the wave follows the pointer";
-    EXPECT_EQ(ruler->cursor().shape(), TFormMain::ScreenCursor(5).shape());
+    EXPECT_EQ(ruler->cursor().shape(), WavePointer::ScreenCursor(5).shape());
     QTest::mouseDClick(ruler, Qt::LeftButton, {}, QPoint(5, 57));
     EXPECT_EQ(doc().FView.VerticalOffset, 0) << "a double click resets";
     command("MItemVerticalZoomIn")->trigger();

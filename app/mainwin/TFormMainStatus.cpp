@@ -1,18 +1,17 @@
-// The working-information texts and the status bar of the main window: the six time fields with their edits, the
-// time format (double click and its menu), the format menus of status panels 2, 3 and 4 with their undo step, the
-// display menu of panel 6, and the side pane beside the wave with its button and splitter.
+// The working-information texts and the status bar of the main window: the time format (double click and its menu),
+// the format menus of status panels 2, 3 and 4 with their undo step, the display menu of panel 6, and the side pane
+// beside the wave with its button and splitter. The time fields' editing is TimeFieldEditor's.
 #include "TFormMain.h"
 
-#include "Length2Time.h"
 #include "TOptions.h"
 #include "TWaveObjectManager.h"
-#include "ViewMath.h"
+#include "TimeFieldEditor.h"
+#include "ViewStore.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -34,85 +33,15 @@ void TFormMain::SetViewFormat(int32_t viewFormat) {
     Repaint(rpHRuler);
 }
 
-// ---- time fields
-
-namespace {
-// The commands whose keys typing into a time field needs.
-const char* const kTypingShortcuts[] = {"MItemEditDelete",       "MItemViewToBegin",      "MItemViewToEnd",
-                                        "MItemViewPanLeft",      "MItemViewPanRight",     "MItemViewPanUp",
-                                        "MItemViewPanDown",      "MItemEditPositionLeft", "MItemEditPositionRight",
-                                        "MItemEditPositionHome", "MItemEditPositionEnd",  "MItemEditSelectLeft",
-                                        "MItemEditSelectRight",  "MItemEditSelectHome",   "MItemEditSelectEnd"};
-
-bool closesEdit(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
-} // namespace
-
-void TFormMain::TimeFieldClick(const QString& field) {
-    if (manager_->NoActiveWave()) return;
-    QLineEdit* edit = timeEdits_.value(field);
-    if (!edit) return;
-    if (editingTimeField_) TimeEditClose(false); // another field: the open one commits first
-    edit->setText(timeFields_.value(field)->text());
-    edit->show();
-    edit->setFocus();
-    edit->selectAll();
-    QList<QAction*> typing;
-    for (const char* name : kTypingShortcuts) typing.append(actions_.value(name));
-    timeFieldShortcuts_.setActions(typing);
-    timeFieldShortcuts_.suspend();
-    editedField_ = field;
-    editingTimeField_ = true;
-    timeEditClosing_ = false;
-    timeEditCancelled_ = false;
-}
-
-// Runs once per edit, however many of Enter, Escape and the focus leaving arrive.
-void TFormMain::TimeEditClose(bool cancelled) {
-    if (!editingTimeField_ || timeEditClosing_) return;
-    timeEditClosing_ = true;
-    timeEditCancelled_ = timeEditCancelled_ || cancelled;
-    WaveObjectView active = manager_->ActiveView();
-    uint32_t value = 0;
-    TWaveFormatRecord format{};
-    if (!active.NoActiveWave()) active.GetFormat(format);
-    const QString text = timeEdits_.value(editedField_)->text();
-    if (!timeEditCancelled_ && !active.NoActiveWave() &&
-        Time2Length(text.toStdString(), format, manager_->FViewFormat, value)) {
-        TWaveRegionRecord r;
-        TWaveViewRecord v;
-        active.GetRegion(r);
-        active.GetView(v);
-        int64_t selStart = r.SelStart, selEnd = r.SelEnd, viewStart = v.ViewStart, viewEnd = v.ViewEnd;
-        if (editedField_ == QLatin1String("STTSelBegin")) selStart = value;
-        if (editedField_ == QLatin1String("STTSelEnd")) selEnd = value;
-        if (editedField_ == QLatin1String("STTSelLength")) selEnd = selStart + value;
-        if (editedField_ == QLatin1String("STTViewBegin")) viewStart = value;
-        if (editedField_ == QLatin1String("STTViewEnd")) viewEnd = value;
-        if (editedField_ == QLatin1String("STTViewLength")) viewEnd = viewStart + value;
-        storeSelection(selStart, selEnd, r.SelAnchor, false);
-        storeView(viewStart, viewEnd, rpAll);
-        RefreshTimeFields();
-    }
-    for (QLineEdit* edit : timeEdits_) edit->hide();
-    timeFieldShortcuts_.restore();
-    editingTimeField_ = false;
-    RefreshCommandStates();
-}
+bool TFormMain::EditingTimeField() const { return timeFields_->editing(); }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
-    case QEvent::Wheel:
-        if (filterWheel(watched, e)) return true;
-        break;
     case QEvent::MouseButtonPress: {
         const QString name = watched->objectName();
         if (name.startsWith(QLatin1String("StatusPanel")) && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
             panels_.contains(qobject_cast<QLabel*>(watched))) {
             StatusPanelClick(name.mid(11).toInt());
-            return true;
-        }
-        if (timeFields_.contains(name) && timeFields_.value(name) == watched) {
-            TimeFieldClick(name);
             return true;
         }
         break;
@@ -126,24 +55,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
         }
         break;
     }
-    // Escape and Enter belong to the edit while it is open, not to a window shortcut (Escape stops playback).
-    case QEvent::ShortcutOverride:
-        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
-            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
-            e->accept();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        if (editingTimeField_ && timeEdits_.value(editedField_) == watched &&
-            closesEdit(static_cast<QKeyEvent*>(e)->key())) {
-            TimeEditClose(static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape);
-            return true;
-        }
-        break;
-    case QEvent::FocusOut:
-        if (editingTimeField_ && timeEdits_.value(editedField_) == watched) TimeEditClose(false);
-        break;
     default:
         break;
     }
@@ -214,7 +125,7 @@ void TFormMain::PPMFormatItemClick(char which, int tag) {
             undo.CancelEntry(n);
     }
     if (!manager_->ChangeView([&](WaveObjectView& v) { return v.SetFormat(format); })) return;
-    viewCommand(&WaveObjectView::DisplayAll);
+    view_->change(&WaveObjectView::DisplayAll);
     RefreshTitle();
     RefreshStatusBar();
     RefreshCommandStates();
