@@ -4,12 +4,15 @@
 #include "ViewMath.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace velmor {
 
 namespace {
 
-uint32_t toRecord(int64_t value) { return uint32_t(std::clamp<int64_t>(value, 0, UINT32_MAX)); }
+// The records hold signed 32-bit positions: a value past INT32_MAX would read as negative and land at 0, so a typed
+// length past the data would collapse the selection or view instead of reaching the end.
+uint32_t toRecord(int64_t value) { return uint32_t(std::clamp<int64_t>(value, 0, INT32_MAX)); }
 
 } // namespace
 

@@ -286,6 +286,40 @@ TEST_P(FormMainView, TimeFieldsCommitOnceOnEnterOrLeavingAndEscapeNeverReachesAW
     EXPECT_EQ(text("STTViewLength"), "10000");
 }
 
+// A typed time past the data, past the 32-bit records or between two frames is held inside the whole frames.
+TEST_P(FormMainView, ATypedTimeOutsideTheDataIsHeldInsideIt) {
+    open({.rate = 8000, .channels = 1, .bits = 16, .frames = 8000}); // 16000 bytes
+    window().SetViewFormat(1);                                       // bytes
+    const struct {
+        const char* field;
+        const char* typed;
+        uint32_t selStart, selEnd, viewStart, viewEnd;
+    } cases[] = {
+        {"STTSelEnd", "99999", 400, 16000, 2000, 12000},        {"STTSelLength", "4294967295", 400, 16000, 2000, 12000},
+        {"STTSelBegin", "401", 400, 800, 2000, 12000},          {"STTViewEnd", "99999", 400, 800, 2000, 16000},
+        {"STTViewLength", "4294967295", 400, 800, 2000, 16000},
+    };
+    for (const auto& c : cases) {
+        select(400, 800);
+        window().Manager().ChangeView([](WaveObjectView& v) {
+            TWaveViewRecord view;
+            v.GetView(view);
+            view.ViewStart = 2000;
+            view.ViewEnd = 12000;
+            view.ViewLength = 10000;
+            return v.SetView(view);
+        });
+        QTest::mouseClick(child<QLabel>(c.field), Qt::LeftButton);
+        auto* edit = child<QLineEdit>(QByteArray(c.field).replace("STT", "Edit").constData());
+        edit->setText(c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(doc().FRegion.SelStart, c.selStart) << c.field << " " << c.typed;
+        EXPECT_EQ(doc().FRegion.SelEnd, c.selEnd) << c.field << " " << c.typed;
+        EXPECT_EQ(doc().FView.ViewStart, c.viewStart) << c.field << " " << c.typed;
+        EXPECT_EQ(doc().FView.ViewEnd, c.viewEnd) << c.field << " " << c.typed;
+    }
+}
+
 TEST_P(FormMainView, Choosing38000HzRelabelsAndUndoBringsTheRateBackThroughTheUndoFiles) {
     open({.rate = 44100, .channels = 2, .bits = 16, .frames = 44100});
     const std::vector<uint8_t> before = bytes();
