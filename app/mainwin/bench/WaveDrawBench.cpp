@@ -8,6 +8,7 @@
 
 #include "PlFile.h"
 #include "WaveRenderer.h"
+#include "WaveSummary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
