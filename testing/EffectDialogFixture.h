@@ -19,6 +19,15 @@
 
 namespace velmor::test {
 
+// After an effect changed original into result: undo gives original back and redo result again.
+inline void checkUndoRedo(EffectTestHost& host, const std::vector<uint8_t>& original,
+                          const std::vector<uint8_t>& result) {
+    ASSERT_TRUE(host.manager.Undo());
+    EXPECT_TRUE(host.data() == original);
+    ASSERT_TRUE(host.manager.Redo());
+    EXPECT_TRUE(host.data() == result);
+}
+
 // The edit of a spin edit, found by the spin edit's name.
 inline QLineEdit* box(QWidget* dialog, const char* name) {
     QWidget* spin = dialog->findChild<QWidget*>(name);
@@ -79,10 +88,7 @@ protected:
             host.select(selStart, selLength);
             ASSERT_EQ(apply(e), prOK);
             results[inMemory] = host.data();
-            ASSERT_TRUE(host.manager.Undo());
-            EXPECT_TRUE(host.data() == original);
-            ASSERT_TRUE(host.manager.Redo());
-            EXPECT_TRUE(host.data() == results[inMemory]);
+            ASSERT_NO_FATAL_FAILURE(checkUndoRedo(host, original, results[inMemory]));
             host.close();
         }
         EXPECT_TRUE(results[0] == results[1]);

@@ -2,6 +2,7 @@
 
 #include "HostServices.h"
 #include "ModalAnswer.h"
+#include "TPlugInManager.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,21 @@ void EffectTestHost::filterService(void* context, int32_t service, void** data, 
 int32_t EffectTestHost::run(int ordinal) {
     manager.PlugInManager()->PlugInClick(slotOf(ordinal));
     return manager.LastProcessResult();
+}
+
+int32_t EffectTestHost::executeAsOtherVersion(int ordinal, int32_t& recordResult) {
+    TWaveObjectInfoAndData description{};
+    EXPECT_TRUE(document().Describe(description));
+    THostPluginInterfaceRecord rec{};
+    rec.Version = 2;
+    rec.DataKind = pkWaveObject;
+    rec.Data = &description;
+    TPlugInSlot slot;
+    EXPECT_TRUE(manager.PlugInManager()->GetSlot(slotOf(ordinal), slot));
+    int32_t result = 0;
+    if (slot.Entry) slot.Entry(pmExecute, &rec, kInterfaceRecordSize, &result);
+    recordResult = rec.Result;
+    return result;
 }
 
 std::vector<uint8_t> EffectTestHost::data() const {

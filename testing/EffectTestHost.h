@@ -47,6 +47,9 @@ public:
     // Runs the effect of this ordinal on the active document; the result the effect gave the host.
     int32_t run(int ordinal);
     int slotOf(int ordinal) const { return ordinal; } // the library is the only one loaded
+    // Calls the entry of this ordinal as a host of another interface version (2) would, with an execute record over
+    // the active document; the entry's answer, and the Result the record came back with in recordResult.
+    int32_t executeAsOtherVersion(int ordinal, int32_t& recordResult);
 
     std::vector<uint8_t> data() const;
     TWaveObject& document() const { return *manager.ActiveWave(); }

@@ -1,96 +1,64 @@
 #include "LockedFakeWaveBackend.h"
 
+#include <utility>
+
 namespace platform::wave {
 
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-class LockedWaveIn : public WaveInStream {
+// A stream of the fake whose every call, and its closing, runs under the backend's lock.
+template <class Stream> class Locked : public Stream {
+public:
+    Locked(std::shared_ptr<std::recursive_mutex> lock, std::unique_ptr<Stream> inner)
+        : lock_(std::move(lock)), inner_(std::move(inner)) {}
+    ~Locked() override {
+        Guard g(*lock_);
+        inner_.reset();
+    }
+    int reset() override { return call(&Stream::reset); }
+    int close() override { return call(&Stream::close); }
+    int positionBytes(uint64_t& bytes) override { return call(&Stream::positionBytes, bytes); }
+
+protected:
+    template <class Member, class... Args> int call(Member member, Args&&... args) {
+        Guard g(*lock_);
+        return (inner_.get()->*member)(std::forward<Args>(args)...);
+    }
+    Guard guard() const { return Guard(*lock_); }
+    Stream& inner() const { return *inner_; }
+
+private:
+    std::shared_ptr<std::recursive_mutex> lock_;
+    std::unique_ptr<Stream> inner_;
+};
+
+class LockedWaveIn : public Locked<WaveInStream> {
 public:
     LockedWaveIn(std::shared_ptr<std::recursive_mutex> lock, std::unique_ptr<WaveInStream> inner,
                  std::shared_ptr<LockedFakeWaveBackend::PrepareFault> fault)
-        : lock_(std::move(lock)), inner_(std::move(inner)), fault_(std::move(fault)) {}
-    ~LockedWaveIn() override {
-        Guard g(*lock_);
-        inner_.reset();
-    }
+        : Locked(std::move(lock), std::move(inner)), fault_(std::move(fault)) {}
     int prepare(WaveHeader* h) override {
-        Guard g(*lock_);
+        Guard g = guard();
         if (fault_->countdown >= 0 && fault_->countdown-- == 0) return fault_->code;
-        return inner_->prepare(h);
+        return inner().prepare(h);
     }
-    int addBuffer(WaveHeader* h) override {
-        Guard g(*lock_);
-        return inner_->addBuffer(h);
-    }
-    int start() override {
-        Guard g(*lock_);
-        return inner_->start();
-    }
-    int stop() override {
-        Guard g(*lock_);
-        return inner_->stop();
-    }
-    int reset() override {
-        Guard g(*lock_);
-        return inner_->reset();
-    }
-    int close() override {
-        Guard g(*lock_);
-        return inner_->close();
-    }
-    int positionBytes(uint64_t& bytes) override {
-        Guard g(*lock_);
-        return inner_->positionBytes(bytes);
-    }
+    int addBuffer(WaveHeader* h) override { return call(&WaveInStream::addBuffer, h); }
+    int start() override { return call(&WaveInStream::start); }
+    int stop() override { return call(&WaveInStream::stop); }
 
 private:
-    std::shared_ptr<std::recursive_mutex> lock_;
-    std::unique_ptr<WaveInStream> inner_;
     std::shared_ptr<LockedFakeWaveBackend::PrepareFault> fault_;
 };
 
-class LockedWaveOut : public WaveOutStream {
+class LockedWaveOut : public Locked<WaveOutStream> {
 public:
-    LockedWaveOut(std::shared_ptr<std::recursive_mutex> lock, std::unique_ptr<WaveOutStream> inner)
-        : lock_(std::move(lock)), inner_(std::move(inner)) {}
-    ~LockedWaveOut() override {
-        Guard g(*lock_);
-        inner_.reset();
-    }
-    int prepare(WaveHeader* h) override {
-        Guard g(*lock_);
-        return inner_->prepare(h);
-    }
-    int write(WaveHeader* h) override {
-        Guard g(*lock_);
-        return inner_->write(h);
-    }
-    int pause() override {
-        Guard g(*lock_);
-        return inner_->pause();
-    }
-    int restart() override {
-        Guard g(*lock_);
-        return inner_->restart();
-    }
-    int reset() override {
-        Guard g(*lock_);
-        return inner_->reset();
-    }
-    int close() override {
-        Guard g(*lock_);
-        return inner_->close();
-    }
-    int positionBytes(uint64_t& bytes) override {
-        Guard g(*lock_);
-        return inner_->positionBytes(bytes);
-    }
-
-private:
-    std::shared_ptr<std::recursive_mutex> lock_;
-    std::unique_ptr<WaveOutStream> inner_;
+    using Locked::Locked;
+    int prepare(WaveHeader* h) override { return call(&WaveOutStream::prepare, h); }
+    int write(WaveHeader* h) override { return call(&WaveOutStream::write, h); }
+    int pause() override { return call(&WaveOutStream::pause); }
+    int restart() override { return call(&WaveOutStream::restart); }
 };
 
 } // namespace

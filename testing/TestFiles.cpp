@@ -22,6 +22,12 @@ void writeFile(const fs::path& file, std::string_view bytes) {
     if (!out) ADD_FAILURE() << "cannot write " << file;
 }
 
+void putFile(const fs::path& file, std::string_view bytes) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    writeFile(file, bytes);
+}
+
 std::vector<std::string> readLines(const fs::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);

@@ -13,6 +13,8 @@ namespace velmor::test {
 
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
+// writeFile, making the folders the file lies in first.
+void putFile(const std::filesystem::path& file, std::string_view bytes);
 
 // The same as vectors of a byte type (uint8_t, char).
 template <typename Byte = uint8_t> std::vector<Byte> readBytes(const std::filesystem::path& file) {

@@ -100,12 +100,7 @@ bool XvfbSession::startTray() {
             why_ = "trayer did not start";
             return false;
         }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 4000) {
-            if (trayOwned(display_)) return true;
-            QThread::msleep(50);
-        }
+        if (waitFor([this] { return trayOwned(display_); }, 4000)) return true;
         tray_.kill();
         tray_.waitForFinished(3000);
     }
@@ -141,6 +136,26 @@ QImage XvfbSession::grab() const {
     std::free(image);
     xcb_disconnect(c);
     return shot;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("xdotool"), arguments);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 } // namespace recorddialogtest

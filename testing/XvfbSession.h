@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace recorddialogtest {
 
@@ -26,5 +29,11 @@ private:
     QProcess xvfb_, tray_;
     QString display_, why_;
 };
+
+// What xdotool (on the running display) prints, trimmed; empty when it fails or takes longer than 20 s.
+QString xdotool(const QStringList& arguments);
+
+// Waits for what the session shows (a window, a file), checking every 50 ms; false when ms passed first.
+bool waitFor(const std::function<bool()>& condition, int ms = 60000);
 
 } // namespace recorddialogtest

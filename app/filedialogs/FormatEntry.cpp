@@ -2,9 +2,29 @@
 
 #include "TypedRate.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include <limits>
 
 namespace velmor {
+
+DialogButtons makeDialogButtons(QDialog* dialog) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    const auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, dialog);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    DialogButtons buttons{row, button("BtnOK", QStringLiteral("确定")), button("BtnCancel", QStringLiteral("取消")),
+                          button("BtnHelp", QStringLiteral("帮助(&H)"))};
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
+}
 
 std::optional<TWaveFormatRecord> checkedFormat(int64_t rate, uint32_t channels, uint32_t bitsPerSample) {
     if (rate <= 0) return std::nullopt;

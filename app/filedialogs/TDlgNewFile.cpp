@@ -75,24 +75,15 @@ TDlgNewFile::TDlgNewFile(Prompts& prompts, QString iniFileName, QWidget* parent)
     PresetManagerPro->setMinimumSize(200, 170);
     grid->addWidget(PresetManagerPro, 0, 2, 3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    BtnOK = button("BtnOK", QStringLiteral("确定"));
-    BtnCancel = button("BtnCancel", QStringLiteral("取消"));
-    BtnHelp = button("BtnHelp", QStringLiteral("帮助(&H)"));
+    const DialogButtons buttons = makeDialogButtons(this);
+    BtnOK = buttons.ok;
+    BtnCancel = buttons.cancel;
+    BtnHelp = buttons.help;
     BtnOK->setDefault(true);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(buttons.row, 3, 0, 1, 3);
 
     connect(LstBoxNewFreq, &QListWidget::itemClicked, this, [this] { LstBoxNewFreqClick(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro& p) {
         p.AddNewPresetValue(EditNewFreq->text());

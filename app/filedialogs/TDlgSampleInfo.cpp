@@ -114,25 +114,17 @@ TDlgSampleInfo::TDlgSampleInfo(Prompts& prompts, QWidget* parent, std::function<
     riff->addWidget(STTDescription, 1, 1);
     PageControl->addTab(TabSheetRIFFInfo, QStringLiteral("RIFF信息"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = named(new QPushButton(text, this), name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    BtnOK = button("BtnOK", QStringLiteral("确定"));
-    BtnCancel = button("BtnCancel", QStringLiteral("取消"));
-    BtnHelp = button("BtnHelp", QStringLiteral("帮助(&H)"));
-    column->addLayout(buttons);
+    const DialogButtons buttons = makeDialogButtons(this);
+    BtnOK = buttons.ok;
+    BtnCancel = buttons.cancel;
+    BtnHelp = buttons.help;
+    column->addLayout(buttons.row);
     resize(460, 340);
 
     // The row is committed before the selection moves, so the memo's edits stay with the row they were made in.
     connect(LstBoxItems, &QListWidget::currentRowChanged, this, [this] { LstBoxItemsClick(); });
     connect(LstBoxFrequency, &QListWidget::itemClicked, this, [this] { LstBoxFrequencyClick(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 }
 

@@ -3,6 +3,7 @@
 // Part's 8 ms poll (a bare 8 ms sleeping loop measured side by side as the reference), the longest stall of the UI
 // thread (goal: at most 100 ms) and the growth of the resident memory after the first seconds.
 // Usage: playback_bench [seconds]   (default 600; the document is that long)
+#include "PlayCursorBox.h"
 #include "PlaybackEngine.h"
 #include "PulseTestDaemon.h"
 #include "ScriptedPrompts.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,23 +26,6 @@
 using namespace velmor;
 
 namespace {
-
-class CursorBox : public QWidget {
-public:
-    TWaveViewRecord view{};
-    int64_t position = -1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        const int32_t x = PlayCursorColumn(view, position, width());
-        if (x >= 0) {
-            p.setPen(Qt::red);
-            p.drawLine(x, 0, x, height() - 1);
-        }
-    }
-};
 
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
@@ -89,7 +72,7 @@ int main(int argc, char** argv) {
     meter.BindOptions(range, keepPeak, keepValley, dynamic, instant);
     QLabel time(&window);
     time.setGeometry(80, 10, 200, 24);
-    CursorBox box;
+    PlayCursorBox box;
     box.setParent(&window);
     box.setGeometry(80, 40, 600, 260);
     window.show();

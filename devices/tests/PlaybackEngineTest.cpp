@@ -3,6 +3,7 @@
 // position thread shows (time, levels, cursor) at positions the test sets on the fake clock.
 
 #include "Length2Time.h"
+#include "PlayCursorBox.h"
 #include "PlaybackTestSupport.h"
 #include "TMediaPlayPositionThread.h"
 #include "TMediaPlayThread.h"
@@ -319,24 +320,6 @@ TEST(PositionValues, CursorColumnOnlyStrictlyInsideTheView) {
     EXPECT_EQ(PlayCursorColumn(view, 1500, 100), -1);
 }
 
-// Stands in for the waveform box: paints the play cursor where PlayCursorColumn puts it.
-class CursorBox : public QWidget {
-public:
-    TWaveViewRecord view{};
-    int64_t position = -1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        const int32_t x = PlayCursorColumn(view, position, width());
-        if (x >= 0) {
-            p.setPen(Qt::red);
-            p.drawLine(x, 0, x, height() - 1);
-        }
-    }
-};
-
 std::vector<int> RedColumns(QWidget& w) {
     const QImage image = w.grab().toImage();
     std::vector<int> columns;
@@ -357,7 +340,7 @@ TEST_F(Playing, PositionThreadShowsTimeLevelsAndCursorOfThePositionPlayed) {
     PlayDocument d(prompts);
     ASSERT_TRUE(d.open(bytes, format, true));
     d.select(0, 0);
-    CursorBox box;
+    PlayCursorBox box;
     box.resize(200, 40);
     box.view.ViewStart = 0;
     box.view.ViewEnd = box.view.ViewLength = 32000;

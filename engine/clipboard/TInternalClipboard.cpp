@@ -102,7 +102,7 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
     FFormat = format;
     if (!data || offset < 0 || size < 0) return false;
     const char* from = static_cast<const char*>(data) + offset;
-    if (size < int64_t(ThresholdKB) * 1024) {
+    const auto toMemory = [&] {
         try {
             // In pieces: touching the fresh memory of a long clip takes a while, and the window gets its turns.
             Data.clear();
@@ -115,21 +115,15 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
             error("内存不足!", kFatalErrorCaption);
             return false;
         }
-        DataSize = size;
-    } else {
-        if (!MakeClipFile()) return false;
+        return true;
+    };
+    const auto toFile = [&] {
         PlFile file;
-        if (!file.open(FileName, PlFile::Mode::ReadWrite) || !file.writeAt(0, from, size)) {
-            error("无法创建剪贴板临时文件");
-            MarkEmpty();
-            InMemory = true;
-            return false;
-        }
-        FileSize = size;
-    }
-    HasData = true;
-    if (!DrawThumbnail()) ClearThumbnail();
-    return true;
+        if (file.open(FileName, PlFile::Mode::ReadWrite) && file.writeAt(0, from, size)) return true;
+        error("无法创建剪贴板临时文件");
+        return false;
+    };
+    return TakeClip(size, toMemory, toFile);
 }
 
 bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
@@ -142,7 +136,7 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
         return false;
     }
     if (offset < 0 || size < 0) return false;
-    if (size < int64_t(ThresholdKB) * 1024) {
+    const auto toMemory = [&] {
         try {
             Data.clear();
             Data.reserve(size_t(size));
@@ -154,15 +148,22 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
             Data.resize(size_t(done + n));
             return source.readAt(offset + done, Data.data() + done, n);
         });
-        if (!read) {
-            error("读取源文件出错");
-            Data.clear();
-            return false;
-        }
+        if (read) return true;
+        error("读取源文件出错");
+        Data.clear();
+        return false;
+    };
+    return TakeClip(size, toMemory, [&] { return FillFromFile(source, offset, size); });
+}
+
+bool TInternalClipboard::TakeClip(int64_t size, const std::function<bool()>& toMemory,
+                                  const std::function<bool()>& toFile) {
+    if (size < int64_t(ThresholdKB) * 1024) {
+        if (!toMemory()) return false;
         DataSize = size;
     } else {
         if (!MakeClipFile()) return false;
-        if (!FillFromFile(source, offset, size)) {
+        if (!toFile()) {
             MarkEmpty();
             InMemory = true;
             return false;

@@ -81,6 +81,9 @@ public:
 private:
     bool MakeClipFile();
     bool FillFromFile(const platform::PlFile& source, int64_t offset, int64_t size);
+    // The clip becomes size bytes: in memory by toMemory below the threshold, else in a new clip file by toFile.
+    // Each tells the user of its own failure; after one the clipboard is empty.
+    bool TakeClip(int64_t size, const std::function<bool()>& toMemory, const std::function<bool()>& toFile);
     int32_t CheckPaste(const TWaveFormatRecord& format);
     // A clip whose file can no longer be read is empty, and its file goes.
     void MarkEmpty();

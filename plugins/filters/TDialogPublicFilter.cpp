@@ -50,6 +50,7 @@ int32_t TDialogPublicFilter::Execute(TProgressProc ProgressCallback, TWaveObject
     FDocument = Document;
     FProgramPath = ProgramPath;
     link_.emplace(*Document, ProgressCallback, HostCallback, Context);
+    blocks_.emplace(link_->host(), Document->WaveIndex);
     if (const QString text = refusal(*Document); !text.isEmpty()) {
         // The dialog never shows: the box belongs to the host's window, not to a dialog nobody sees.
         prompts_->setOwner(parentWidget());
@@ -121,6 +122,20 @@ void TDialogPublicFilter::makePresetManager(const QRect& at, PresetHandler add, 
     PresetManagerPro->setGeometry(at);
     PresetManagerPro->setButtonAddOnClick(std::move(add));
     PresetManagerPro->setListBoxOnClick(std::move(choose));
+}
+
+void TDialogPublicFilter::makePresetManager(const QRect& at, int count, std::function<QStringList()> values,
+                                            std::function<void(const QStringList&)> restore) {
+    makePresetManager(
+        at,
+        [values = std::move(values)](TPresetManagerPro& p) {
+            for (const QString& v : values()) p.AddNewPresetValue(v);
+        },
+        [count, restore = std::move(restore)](TPresetManagerPro& p) {
+            QStringList chosen;
+            for (int i = 1; i <= count; ++i) chosen << p.GetSelectedValue(i);
+            restore(chosen);
+        });
 }
 
 QPushButton* TDialogPublicFilter::makeButtons(const std::array<QString, 3>& names, const std::array<QRect, 3>& places,
@@ -197,6 +212,22 @@ ChannelChoice TDialogPublicFilter::channelChoice() const {
 
 FrameShape TDialogPublicFilter::frameShape() const {
     return FrameShape{FDocument->Format.Channels, FDocument->Format.BitsPerSample};
+}
+
+int32_t TDialogPublicFilter::maxAmplitude() const {
+    return FDocument && FDocument->Format.BitsPerSample != 16 ? 127 : kSampleLimit;
+}
+
+QStringList TDialogPublicFilter::storedValues(int count) const {
+    QStringList stored;
+    for (int i = 1; i <= count; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
+    return stored;
+}
+
+void TDialogPublicFilter::storeValues(const QStringList& values) {
+    PresetManagerPro->ClearItemDefault();
+    for (const QString& v : values) PresetManagerPro->AddItemDefaultValue(v);
+    PresetManagerPro->CommitItemDefault();
 }
 
 void TDialogPublicFilter::showParameterError(const QString& text) {

@@ -15,10 +15,12 @@
 #include "EffectLink.h"
 #include "EffectRun.h"
 #include "FrameShape.h"
+#include "HostBlocks.h"
 
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -86,6 +88,10 @@ protected:
     using PresetHandler = std::function<void(TPresetManagerPro&)>;
     // The presets box "预设(&P)" at its place; add gives the dialog's values, choose applies a clicked preset.
     void makePresetManager(const QRect& at, PresetHandler add, PresetHandler choose);
+    // The same for values kept as a list: a new preset holds values(), and a clicked one hands its first count values
+    // to restore.
+    void makePresetManager(const QRect& at, int count, std::function<QStringList()> values,
+                           std::function<void(const QStringList&)> restore);
     // OK, Cancel and Help by their object names at their places, in this tab order: OK is the default button and
     // runs onOk, Cancel and Help run the base's handlers. Returns OK.
     QPushButton* makeButtons(const std::array<QString, 3>& names, const std::array<QRect, 3>& places,
@@ -109,6 +115,8 @@ protected:
     // Whether a mono document also greys the right channel's group (else only the left and right buttons).
     void setMonoDisablesRightGroup(bool disables) { monoDisablesRightGroup_ = disables; }
     FrameShape frameShape() const;
+    // The largest sample value: 127 for 8-bit data, else 32767 (also before Execute).
+    int32_t maxAmplitude() const;
 
     // A failed check of the OK handler: one box with text, captioned "错误".
     void showParameterError(const QString& text);
@@ -117,6 +125,11 @@ protected:
     // The same with the undo and redo items over start, length instead of the selection.
     int32_t runEffectOver(uint32_t start, uint32_t length, const std::function<WalkOutcome()>& passes);
     EffectLink& link() { return *link_; }
+    // The host's windows, memory and selection services for the document, from Execute on.
+    HostBlocks& blocks() { return *blocks_; }
+    // The last-used values: the first count of them as stored, and values stored in their place.
+    QStringList storedValues(int count) const;
+    void storeValues(const QStringList& values);
     // Ends the OK handler: the dialog closes.
     void closeAfterOk() { done(QDialog::Rejected); }
 
@@ -138,6 +151,7 @@ private:
     TWaveObjectInfoAndData* FDocument = nullptr;
     std::string FProgramPath;
     std::optional<EffectLink> link_;
+    std::optional<HostBlocks> blocks_;
     bool resetsProgressOnShow_ = true;
     bool addsData_ = false;
     bool closed_ = false;

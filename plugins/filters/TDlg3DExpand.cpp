@@ -44,14 +44,6 @@ TDlg3DExpand::TDlg3DExpand(QWidget* parent) : TDialogPublicFilter(parent) {
     ok->setFocus();
 }
 
-TDlg3DExpand::~TDlg3DExpand() = default;
-
-int32_t TDlg3DExpand::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                              THostServiceProc HostCallback, const std::string& ProgramPath) {
-    if (Document) blocks_ = std::make_unique<HostBlocks>(HostCallback, Context, Document->WaveIndex);
-    return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
-}
-
 QString TDlg3DExpand::refusal(const TWaveObjectInfoAndData& d) const {
     return d.DataLength == 0 || d.Format.Channels != 2 ? QStringLiteral("本功能对单声道无效") : QString();
 }
@@ -101,14 +93,14 @@ void TDlg3DExpand::expand(long double width, long double depth) {
                       [&] { return expandInMemory(link(), kernel, delayBytes, range.length); });
         return;
     }
-    WorkBuffer source(*blocks_, d.BufferSize), dest(*blocks_, d.BufferSize);
+    WorkBuffer source(blocks(), d.BufferSize), dest(blocks(), d.BufferSize);
     if (!source.data() || !dest.data()) {
         showParameterError(QStringLiteral("内存不足"));
         FResult = prFailed;
         return;
     }
     runEffectOver(uint32_t(range.start), uint32_t(range.length), [&] {
-        return expandBlockWise(link(), *blocks_, source.data(), dest.data(), kernel, delayBytes, range.length);
+        return expandBlockWise(link(), blocks(), source.data(), dest.data(), kernel, delayBytes, range.length);
     });
 }
 

@@ -12,8 +12,6 @@
 
 #include "TDialogPublicFilter.h"
 
-#include <optional>
-
 class QCheckBox;
 
 namespace velmor {
@@ -22,16 +20,10 @@ class TTrackBarSpinEdit;
 
 namespace velmor::filters {
 
-class HostBlocks;
-
 class TDlg3DExpand : public TDialogPublicFilter {
     Q_OBJECT
 public:
     explicit TDlg3DExpand(QWidget* parent = nullptr);
-    ~TDlg3DExpand() override;
-
-    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                    THostServiceProc HostCallback, const std::string& ProgramPath);
 
 protected:
     QString refusal(const TWaveObjectInfoAndData& document) const override;
@@ -46,7 +38,6 @@ private:
     TTrackBarSpinEdit* EditAreaWidth;
     TTrackBarSpinEdit* EditAreaDepth;
     QCheckBox* ChkBoxDivideMix;
-    std::unique_ptr<HostBlocks> blocks_;
 };
 
 } // namespace velmor::filters

@@ -74,15 +74,8 @@ TDlgCompand::TDlgCompand(CompandDirection direction, QWidget* parent)
     });
 
     makePresetManager(
-        QRect(240, 174, 157, 104),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= 9; ++i) chosen << p.GetSelectedValue(i);
-            restore(chosen);
-        });
+        QRect(240, 174, 157, 104), 9, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     makeButtons({QStringLiteral("ButtonOk"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
                 {QRect(152, 286, 75, 25), QRect(236, 286, 75, 25), QRect(320, 286, 75, 25)},
                 [this] { ButtonOkClick(); });
@@ -146,16 +139,10 @@ void TDlgCompand::restore(const QStringList& v) {
 void TDlgCompand::ApplyDefaults() {
     // First use: nothing stored, and the form's values stay.
     if (PresetManagerPro->itemDefault().isEmpty()) return;
-    QStringList stored;
-    for (int i = 1; i <= 9; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
+    restore(storedValues(9));
 }
 
-void TDlgCompand::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgCompand::StoreDefaults() { storeValues(values()); }
 
 void TDlgCompand::ButtonOkClick() {
     const CompandLaw law = RadioButtonULaw->isChecked() ? CompandLaw::Mu : CompandLaw::A;

@@ -104,15 +104,8 @@ TDlgDCBias::TDlgDCBias(QWidget* parent) : TDialogPublicFilter(parent) {
     setMonoDisablesRightGroup(true);
 
     makePresetManager(
-        QRect(272, 8, 157, 137),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= 6; ++i) chosen << p.GetSelectedValue(i);
-            restore(chosen);
-        });
+        QRect(272, 8, 157, 137), 6, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     makeButtons({QStringLiteral("ButtonOk"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
                 {QRect(184, 328, 75, 25), QRect(268, 328, 75, 25), QRect(352, 328, 75, 25)},
                 [this] { ButtonOkClick(); });
@@ -151,16 +144,10 @@ void TDlgDCBias::restore(const QStringList& v) {
 void TDlgDCBias::ApplyDefaults() {
     fullScale_ = dcFullScale(frameShape());
     for (Side& s : sides_) s.bar->setRange(-fullScale_, fullScale_);
-    QStringList stored;
-    for (int i = 1; i <= 6; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
+    restore(storedValues(6));
 }
 
-void TDlgDCBias::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgDCBias::StoreDefaults() { storeValues(values()); }
 
 void TDlgDCBias::prepare() {
     if (document()->Format.Channels == 1) {

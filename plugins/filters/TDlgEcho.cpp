@@ -38,25 +38,12 @@ TDlgEcho::TDlgEcho(QWidget* parent) : TDialogPublicFilter(parent) {
     ChkBoxDivideMix->setGeometry(20, 112, 153, 17);
 
     makePresetManager(
-        QRect(212, 4, 157, 141),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            restore({p.GetSelectedValue(1), p.GetSelectedValue(2), p.GetSelectedValue(3), p.GetSelectedValue(4)});
-        });
+        QRect(212, 4, 157, 141), 4, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     QPushButton* ok = makeButtons({QStringLiteral("BtnOK"), QStringLiteral("BtnCancel"), QStringLiteral("BtnHelp")},
                                   {QRect(146, 153, 69, 23), QRect(222, 153, 69, 23), QRect(298, 153, 69, 23)},
                                   [this] { BtnOKClick(); });
     ok->setFocus();
-}
-
-TDlgEcho::~TDlgEcho() = default;
-
-int32_t TDlgEcho::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                          THostServiceProc HostCallback, const std::string& ProgramPath) {
-    if (Document) blocks_ = std::make_unique<HostBlocks>(HostCallback, Context, Document->WaveIndex);
-    return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
 }
 
 QStringList TDlgEcho::values() {
@@ -73,17 +60,9 @@ void TDlgEcho::restore(const QStringList& v) {
     ChkBoxDivideMix->setChecked(v.value(3) == QStringLiteral("1"));
 }
 
-void TDlgEcho::ApplyDefaults() {
-    QStringList stored;
-    for (int i = 1; i <= 4; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
-}
+void TDlgEcho::ApplyDefaults() { restore(storedValues(4)); }
 
-void TDlgEcho::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgEcho::StoreDefaults() { storeValues(values()); }
 
 void TDlgEcho::BtnOKClick() {
     const auto intensity = boxNumber(EditIntensity);
@@ -105,7 +84,7 @@ void TDlgEcho::BtnOKClick() {
 void TDlgEcho::echo(int64_t intensity, int64_t delayFrames, int64_t echoes) {
     const TWaveObjectInfoAndData& d = *document();
     const uint32_t bufferSize = 2 * d.Format.AvgBytesPerSec;
-    WorkBuffer transfer(*blocks_, bufferSize);
+    WorkBuffer transfer(blocks(), bufferSize);
     if (!transfer.data()) {
         showParameterError(QStringLiteral("内存不足!"));
         return;
@@ -118,7 +97,7 @@ void TDlgEcho::echo(int64_t intensity, int64_t delayFrames, int64_t echoes) {
     if (range.length <= 0) return;
 
     const std::string copyName = link().host().tempFileName("QZ_", 5, "TMP");
-    EchoRun run(link(), *blocks_, copyName, transfer.data(), bufferSize, settings);
+    EchoRun run(link(), blocks(), copyName, transfer.data(), bufferSize, settings);
     if (!run.prepare()) {
         showParameterError(QString::fromUtf8(echoFailureText(run.failure())));
         return;

@@ -15,8 +15,6 @@
 
 #include "TDialogPublicFilter.h"
 
-#include <memory>
-
 class QCheckBox;
 
 namespace velmor {
@@ -25,16 +23,10 @@ class TTrackBarSpinEdit;
 
 namespace velmor::filters {
 
-class HostBlocks;
-
 class TDlgEcho : public TDialogPublicFilter {
     Q_OBJECT
 public:
     explicit TDlgEcho(QWidget* parent = nullptr);
-    ~TDlgEcho() override;
-
-    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                    THostServiceProc HostCallback, const std::string& ProgramPath);
 
 protected:
     void ApplyDefaults() override;
@@ -50,7 +42,6 @@ private:
     TTrackBarSpinEdit* EditDelayTime;
     TTrackBarSpinEdit* EditEchoes;
     QCheckBox* ChkBoxDivideMix;
-    std::unique_ptr<HostBlocks> blocks_;
 };
 
 } // namespace velmor::filters

@@ -54,13 +54,8 @@ TDlgPanning::TDlgPanning(QWidget* parent) : TDialogPublicFilter(parent) {
     connect(CheckBoxPingPong, &QCheckBox::toggled, this, [this] { CheckBoxPingPongClick(); });
 
     makePresetManager(
-        QRect(240, 8, 157, 233),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= 4; ++i) chosen << p.GetSelectedValue(i);
+        QRect(240, 8, 157, 233), 4, [this] { return values(); },
+        [this](const QStringList& chosen) {
             restore(chosen);
             CheckBoxPingPongClick();
         });
@@ -101,17 +96,9 @@ void TDlgPanning::restore(const QStringList& v) {
     TrackBarPingPongOffset->setValue(ok ? second : 0);
 }
 
-void TDlgPanning::ApplyDefaults() {
-    QStringList stored;
-    for (int i = 1; i <= 4; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
-}
+void TDlgPanning::ApplyDefaults() { restore(storedValues(4)); }
 
-void TDlgPanning::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgPanning::StoreDefaults() { storeValues(values()); }
 
 void TDlgPanning::ButtonOkClick() {
     const PanSettings settings{TrackBarPanOffset->value(), CheckBoxStaticOffset->isChecked(),

@@ -102,15 +102,8 @@ TDlgSilenceKiller::TDlgSilenceKiller(QWidget* parent) : TDialogPublicFilter(pare
     label(QStringLiteral("Label1"), QStringLiteral("建议值在1～10毫秒之间。"), options, QRect(8, 62, 220, 16));
 
     makePresetManager(
-        QRect(316, 300, 241, 86),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= kValueCount; ++i) chosen << p.GetSelectedValue(i);
-            restore(chosen);
-        });
+        QRect(316, 300, 241, 86), kValueCount, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     auto* preScan = new QPushButton(QStringLiteral("预扫描"), this);
     preScan->setObjectName(QStringLiteral("ButtonPreScan"));
     preScan->setGeometry(8, 394, 75, 25);
@@ -166,12 +159,6 @@ std::array<QLabel*, 4> TDlgSilenceKiller::unitTexts() const {
     return {sides_[0].silenceUnit, sides_[0].audioUnit, sides_[1].silenceUnit, sides_[1].audioUnit};
 }
 
-int32_t TDlgSilenceKiller::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                                   THostServiceProc HostCallback, const std::string& ProgramPath) {
-    MaxAmplitude = Document && Document->Format.BitsPerSample == 16 ? 32767 : 127;
-    return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
-}
-
 void TDlgSilenceKiller::prepare() {
     if (document()->Format.Channels == 1) {
         sides_[1].group->setEnabled(false);
@@ -189,8 +176,8 @@ void TDlgSilenceKiller::CheckBoxUsePercentNotDBClick() {
         if (percent)
             texts[i] = v ? qs(fixedText(DBToRatio(*v) * 100, 2, 5)) : QStringLiteral("50.0");
         else
-            texts[i] =
-                v ? qs(fixedText(CalculateDB(*v / 100 * MaxAmplitude, MaxAmplitude), 2, 5)) : QStringLiteral("-48.00");
+            texts[i] = v ? qs(fixedText(CalculateDB(*v / 100 * maxAmplitude(), maxAmplitude()), 2, 5))
+                         : QStringLiteral("-48.00");
     }
     // The texts first, then the ranges: a new range must not clamp a value still to be converted.
     for (size_t i = 0; i < 4; ++i) edits[i]->setText(texts[i]);
@@ -231,17 +218,9 @@ void TDlgSilenceKiller::restore(const QStringList& v) {
     for (QLabel* unit : unitTexts()) unit->setText(percent ? QStringLiteral("%") : QStringLiteral("dB"));
 }
 
-void TDlgSilenceKiller::ApplyDefaults() {
-    QStringList stored;
-    for (int i = 1; i <= kValueCount; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
-}
+void TDlgSilenceKiller::ApplyDefaults() { restore(storedValues(kValueCount)); }
 
-void TDlgSilenceKiller::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgSilenceKiller::StoreDefaults() { storeValues(values()); }
 
 bool TDlgSilenceKiller::ReadParameters() {
     const bool percent = CheckBoxUsePercentNotDB->isChecked();
@@ -258,7 +237,7 @@ bool TDlgSilenceKiller::ReadParameters() {
                                         : QStringLiteral("音量设定无效！必须为-100dB~0dB之间！")));
             return false;
         }
-        *levels[i] = percent ? silenceLevelFromPercent(*v, MaxAmplitude) : silenceLevelFromDb(*v, MaxAmplitude);
+        *levels[i] = percent ? silenceLevelFromPercent(*v, maxAmplitude()) : silenceLevelFromDb(*v, maxAmplitude());
     }
     struct Duration {
         TTrackBarSpinEdit* edit;

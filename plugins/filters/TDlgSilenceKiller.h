@@ -36,9 +36,6 @@ class TDlgSilenceKiller : public TDialogPublicFilter {
 public:
     explicit TDlgSilenceKiller(QWidget* parent = nullptr);
 
-    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                    THostServiceProc HostCallback, const std::string& ProgramPath);
-
     // The values ReadParameters read last.
     const SilenceKillerValues& parameters() const { return values_; }
 
@@ -76,7 +73,6 @@ private:
     QCheckBox* CheckBoxUsePercentNotDB;
     TTrackBarSpinEdit* EditRMSWindowSize;
     QListWidget* ListBoxScanResult;
-    int32_t MaxAmplitude = 32767;
     SilenceKillerValues values_;
     std::vector<TSilenceSegment> SilenceSegments;
 };

@@ -106,15 +106,8 @@ TDlgSimpleTone::TDlgSimpleTone(QWidget* parent) : TDialogPublicFilter(parent) {
     note->setFont(bold);
 
     makePresetManager(
-        QRect(240, 192, 225, 138),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= kValueCount; ++i) chosen << p.GetSelectedValue(i);
-            restore(chosen);
-        });
+        QRect(240, 192, 225, 138), kValueCount, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     makeButtons({QStringLiteral("ButtonOK"), QStringLiteral("ButtonCancel"), QStringLiteral("ButtonHelp")},
                 {QRect(230, 336, 75, 25), QRect(310, 336, 75, 25), QRect(390, 336, 75, 25)},
                 [this] { ButtonOKClick(); });
@@ -175,19 +168,11 @@ void TDlgSimpleTone::bindVolume(Side& s) {
     connect(s.db, &QRadioButton::toggled, this, [this, s](bool on) {
         if (!on) return;
         if (const auto p = parse(s.percentEdit->Text()))
-            s.dbEdit->setText(qs(fixedText(CalculateDB(*p / 100 * MaxAmplitude, MaxAmplitude), 2, 5)));
+            s.dbEdit->setText(qs(fixedText(CalculateDB(*p / 100 * maxAmplitude(), maxAmplitude()), 2, 5)));
     });
     for (auto [edit, button] : {std::pair{s.percentEdit, s.percent}, std::pair{s.dbEdit, s.db}}) {
         if (auto* line = edit->findChild<QLineEdit*>()) line->installEventFilter(new EnterSelects(edit, button));
     }
-}
-
-int32_t TDlgSimpleTone::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                                THostServiceProc HostCallback, const std::string& ProgramPath) {
-    const bool sixteen = Document && Document->Format.BitsPerSample == 16;
-    MaxAmplitude = sixteen ? 32767 : 127;
-    SilenceValue = sixteen ? 0 : 128;
-    return TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
 }
 
 void TDlgSimpleTone::prepare() {
@@ -244,17 +229,9 @@ void TDlgSimpleTone::restore(const QStringList& v) {
         ComboBoxInsertMethod->setCurrentIndex(std::clamp(index(v.value(15)), 0, ComboBoxInsertMethod->count() - 1));
 }
 
-void TDlgSimpleTone::ApplyDefaults() {
-    QStringList stored;
-    for (int i = 1; i <= kValueCount; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
-}
+void TDlgSimpleTone::ApplyDefaults() { restore(storedValues(kValueCount)); }
 
-void TDlgSimpleTone::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgSimpleTone::StoreDefaults() { storeValues(values()); }
 
 bool TDlgSimpleTone::readSide(int c, Tone& tone) {
     const Side& s = sides_[size_t(c)];
@@ -309,43 +286,34 @@ void TDlgSimpleTone::ButtonOKClick() {
     closeAfterOk();
 }
 
-namespace {
-
-// The generators of the enabled channels, set up as the OK handler does; false when one refused.
-struct Generators {
+// The generators of the enabled channels.
+struct TDlgSimpleTone::Generators {
     std::array<TToneGenerator, 2> tone;
     std::array<TBaseToneGenerator*, 2> used{};
     std::vector<int32_t> area;
 };
 
-bool setUp(Generators& g, const std::array<bool, 2>& enabled, const std::array<int, 2>& waves,
-           const std::array<double, 2>& frequencies, const std::array<double, 2>& volumes,
-           const TWaveFormatRecord& format, int32_t maxAmplitude) {
+bool TDlgSimpleTone::setUp(Generators& g, const std::array<Tone, 2>& tones) {
+    const TWaveFormatRecord& format = document()->Format;
     // The output area is part of the generators' set-up; nothing here fills it.
     g.area.assign(std::max<uint32_t>(format.AvgBytesPerSec, 1), 0);
     for (size_t c = 0; c < 2; ++c) {
-        if (!enabled[c]) continue;
+        if (!tones[c].enabled || (c == 1 && format.Channels != 2)) continue;
         TToneGenerator& t = g.tone[c];
-        if (!t.SelectType(waves[c]) || !t.SetFormat(format.SamplesPerSec, format.BitsPerSample) ||
-            !t.SetParams(frequencies[c], 0, volumes[c], maxAmplitude) ||
-            !t.SetBuffer(g.area.data(), int32_t(g.area.size())) || !t.Prepare())
+        if (!t.SelectType(tones[c].wave) || !t.SetFormat(format.SamplesPerSec, format.BitsPerSample) ||
+            !t.SetParams(tones[c].frequency, 0, tones[c].volume, maxAmplitude()) ||
+            !t.SetBuffer(g.area.data(), int32_t(g.area.size())) || !t.Prepare()) {
+            showParameterError(QStringLiteral("初始化频率发生器失败！"));
             return false;
+        }
         g.used[c] = &t;
     }
     return true;
 }
 
-} // namespace
-
 void TDlgSimpleTone::overwrite(std::array<Tone, 2>& tones) {
-    const TWaveObjectInfoAndData& d = *document();
     Generators g;
-    const bool stereo = d.Format.Channels == 2;
-    if (!setUp(g, {tones[0].enabled, stereo && tones[1].enabled}, {tones[0].wave, tones[1].wave},
-               {tones[0].frequency, tones[1].frequency}, {tones[0].volume, tones[1].volume}, d.Format, MaxAmplitude)) {
-        showParameterError(QStringLiteral("初始化频率发生器失败！"));
-        return;
-    }
+    if (!setUp(g, tones)) return;
     ToneFrames frames(frameShape(), g.used, false);
     runEffect([&] { return walkSelection(link(), frames); });
     // Stopped with undo declined: the overwritten part stays, and the document counts as changed.
@@ -359,12 +327,7 @@ void TDlgSimpleTone::insert(std::array<Tone, 2>& tones, double duration, int met
         return;
     }
     Generators g;
-    const bool stereo = d.Format.Channels == 2;
-    if (!setUp(g, {tones[0].enabled, stereo && tones[1].enabled}, {tones[0].wave, tones[1].wave},
-               {tones[0].frequency, tones[1].frequency}, {tones[0].volume, tones[1].volume}, d.Format, MaxAmplitude)) {
-        showParameterError(QStringLiteral("初始化频率发生器失败！"));
-        return;
-    }
+    if (!setUp(g, tones)) return;
     ToneFrames frames(frameShape(), g.used, true);
     const bool wasEmpty = d.View.ViewLength == 0;
     const uint32_t oldLength = d.DataLength;

@@ -36,9 +36,6 @@ class TDlgSimpleTone : public TDialogPublicFilter {
 public:
     explicit TDlgSimpleTone(QWidget* parent = nullptr);
 
-    int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
-                    THostServiceProc HostCallback, const std::string& ProgramPath);
-
 protected:
     void prepare() override;
     void ApplyDefaults() override;
@@ -61,6 +58,9 @@ private:
         double frequency = 0;
         int wave = 0;
     };
+    struct Generators;
+    // The generators of the enabled channels; false, with its box, when one refused.
+    bool setUp(Generators& g, const std::array<Tone, 2>& tones);
     Side makeSide(const QString& name, const QString& caption, const QRect& at, const QString& keys);
     void bindVolume(Side& side);
     bool readSide(int index, Tone& tone);
@@ -73,8 +73,6 @@ private:
     std::array<Side, 2> sides_{};
     TTrackBarSpinEdit* EditDurationTime;
     QComboBox* ComboBoxInsertMethod;
-    int32_t MaxAmplitude = 32767;
-    int32_t SilenceValue = 0;
 };
 
 } // namespace velmor::filters

@@ -145,7 +145,6 @@ void TDlgStatics::resizeEvent(QResizeEvent* event) {
 
 int32_t TDlgStatics::Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
                              THostServiceProc HostCallback, const std::string& ProgramPath) {
-    if (Document) host_.emplace(HostCallback, Context, Document->WaveIndex);
     TDialogPublicFilter::Execute(ProgressCallback, Document, Context, HostCallback, ProgramPath);
     return prCancelled;
 }
@@ -211,7 +210,7 @@ void TDlgStatics::BtnPosClick(int tag) {
         r.SelLength = 0;
     }
     r.SelAnchor = r.SelStart;
-    if (host_) host_->notifyRegionAndFormat(d);
+    blocks().notifyRegionAndFormat(d);
     ButtonCancelClick();
 }
 

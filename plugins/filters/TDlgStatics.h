@@ -10,7 +10,6 @@
 // ones without clipped samples. The RMS window must be a whole number of 1 to 5000 ms, else one box captioned
 // "错误" and nothing recalculated. "复制到剪贴板" puts the report on the clipboard.
 
-#include "HostBlocks.h"
 #include "StatisticsKernel.h"
 #include "TDialogPublicFilter.h"
 
@@ -32,7 +31,7 @@ class TDlgStatics : public TDialogPublicFilter {
 public:
     explicit TDlgStatics(QWidget* parent = nullptr);
 
-    // The base's Execute, keeping the host link for the jumps.
+    // The base's Execute; the statistics change nothing, so the result is always prCancelled.
     int32_t Execute(TProgressProc ProgressCallback, TWaveObjectInfoAndData* Document, void* Context,
                     THostServiceProc HostCallback, const std::string& ProgramPath);
 
@@ -64,7 +63,6 @@ private:
     uint32_t windowMs_ = 50;
     bool firstCalculation_ = false;
     std::optional<StatisticsScan> scan_;
-    std::optional<HostBlocks> host_;
 };
 
 } // namespace velmor::filters

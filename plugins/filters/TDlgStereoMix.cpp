@@ -62,15 +62,8 @@ TDlgStereoMix::TDlgStereoMix(StereoMix mix, QWidget* parent) : TDialogPublicFilt
                      QRect(4, f.channelTop, 161, 85), QStringLiteral("RdoBtn"), QPoint(12, 17), f.radioWidth,
                      sides_[0].group, sides_[1].group);
     makePresetManager(
-        QRect(172, 4, 181, f.presetHeight),
-        [this](TPresetManagerPro& p) {
-            for (const QString& v : values()) p.AddNewPresetValue(v);
-        },
-        [this](TPresetManagerPro& p) {
-            QStringList chosen;
-            for (int i = 1; i <= 6; ++i) chosen << p.GetSelectedValue(i);
-            restore(chosen);
-        });
+        QRect(172, 4, 181, f.presetHeight), 6, [this] { return values(); },
+        [this](const QStringList& chosen) { restore(chosen); });
     const QSize size(69, 23);
     QPushButton* ok = makeButtons({QStringLiteral("BtnOK"), QStringLiteral("BtnCancel"), QStringLiteral("BtnHelp")},
                                   {QRect(QPoint(f.buttonLefts[0], f.buttonTop), size),
@@ -101,16 +94,10 @@ void TDlgStereoMix::restore(const QStringList& v) {
 void TDlgStereoMix::ApplyDefaults() {
     // First use: nothing stored, and the form's coefficients stay (empty boxes would mix silence).
     if (PresetManagerPro->itemDefault().isEmpty()) return;
-    QStringList stored;
-    for (int i = 1; i <= 6; ++i) stored << PresetManagerPro->GetItemDefaultValue(i);
-    restore(stored);
+    restore(storedValues(6));
 }
 
-void TDlgStereoMix::StoreDefaults() {
-    PresetManagerPro->ClearItemDefault();
-    for (const QString& v : values()) PresetManagerPro->AddItemDefaultValue(v);
-    PresetManagerPro->CommitItemDefault();
-}
+void TDlgStereoMix::StoreDefaults() { storeValues(values()); }
 
 void TDlgStereoMix::BtnOKClick() {
     std::array<StereoMixSide, 2> mixSides{};

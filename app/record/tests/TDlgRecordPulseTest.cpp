@@ -2,6 +2,7 @@
 // Ready, Start while a tone made by sox plays into the null sink, Stop, close; the document manager adopts the
 // temporary recording and the document holds the tone bit-exact. Skips without the daemon.
 
+#include "AdoptedRecording.h"
 #include "AlsaWaveBackend.h"
 #include "CalculationDB.h"
 #include "FakeMixer.h"
@@ -84,6 +85,26 @@ void play(AlsaWaveBackend& backend, int device, std::vector<int16_t>& signal) {
     out->close();
 }
 
+// When the dialog shows: Ready, Start once the monitor delivers, the signal played into the null sink, and once
+// `buffers` more buffers came, atEnd, Stop and Close.
+void recordWhilePlaying(TDlgRecord& dialog, const ScriptedPrompts& prompts, AlsaWaveBackend& backend, int device,
+                        std::vector<int16_t>& signal, uint64_t buffers, std::function<void()> atEnd = {}) {
+    velmor::test::whenModal([&dialog, &prompts, &backend, device, &signal, buffers, atEnd](QWidget*) {
+        QTest::mouseClick(dialog.ToolButtonReady, Qt::LeftButton);
+        ASSERT_EQ(dialog.state(), TDlgRecord::State::Ready) << prompts.texts().join('\n').toStdString();
+        // Keep only once the monitor delivers.
+        ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= 4; }, 10000));
+        QTest::mouseClick(dialog.ToolButtonStart, Qt::LeftButton);
+        play(backend, device, signal);
+        const uint64_t now = dialog.Session().ProcessedBuffers();
+        ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= now + buffers; }, 10000));
+        if (atEnd) atEnd();
+        QTest::mouseClick(dialog.ToolButtonStop, Qt::LeftButton);
+        ASSERT_TRUE(until([&] { return dialog.state() == TDlgRecord::State::Idle; }));
+        QTest::mouseClick(dialog.ButtonClose, Qt::LeftButton);
+    });
+}
+
 // One try; differing counts the tone's samples that did not come back as played.
 void recordTheTone(size_t& differing, std::string& why) {
     AlsaWaveBackend backend;
@@ -101,35 +122,13 @@ void recordTheTone(size_t& differing, std::string& why) {
     ASSERT_FALSE(signal.empty()) << "sox made no tone";
 
     TCueListManager cues(prompts);
-    velmor::test::whenModal([&](QWidget*) {
-        QTest::mouseClick(dialog.ToolButtonReady, Qt::LeftButton);
-        ASSERT_EQ(dialog.state(), TDlgRecord::State::Ready) << prompts.texts().join('\n').toStdString();
-        // Keep only once the monitor delivers.
-        ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= 4; }, 10000));
-        QTest::mouseClick(dialog.ToolButtonStart, Qt::LeftButton);
-        play(backend, device, signal);
-        const uint64_t now = dialog.Session().ProcessedBuffers();
-        ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= now + 10; }, 10000));
-        QTest::mouseClick(dialog.ToolButtonStop, Qt::LeftButton);
-        ASSERT_TRUE(until([&] { return dialog.state() == TDlgRecord::State::Idle; }));
-        QTest::mouseClick(dialog.ButtonClose, Qt::LeftButton);
-    });
+    recordWhilePlaying(dialog, prompts, backend, device, signal, 10);
     const TRecordExecuteResult r = dialog.Execute(cues, device, QString::fromStdString(folder.str()), {});
     if (dialog.isVisible()) dialog.hide();
     ASSERT_TRUE(r.Temporary);
     ASSERT_FALSE(r.Result);
 
-    velmor::test::PlugInTestFolder plugIns("record-pulse-adopt");
-    plugIns.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
-    velmor::test::RecordingWindow window;
-    TWaveObjectManager manager(prompts, &window);
-    manager.FTempDir = folder.str();
-    ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
-    ASSERT_TRUE(manager.NewFromRecording(r.FileName, r.Format));
-    const TWaveObject& w = *manager.ActiveWave();
-    const std::string doc = w.FInMemory ? std::string(reinterpret_cast<const char*>(w.FData), size_t(w.FDataLength))
-                                        : velmor::test::readFile(w.FDataFileName).substr(0, size_t(w.FDataLength));
-    manager.Finalize();
+    const std::string doc = adoptedRecording(prompts, r, folder.str(), "record-pulse-adopt");
     std::vector<int16_t> got(doc.size() / 2);
     std::memcpy(got.data(), doc.data(), got.size() * 2);
     const auto marker = signal.begin() + std::ptrdiff_t(kLeadSamples);
@@ -149,15 +148,7 @@ void recordTheTone(size_t& differing, std::string& why) {
 TEST(RecordDialogPulse, NewUserRecordsAToneIntoANewDocumentBitExact) {
     wavetest::PulseTestDaemon daemon;
     if (!daemon.start()) GTEST_SKIP() << "no private PulseAudio on this machine: " << daemon.why();
-    // The server may drop a period on a busy machine; that is its own, so such a round is tried again.
-    size_t differing = 0;
-    std::string why;
-    for (int round = 0; round < 3; ++round) {
-        differing = 0;
-        recordTheTone(differing, why);
-        if (HasFatalFailure() || differing == 0) break;
-    }
-    EXPECT_EQ(differing, 0u) << why;
+    wavetest::expectBitExactWithinThreeRounds(recordTheTone);
 }
 
 // The recording meter on the real device path: a tone at -1, -6 and -20 dBFS played into the null sink while the
@@ -193,19 +184,9 @@ TEST(RecordDialogPulse, TheMeterShowsTheLevelOfTheToneBeingRecorded) {
 
         int32_t peakLeft = -1, peakRight = -1;
         TCueListManager cues(prompts);
-        velmor::test::whenModal([&](QWidget*) {
-            QTest::mouseClick(dialog.ToolButtonReady, Qt::LeftButton);
-            ASSERT_EQ(dialog.state(), TDlgRecord::State::Ready) << prompts.texts().join('\n').toStdString();
-            ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= 4; }, 10000));
-            QTest::mouseClick(dialog.ToolButtonStart, Qt::LeftButton);
-            play(backend, device, signal);
-            const uint64_t now = dialog.Session().ProcessedBuffers();
-            ASSERT_TRUE(until([&] { return dialog.Session().ProcessedBuffers() >= now + 4; }, 10000));
+        recordWhilePlaying(dialog, prompts, backend, device, signal, 4, [&] {
             peakLeft = dialog.PowerMeterRecord->PeakLeft();
             peakRight = dialog.PowerMeterRecord->PeakRight();
-            QTest::mouseClick(dialog.ToolButtonStop, Qt::LeftButton);
-            ASSERT_TRUE(until([&] { return dialog.state() == TDlgRecord::State::Idle; }));
-            QTest::mouseClick(dialog.ButtonClose, Qt::LeftButton);
         });
         const TRecordExecuteResult r = dialog.Execute(cues, device, QString::fromStdString(folder.str()), {});
         if (dialog.isVisible()) dialog.hide();

@@ -1,6 +1,7 @@
 // The recording dialog offscreen, on the real engine over the fake wave device (its virtual clock decides when
 // buffers fill), the fake mixer card and scripted prompts; widgets are found by object name.
 
+#include "AdoptedRecording.h"
 #include "RecordDialogFixture.h"
 #include "RecordTestHost.h"
 #include "TRecordTrayIcon.h"
@@ -308,18 +309,7 @@ TEST_F(Dialog, ExecuteHandsBackTheTemporaryRecordingForAdoption) {
     EXPECT_EQ(r.Format.BitsPerSample, 16u);
     ASSERT_EQ(recorded.size(), 3u * 32000u);
 
-    velmor::test::PlugInTestFolder plugIns("record-adopt");
-    plugIns.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
-    velmor::test::RecordingWindow window;
-    TWaveObjectManager manager(prompts, &window);
-    manager.FTempDir = folder.str();
-    ASSERT_TRUE(manager.Initialize(plugIns.plugIn().string()));
-    ASSERT_TRUE(manager.NewFromRecording(r.FileName, r.Format));
-    const TWaveObject& w = *manager.ActiveWave();
-    const std::string doc = w.FInMemory ? std::string(reinterpret_cast<const char*>(w.FData), size_t(w.FDataLength))
-                                        : velmor::test::readFile(w.FDataFileName).substr(0, size_t(w.FDataLength));
-    EXPECT_EQ(doc, recorded);
-    manager.Finalize();
+    EXPECT_EQ(adoptedRecording(prompts, r, folder.str(), "record-adopt"), recorded);
 }
 
 // A named recording is offered for opening; the method decides, so a named "x.tmp" is a file to open (never

@@ -6,6 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "SetupHome.h"
 #include "TDialogInstall.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -17,18 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 using namespace velmor;
+using velmor::test::putFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
 
 struct InstallRun {
     explicit InstallRun(const QString& source) : dialog(prompts, source, nullptr) {
@@ -48,7 +44,7 @@ struct InstallRun {
 
 TEST(InstallDialog, TheLicenceComesFirstAndOnlyAgreementLeadsOn) {
     const test::SetupHome home;
-    put(home.root() / "src/license.html", "<body>许可<br>条款<p>");
+    putFile(home.root() / "src/license.html", "<body>许可<br>条款<p>");
     InstallRun run(home.path("src"));
     EXPECT_EQ(run.dialog.MemoLicense->toPlainText(), "\n" + QString(70, '*') + "\n许可\n条款\n");
     EXPECT_EQ(run.dialog.EditInstallPath->text(), home.path("data/Velmor"));
@@ -70,16 +66,16 @@ TEST(InstallDialog, TheLicenceComesFirstAndOnlyAgreementLeadsOn) {
 TEST(InstallDialog, AnOlderInstallIsReplacedWithItsSettingsKeptAndAForeignFolderIsRefused) {
     const test::SetupHome home;
     const fs::path src = home.root() / "src", target = home.root() / "data/Velmor";
-    put(src / "velmor", "new program");
-    put(src / "license.html", "licence<br>");
-    put(src / "PlugIn/Quillet.so", "new plug-in");
+    putFile(src / "velmor", "new program");
+    putFile(src / "license.html", "licence<br>");
+    putFile(src / "PlugIn/Quillet.so", "new plug-in");
     fs::create_directories(src / "BACKEND");
     fs::create_symlink("/usr/bin/true", src / "BACKEND/flac");
     const QStringList delivery{"velmor", "license.html", "PlugIn/Quillet.so", "BACKEND/flac", "velmor.manifest"};
     ASSERT_TRUE(writeManifest(QString::fromStdString((src / kDeliveryManifestName).string()), delivery));
-    put(src / "unrelated.txt", "lies beside the delivery");
+    putFile(src / "unrelated.txt", "lies beside the delivery");
 
-    put(target / "notes.txt", "the user's");
+    putFile(target / "notes.txt", "the user's");
     {
         InstallRun refused(QString::fromStdString(src.string()));
         refused.dialog.CheckBoxAgree->setChecked(true);
@@ -91,11 +87,11 @@ TEST(InstallDialog, AnOlderInstallIsReplacedWithItsSettingsKeptAndAForeignFolder
 
     // An older install: our program (with its version note), its manifest, settings.
     fs::copy_file(fs::path(std::getenv("VELMOR_BIN_DIR")) / "velmor", target / "velmor");
-    put(target / "PlugIn/Old.so", "old");
+    putFile(target / "PlugIn/Old.so", "old");
     ASSERT_TRUE(
         writeManifest(QString::fromStdString((target / kInstallManifestName).string()), {"velmor", "PlugIn/Old.so"}));
-    put(target / "velmor.ini", "[General]\nDisplayPath=1\n[CurrentVersion]\nx=1\n");
-    put(target / "FAVORITE.INI", "[Favorite]\n0=/old\n");
+    putFile(target / "velmor.ini", "[General]\nDisplayPath=1\n[CurrentVersion]\nx=1\n");
+    putFile(target / "FAVORITE.INI", "[Favorite]\n0=/old\n");
     InstallRun run(QString::fromStdString(src.string()));
     run.dialog.CheckBoxAgree->setChecked(true);
     run.dialog.ButtonNextToLocationClick();

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "InstallFiles.h"
 #include "TDialogUninstall.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -18,14 +19,10 @@
 #include <fstream>
 
 using namespace velmor;
+using velmor::test::putFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -51,7 +48,7 @@ TEST(ConvertHTMLFile, TagsBreakLinesAsTheLowerCaseTagsSayAndEntitiesDecodeOnce) 
     };
     test::TestFolder folder;
     for (const auto& c : cases) {
-        put(folder / "page.html", c.html);
+        putFile(folder / "page.html", c.html);
         QStringList lines{"old"};
         ASSERT_TRUE(ConvertHTMLFile(q(folder / "page.html"), lines, 60, 70));
         EXPECT_EQ(lines, c.lines) << c.html;
@@ -64,16 +61,16 @@ TEST(ConvertHTMLFile, TagsBreakLinesAsTheLowerCaseTagsSayAndEntitiesDecodeOnce) 
 TEST(MergeSettings, OldSettingsAndPresetsComeIntoTheNewFilesAndTheUnderscoreFilesGo) {
     test::TestFolder folder;
     const fs::path src = folder.path();
-    put(src / "_VELMOR.INI", "[General]\nDisplayPath=1\nEmpty=\n[CurrentVersion]\nVersion=old\n[Other]\nX=1\n"
-                             "[DefaultRIFFInfo]\nISFT=old soft\nIART=me\n"
-                             "[DialogFileNew]\nItemDefault=a|1\nItem0=Same|9\nItem1=Mine|5\nName=n\n");
-    put(src / "velmor.ini", "[CurrentVersion]\nVersion=new\n[DialogFileNew]\nItem0=Same|1\nItem1=Theirs|2\n");
-    put(src / "_FAVORITE.INI", "[Favorite]\n0=/old\n");
-    put(src / "FAVORITE.INI", "[Favorite]\n0=/new\n");
-    put(src / "_update.ini", "[VELMOR]\nx=1\n");
-    put(src / "update.ini", "[VELMOR]\nx=2\n");
-    put(src / "PlugIn/_VelmorFilter1.ini", "[Echo]\nItemDefault=d|1\nItem0=User|3\n");
-    put(src / "PlugIn/VelmorFilter1.ini", "[Echo]\nItem0=Factory|1\n");
+    putFile(src / "_VELMOR.INI", "[General]\nDisplayPath=1\nEmpty=\n[CurrentVersion]\nVersion=old\n[Other]\nX=1\n"
+                                 "[DefaultRIFFInfo]\nISFT=old soft\nIART=me\n"
+                                 "[DialogFileNew]\nItemDefault=a|1\nItem0=Same|9\nItem1=Mine|5\nName=n\n");
+    putFile(src / "velmor.ini", "[CurrentVersion]\nVersion=new\n[DialogFileNew]\nItem0=Same|1\nItem1=Theirs|2\n");
+    putFile(src / "_FAVORITE.INI", "[Favorite]\n0=/old\n");
+    putFile(src / "FAVORITE.INI", "[Favorite]\n0=/new\n");
+    putFile(src / "_update.ini", "[VELMOR]\nx=1\n");
+    putFile(src / "update.ini", "[VELMOR]\nx=2\n");
+    putFile(src / "PlugIn/_VelmorFilter1.ini", "[Echo]\nItemDefault=d|1\nItem0=User|3\n");
+    putFile(src / "PlugIn/VelmorFilter1.ini", "[Echo]\nItem0=Factory|1\n");
 
     MergeSettings(q(src), "1.6.9.9");
     EXPECT_TRUE(fs::exists(src / "_VELMOR.INI")) << "an older version merges nothing";
@@ -110,7 +107,7 @@ TEST(InstallVersions, VersionsCompareByNumberAndTheNoteIsReadAsData) {
     GetFileVersionText(q(bin / "velmor"), version);
     EXPECT_EQ(version, "2.0.0.5");
     test::TestFolder folder;
-    put(folder / "text", "not ELF");
+    putFile(folder / "text", "not ELF");
     GetFileVersionText(q(folder / "text"), version);
     EXPECT_EQ(version, "");
     version = "unchanged";
@@ -123,8 +120,8 @@ TEST(DeleteKnownFiles, KnownNamesInAnyCaseGoSettingsMoveAndOnlyWhatTheOldManifes
     const fs::path t = folder / "target", s = folder / "source";
     fs::create_directories(s);
     for (const char* name : {"readme.HTML", "velmor", "VELMOR.INI", "Mirrow.so", "COPYING", "notes.txt", "update.ini"})
-        put(t / name, name);
-    put(s / "_update.ini", "mine");
+        putFile(t / name, name);
+    putFile(s / "_update.ini", "mine");
     fs::create_symlink("/usr/bin/true", t / "flac");
     std::vector<int> steps;
     const QSet<QString> listed{"velmor", "readme.HTML", "flac"};
@@ -155,16 +152,16 @@ TEST(DeleteKnownFiles, KnownNamesInAnyCaseGoSettingsMoveAndOnlyWhatTheOldManifes
 
 TEST(InstallManifests, AManifestThatClimbsOutIsRefusedAndMovesKeepLinksAsLinks) {
     test::TestFolder folder;
-    put(folder / "m1", "velmor\nPlugIn/a.so\n\n");
+    putFile(folder / "m1", "velmor\nPlugIn/a.so\n\n");
     EXPECT_EQ(readManifest(q(folder / "m1")), QStringList({"velmor", "PlugIn/a.so"}));
-    put(folder / "m2", "velmor\n../../etc/passwd\n");
+    putFile(folder / "m2", "velmor\n../../etc/passwd\n");
     EXPECT_TRUE(readManifest(q(folder / "m2")).isEmpty());
-    put(folder / "m3", "/etc/passwd\n");
+    putFile(folder / "m3", "/etc/passwd\n");
     EXPECT_TRUE(readManifest(q(folder / "m3")).isEmpty());
 
     const fs::path s = folder / "s", t = folder / "t";
-    put(s / "velmor", "p");
-    put(s / "Help/0.html", "h");
+    putFile(s / "velmor", "p");
+    putFile(s / "Help/0.html", "h");
     fs::create_directories(s / "BACKEND");
     fs::create_symlink("/usr/bin/flac", s / "BACKEND/flac");
     ASSERT_TRUE(moveFiles(q(s), q(t), {"velmor", "Help/0.html", "BACKEND/flac"}));
@@ -172,7 +169,7 @@ TEST(InstallManifests, AManifestThatClimbsOutIsRefusedAndMovesKeepLinksAsLinks) 
     EXPECT_FALSE(fs::exists(s / "velmor"));
     EXPECT_FALSE(moveFiles(q(s), q(t), {"missing"}));
 
-    put(t / "mine.txt", "user");
+    putFile(t / "mine.txt", "user");
     removeInstalledFiles(q(t), {"velmor", "Help/0.html", "BACKEND/flac"});
     EXPECT_FALSE(fs::exists(t / "Help"));
     EXPECT_FALSE(fs::exists(t / "BACKEND"));
@@ -188,14 +185,14 @@ TEST(UninstallFiles, InstalledAndSettingsFilesGoAndTheFolderWithThemUnlessAUsers
         const fs::path p = folder / "Velmor";
         for (const char* file : {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so",
                                  "PlugIn/QuilletHelp/1.html", "velmor.ini", "FAVORITE.INI", "PlugIn/VelmorFilter1.ini"})
-            put(p / file, "x");
+            putFile(p / file, "x");
         fs::create_directories(p / "BACKEND");
         fs::create_symlink("/usr/bin/true", p / "BACKEND/flac");
         ASSERT_TRUE(
             writeManifest(q(p / kInstallManifestName), {"velmor", "license.html", "Help/0.html", "PlugIn/Quillet.so",
                                                         "PlugIn/QuilletHelp/1.html", "BACKEND/flac"}));
-        put(p / "COPYING", "not ours: no install listed it");
-        if (usersFile) put(p / "PlugIn/mine.txt", "mine");
+        putFile(p / "COPYING", "not ours: no install listed it");
+        if (usersFile) putFile(p / "PlugIn/mine.txt", "mine");
         uninstallFiles(q(p), nullptr);
         if (usersFile) {
             std::vector<std::string> left;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 
 using namespace velmor;
@@ -40,18 +41,23 @@ template <typename Work> auto whileServing(Work work) {
 class Channel : public ::testing::Test {
 protected:
     Channel() { socket = QString::fromStdString(folder.str("velmor")); }
+    // Every line the server receives goes into received; accept answers it (all are accepted by default).
+    void noteLines(InstanceChannel& server, std::function<bool(const QString&)> accept = nullptr) {
+        server.OnMacro = [this, accept](const QString& line) {
+            received.append(line);
+            return !accept || accept(line);
+        };
+    }
+
     test::TestFolder folder{"channel"};
     QString socket;
+    QStringList received;
 };
 
 TEST_F(Channel, LinesArriveInOrderAndAreAnsweredOnReceipt) {
     InstanceChannel server(socket);
     ASSERT_EQ(server.claim(), InstanceClaim::Listening);
-    QStringList received;
-    server.OnMacro = [&](const QString& line) {
-        received.append(line);
-        return true;
-    };
+    noteLines(server);
     const QStringList lines = {makeLoadMacro("/m/a.wav"), makeLoadMacro(QString::fromUtf8("/音乐/b \")].wav")),
                                makeLoadMacro("/m/" + QString(5000, 'c') + ".wav")};
     const ForwardResult r = whileServing([&] { return InstanceChannel::forward(socket, lines); });
@@ -63,11 +69,7 @@ TEST_F(Channel, LinesArriveInOrderAndAreAnsweredOnReceipt) {
 TEST_F(Channel, ARefusedOrMalformedLineStopsTheClient) {
     InstanceChannel server(socket);
     ASSERT_EQ(server.claim(), InstanceClaim::Listening);
-    QStringList received;
-    server.OnMacro = [&](const QString& line) {
-        received.append(line);
-        return !line.contains("refused");
-    };
+    noteLines(server, [](const QString& line) { return !line.contains("refused"); });
     const QStringList lines = {makeLoadMacro("/a"), "not a macro", makeLoadMacro("/b")};
     ForwardResult r = whileServing([&] { return InstanceChannel::forward(socket, lines); });
     EXPECT_EQ(r.failure, ForwardResult::Failure::MacroFailed);
@@ -83,11 +85,7 @@ TEST_F(Channel, ARefusedOrMalformedLineStopsTheClient) {
 TEST_F(Channel, NothingAClientSendsAfterARefusedLineIsObeyed) {
     InstanceChannel server(socket);
     ASSERT_EQ(server.claim(), InstanceClaim::Listening);
-    QStringList received;
-    server.OnMacro = [&](const QString& line) {
-        received.append(line);
-        return true;
-    };
+    noteLines(server);
     // A path with a line break as an old sender would have written it: one macro broken in two lines.
     const QByteArray answers = whileServing([&] {
         QLocalSocket client;
@@ -134,11 +132,7 @@ TEST_F(Channel, AStaleSocketFileOfAnInstanceThatHasGoneIsTakenOver) {
     ASSERT_TRUE(fs::is_socket(socket.toStdString()));
     InstanceChannel server(socket);
     ASSERT_EQ(server.claim(), InstanceClaim::Listening);
-    QStringList received;
-    server.OnMacro = [&](const QString& line) {
-        received.append(line);
-        return true;
-    };
+    noteLines(server);
     EXPECT_EQ(whileServing([&] { return InstanceChannel::forward(socket, {makeLoadMacro("/a")}); }).sent, 1);
     EXPECT_EQ(received.size(), 1);
 }

@@ -16,12 +16,10 @@
 #include "XvfbSession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -46,15 +44,8 @@ namespace {
 
 constexpr int kRate = 44100, kFrames = kRate * 3;
 
-bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using recorddialogtest::waitFor;
+using recorddialogtest::xdotool;
 
 std::vector<int16_t> samplesOf(const fs::path& wav) {
     const std::string bytes = test::soxSamples(wav);
@@ -152,15 +143,6 @@ protected:
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
 
-    static QString xdotool(const QStringList& arguments) {
-        QProcess p;
-        p.start(QStandardPaths::findExecutable("xdotool"), arguments);
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
     // The program's visible top-level windows and their titles.
     std::map<QString, QString> windows() const {
         std::map<QString, QString> found;

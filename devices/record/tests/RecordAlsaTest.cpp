@@ -160,15 +160,7 @@ TEST(RecordPulse, RecordsWhatIsPlayedIntoTheNullSinkBitExact) {
     Config();
     wavetest::PulseTestDaemon daemon;
     if (!daemon.start()) GTEST_SKIP() << "no private PulseAudio on this machine: " << daemon.why();
-    // The server may drop a period on a busy machine; that is its own, so such a round is tried again.
-    size_t differing = 0;
-    std::string why;
-    for (int round = 0; round < 3; ++round) {
-        differing = 0;
-        RecordWhatIsPlayed(differing, why);
-        if (HasFatalFailure() || differing == 0) break;
-    }
-    EXPECT_EQ(differing, 0u) << why;
+    wavetest::expectBitExactWithinThreeRounds(RecordWhatIsPlayed);
 }
 
 } // namespace

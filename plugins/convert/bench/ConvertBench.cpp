@@ -3,7 +3,7 @@
 // document's raw data in the same run, all page-cached. Printed: the ratio with undo declined (goal at most 2.0),
 // the time of each step of the conversion, and the ratio of one run with undo and redo recorded.
 // A program, never a test: run it by hand (build/bench/convert_bench [minutes]).
-#include "EffectTestHost.h"
+#include "EffectBench.h"
 #include "TestProcess.h"
 
 #include <QApplication>
@@ -63,15 +63,10 @@ double convertRun(EffectTestHost& host, bool printSteps) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("VELMOR_BIN_DIR")) qputenv("VELMOR_BIN_DIR", VELMOR_BIN_DIR_DEFAULT);
+    benchEnvironment(VELMOR_BIN_DIR_DEFAULT);
     QApplication app(argc, argv);
-    const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     EffectTestHost host("Tessaly.so");
-    const size_t bytes = size_t(minutes) * 60 * 44100 * 4;
-    std::printf("document: %d min, %.0f MB, temporary file\n", minutes, bytes / 1e6);
-    const std::vector<uint8_t> pcm = noiseBytes(bytes, 1);
-    host.open(pcm, MakeWaveFormat(44100, 2, 16), false);
+    const std::vector<uint8_t> pcm = openNoiseDocument(host, argc > 1 ? std::atoi(argv[1]) : 60);
     const std::string data = host.document().FDataFileName;
     const std::string out = (host.root() / "sox.raw").string();
     auto sox = [&] {

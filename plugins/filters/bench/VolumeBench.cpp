@@ -3,7 +3,7 @@
 // all page-cached. Printed: the ratio of the medians with undo declined (goal at most 1.5), and the ratio of one run
 // with undo and redo recorded.
 // A program, never a test: scripts run it by hand (build/bench/volume_bench [minutes]).
-#include "EffectTestHost.h"
+#include "EffectBench.h"
 #include "TestProcess.h"
 
 #include <QApplication>
@@ -42,14 +42,10 @@ double volumeRun(EffectTestHost& host) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("VELMOR_BIN_DIR")) qputenv("VELMOR_BIN_DIR", VELMOR_BIN_DIR_DEFAULT);
+    benchEnvironment(VELMOR_BIN_DIR_DEFAULT);
     QApplication app(argc, argv);
-    const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
     EffectTestHost host;
-    const size_t bytes = size_t(minutes) * 60 * 44100 * 4;
-    std::printf("document: %d min, %.0f MB, temporary file\n", minutes, bytes / 1e6);
-    host.open(noiseBytes(bytes, 1), MakeWaveFormat(44100, 2, 16), false);
+    openNoiseDocument(host, argc > 1 ? std::atoi(argv[1]) : 60);
     const std::string data = host.document().FDataFileName;
     const std::string copy = (host.root() / "copy.raw").string();
     auto cp = [&] {

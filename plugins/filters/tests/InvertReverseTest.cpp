@@ -1,7 +1,7 @@
 // Invert and reverse through the real program: their dialogs driven by object name, the effects run by the real
 // library on documents in memory and in temporary files (reverse with selections that end on a window boundary or
 // meet in the tail's window), undo and redo by the real undo store.
-#include "EffectTestHost.h"
+#include "EffectDialogFixture.h"
 
 #include <QRadioButton>
 
@@ -66,10 +66,7 @@ TEST_F(InvertReverse, FileEqualsMemoryUndoRedoAreExactAndTwiceRestores) {
                     host.select(uint32_t(from), uint32_t(to - from));
                     ASSERT_EQ(apply(ordinal), prOK);
                     results[inMemory] = host.data();
-                    ASSERT_TRUE(host.manager.Undo());
-                    EXPECT_TRUE(host.data() == original);
-                    ASSERT_TRUE(host.manager.Redo());
-                    EXPECT_TRUE(host.data() == results[inMemory]);
+                    ASSERT_NO_FATAL_FAILURE(checkUndoRedo(host, original, results[inMemory]));
                     ASSERT_EQ(apply(ordinal), prOK);
                     EXPECT_TRUE(host.data() == original) << "twice restores";
                     host.close();

@@ -1,12 +1,10 @@
 // The effect library as the program sees it: loaded by the real loader, its 24 descriptions and glyphs, its about
 // texts through the host's about service, the version check of an execute, and its menus and tool bars built by the
 // program's plug-in UI, whose items run the effects on the active document.
-#include "EffectTestHost.h"
 #include "HostAbout.h"
 #include "PlModule.h"
-#include "PlugInUIBuilder.h"
+#include "PlugInMenuHost.h"
 #include "PluginExports.h"
-#include "TDataModules.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -68,21 +66,15 @@ const char* const kEffectNames[24] = {
     "StereoRMinusL",    "Reverse",         "Panning",         "DCBias",       "Compress",
     "Expansion",        "Emphasis",        "SimpleTone",      "SilenceKiller"};
 
-class QuilletLibrary : public ::testing::Test {
+class QuilletLibrary : public ::testing::Test, protected PlugInMenuHost {
 protected:
+    QuilletLibrary() : PlugInMenuHost("Quillet.so") {}
+
     TPluginInfoRecord info(int ordinal) const {
         TPlugInSlot slot;
         EXPECT_TRUE(host.manager.PlugInManager()->GetSlot(host.slotOf(ordinal), slot));
         return slot.Info;
     }
-
-    TDataModules modules;
-    QMenu plugInMenu{"插件"};
-    QMenu helpMenu{"帮助"};
-    QTabWidget tabs;
-    PlugInUIBuilder builder{PlugInUIHost{&plugInMenu, &helpMenu, &tabs, modules.dualList("Plugin"),
-                                         modules.disabledList("Plugin"), modules.plainList("Plugin")}};
-    EffectTestHost host{"Quillet.so", &builder};
 };
 
 TEST_F(QuilletLibrary, DescribesItsTwentyFourEffectsAndTheirGlyphs) {
@@ -164,20 +156,11 @@ TEST_F(QuilletLibrary, AboutTellsTheVersionOfTheInstalledLibrary) {
 TEST_F(QuilletLibrary, AnExecuteOfAnotherInterfaceVersionDoesNothing) {
     const std::vector<uint8_t> original = pcm16({1, 2, 3, 4});
     host.open(original, MakeWaveFormat(8000, 2, 16), true);
-    TWaveObjectInfoAndData description{};
-    ASSERT_TRUE(host.document().Describe(description));
-    THostPluginInterfaceRecord rec{};
-    rec.Version = 2;
-    rec.DataKind = pkWaveObject;
-    rec.Data = &description;
     const QWidgetList before = QApplication::topLevelWidgets();
     for (int ordinal = 1; ordinal <= 24; ++ordinal) {
-        TPlugInSlot slot;
-        ASSERT_TRUE(host.manager.PlugInManager()->GetSlot(host.slotOf(ordinal), slot));
-        int32_t result = 0;
-        slot.Entry(pmExecute, &rec, kInterfaceRecordSize, &result);
-        EXPECT_EQ(result, 1) << ordinal;
-        EXPECT_EQ(rec.Result, 0) << ordinal;
+        int32_t recordResult = -1;
+        EXPECT_EQ(host.executeAsOtherVersion(ordinal, recordResult), 1) << ordinal;
+        EXPECT_EQ(recordResult, 0) << ordinal;
     }
     EXPECT_EQ(QApplication::topLevelWidgets(), before);
     EXPECT_TRUE(host.data() == original);

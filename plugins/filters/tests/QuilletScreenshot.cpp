@@ -1,15 +1,12 @@
 // Runs the effects of the real library through the real program under a display, and saves a screenshot of every
 // dialog and box they show, to check by eye that the Chinese texts fit. Run by scripts/screenshot-effects under
 // Xvfb, not by ctest.
-#include "EffectTestHost.h"
-#include "PlugInUIBuilder.h"
+#include "PlugInMenuHost.h"
 #include "ScreenshotCaption.h"
 #include "ScreenshotMain.h"
-#include "TDataModules.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
@@ -54,16 +51,25 @@ const Shot kShots[] = {
     {21, 1, "expansion-on-mono.png"},
 };
 
+// The next modal window, after a click on its button `click` (when named), into file, and closed.
+void grabWhenShown(EffectTestHost& host, const QString& file, const QString& click = QString()) {
+    host.whenModal([file, click](QWidget* window) {
+        if (!click.isEmpty()) EffectTestHost::click(window, click);
+        QTimer::singleShot(700, [file, window] {
+            withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
+            std::printf("%s\n", qPrintable(file));
+            window->close();
+        });
+    });
+}
+
 } // namespace
 
 int velmor::test::takeScreenshots(const QString& out) {
     // The effects' tool bars, one tab page per group, as the main window shows them.
-    TDataModules modules;
-    QMenu plugInMenu(QStringLiteral("插件")), helpMenu(QStringLiteral("帮助"));
-    QTabWidget tabs;
-    PlugInUIBuilder builder(PlugInUIHost{&plugInMenu, &helpMenu, &tabs, modules.dualList("Plugin"),
-                                         modules.disabledList("Plugin"), modules.plainList("Plugin")});
-    EffectTestHost host("Quillet.so", &builder);
+    PlugInMenuHost ui("Quillet.so");
+    QTabWidget& tabs = ui.tabs;
+    EffectTestHost& host = ui.host;
     tabs.setGeometry(100, 100, 620, 80);
     tabs.show();
     for (int page = 0; page < tabs.count(); ++page) {
@@ -78,14 +84,7 @@ int velmor::test::takeScreenshots(const QString& out) {
     tabs.hide();
     for (const Shot& shot : kShots) {
         host.open(noiseBytes(size_t(8000) * shot.channels * 2, 1), MakeWaveFormat(8000, shot.channels, 16), true);
-        const QString file = out + "/" + shot.file;
-        host.whenModal([file](QWidget* window) {
-            QTimer::singleShot(700, [file, window] {
-                withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
-                std::printf("%s\n", qPrintable(file));
-                window->close();
-            });
-        });
+        grabWhenShown(host, out + "/" + shot.file);
         host.run(shot.ordinal);
         host.close();
     }
@@ -106,15 +105,7 @@ int velmor::test::takeScreenshots(const QString& out) {
         pcm.insert(pcm.begin() + 16000, 32000, 0);
         host.open(pcm, MakeWaveFormat(8000, 2, 16), true);
         host.select(0, shot.selection);
-        const QString file = out + "/" + shot.file;
-        host.whenModal([file, preScan = shot.preScan](QWidget* window) {
-            if (preScan) EffectTestHost::click(window, QStringLiteral("ButtonPreScan"));
-            QTimer::singleShot(700, [file, window] {
-                withCaption(QApplication::primaryScreen()->grabWindow(0), window).save(file);
-                std::printf("%s\n", qPrintable(file));
-                window->close();
-            });
-        });
+        grabWhenShown(host, out + "/" + shot.file, shot.preScan ? QStringLiteral("ButtonPreScan") : QString());
         host.run(shot.ordinal);
         host.close();
     }

@@ -348,10 +348,7 @@ TEST_F(SilenceTone, SimpleToneInsertsWholeFramesOfALimitedTone) {
             peak =
                 std::max(peak, std::abs(int(int16_t(uint16_t(results[inMemory][i] | results[inMemory][i + 1] << 8)))));
         EXPECT_EQ(peak, 14745);
-        ASSERT_TRUE(host.manager.Undo());
-        EXPECT_TRUE(host.data() == original);
-        ASSERT_TRUE(host.manager.Redo());
-        EXPECT_TRUE(host.data() == results[inMemory]);
+        ASSERT_NO_FATAL_FAILURE(checkUndoRedo(host, original, results[inMemory]));
         host.close();
     }
     EXPECT_TRUE(results[0] == results[1]);

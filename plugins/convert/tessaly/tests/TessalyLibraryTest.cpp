@@ -1,14 +1,12 @@
 // The conversion library as the program sees it: its description and glyph through the real loader, its menu item
 // under "格式" built by the program's plug-in UI, its help page, and the last-used values and presets in
 // VelmorConvert.ini with their fallbacks.
-#include "EffectTestHost.h"
 #include "HostAbout.h"
 #include "IniFile.h"
 #include "PlModule.h"
-#include "PlugInUIBuilder.h"
+#include "PlugInMenuHost.h"
 #include "PluginExports.h"
 #include "ScopedEnvironment.h"
-#include "TDataModules.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -35,8 +33,10 @@ using namespace velmor;
 using namespace velmor::test;
 namespace fs = std::filesystem;
 
-class TessalyLibrary : public ::testing::Test {
+class TessalyLibrary : public ::testing::Test, protected PlugInMenuHost {
 protected:
+    TessalyLibrary() : PlugInMenuHost("Tessaly.so") {}
+
     std::string iniFile() const { return (host.folder_.plugIn() / "VelmorConvert.ini").string(); }
     void look(const std::function<void(QWidget*)>& check) {
         host.whenModal([&](QWidget* d) {
@@ -45,14 +45,6 @@ protected:
         });
         EXPECT_EQ(host.run(1), prCancelled);
     }
-
-    TDataModules modules;
-    QMenu plugInMenu{"插件"};
-    QMenu helpMenu{"帮助"};
-    QTabWidget tabs;
-    PlugInUIBuilder builder{PlugInUIHost{&plugInMenu, &helpMenu, &tabs, modules.dualList("Plugin"),
-                                         modules.disabledList("Plugin"), modules.plainList("Plugin")}};
-    EffectTestHost host{"Tessaly.so", &builder};
 };
 
 TEST_F(TessalyLibrary, DescribesItselfAndRunsFromItsMenuItem) {
@@ -98,18 +90,9 @@ TEST_F(TessalyLibrary, AboutTellsTheVersionAndAnotherInterfaceVersionDoesNothing
 
     const std::vector<uint8_t> original = pcm16({1, 2, 3, 4});
     host.open(original, MakeWaveFormat(8000, 2, 16), true);
-    TWaveObjectInfoAndData description{};
-    ASSERT_TRUE(host.document().Describe(description));
-    THostPluginInterfaceRecord rec{};
-    rec.Version = 2;
-    rec.DataKind = pkWaveObject;
-    rec.Data = &description;
     const QWidgetList before = QApplication::topLevelWidgets();
-    TPlugInSlot slot;
-    ASSERT_TRUE(host.manager.PlugInManager()->GetSlot(host.slotOf(1), slot));
-    int32_t result = 0;
-    slot.Entry(pmExecute, &rec, kInterfaceRecordSize, &result);
-    EXPECT_EQ(result, 1);
+    int32_t recordResult = 0;
+    EXPECT_EQ(host.executeAsOtherVersion(1, recordResult), 1);
     EXPECT_EQ(QApplication::topLevelWidgets(), before);
     EXPECT_TRUE(host.data() == original);
 }
