@@ -21,6 +21,7 @@
 #include "RunMode.h"
 #include "SessionSignals.h"
 #include "SplashLibrary.h"
+#include "StandardIconCache.h"
 #include "TClipboardArrayManager.h"
 #include "TDialogChooseTempDir.h"
 #include "TDialogInstall.h"
@@ -167,6 +168,7 @@ int main(int argc, char* argv[]) {
     options.Load();
     Options = &options;
     XPThemes();
+    cacheStandardIcons();
 
     // QApplication has taken its own options out of argv.
     const CommandLine line = parseCommandLine(systemArguments(argc, argv));

@@ -41,7 +41,7 @@ QImage recordImage() {
     return image;
 }
 
-QList<QImage> artwork(const QString& group) {
+QVector<QImage> artwork(const QString& group) {
     using S = QStyle;
     static const QHash<QString, QList<S::StandardPixmap>> pictures = {
         {QStringLiteral("File"),
@@ -63,7 +63,7 @@ QList<QImage> artwork(const QString& group) {
         // Index 0 stands for a plug-in command without a glyph of its own.
         {QStringLiteral("Plugin"), {S::SP_FileDialogContentsView}},
     };
-    QList<QImage> images;
+    QVector<QImage> images;
     for (S::StandardPixmap which : pictures.value(group)) images << standardImage(which);
     if (group == QLatin1String("Media")) images << recordImage();
     return images;
@@ -86,8 +86,12 @@ TDataModules::TDataModules(QObject* owner)
     ImageListProjectImage->setObjectName(QStringLiteral("ImageListProjectImage"));
     ImageListEmpty->setObjectName(QStringLiteral("ImageListEmpty"));
     ImageListMainMenu->setObjectName(QStringLiteral("ImageListMainMenu"));
-    for (QStyle::StandardPixmap which : {QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_FileIcon})
-        ImageListProjectImage->add(standardImage(which));
+    ImageListProjectImage->fillLater([] {
+        QVector<QImage> images;
+        for (QStyle::StandardPixmap which : {QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon, QStyle::SP_FileIcon})
+            images << standardImage(which);
+        return images;
+    });
     for (const QString& group : groups()) addGroup(group);
     DataModules = this;
 }
@@ -103,10 +107,9 @@ void TDataModules::addGroup(const QString& group) {
     dual->setObjectName(QStringLiteral("DualImageList") + group);
     auto* disabled = new TDisabledImageList(this, kImageSize);
     disabled->setObjectName(QStringLiteral("DisabledImageList") + group);
-    for (const QImage& image : artwork(group)) {
-        plain->add(image);
-        dual->add(image);
-    }
+    // The pictures are decoded when a list is first read; most are never shown in a run.
+    plain->fillLater([group] { return artwork(group); });
+    dual->fillLater([group] { return artwork(group); });
     dual->setDisabledImages(plain);
     disabled->setSourceImages(plain);
 }

@@ -13,17 +13,21 @@ void TDisabledImageList::setSourceImages(TImageList* list) {
     if (!list) return;
     changeLink_ = connect(list, &TImageList::changed, this, &TDisabledImageList::BuildDisabledImages);
     freeLink_ = connect(list, &QObject::destroyed, this, [this] { sourceImages_ = nullptr; });
-    BuildDisabledImages();
+    // Embossed when first asked for, like the source's own pictures.
+    fillLater([this] { return embossedSource(); });
+    emit changed();
 }
 
-void TDisabledImageList::BuildDisabledImages() {
+void TDisabledImageList::BuildDisabledImages() { setImages(embossedSource()); }
+
+QVector<QImage> TDisabledImageList::embossedSource() const {
     QVector<QImage> built;
     if (sourceImages_) {
         built.reserve(sourceImages_->count());
         for (int n = 0; n < sourceImages_->count(); ++n)
             built.append(embossDisabled(sourceImages_->image(n).scaled(imageSize())));
     }
-    setImages(std::move(built));
+    return built;
 }
 
 } // namespace velmor

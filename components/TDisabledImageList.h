@@ -19,6 +19,7 @@ public:
     void BuildDisabledImages();
 
 private:
+    QVector<QImage> embossedSource() const;
     QPointer<TImageList> sourceImages_;
     QMetaObject::Connection changeLink_;
     QMetaObject::Connection freeLink_;

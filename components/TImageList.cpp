@@ -7,7 +7,27 @@ namespace velmor {
 
 TImageList::TImageList(QObject* owner, QSize size) : QObject(owner), size_(size) {}
 
-QImage TImageList::image(int index) const { return index >= 0 && index < images_.size() ? images_[index] : QImage(); }
+void TImageList::fillLater(std::function<QVector<QImage>()> source) {
+    images_.clear();
+    pending_ = std::move(source);
+}
+
+void TImageList::settle() const {
+    if (!pending_) return;
+    const auto source = std::move(pending_);
+    pending_ = nullptr;
+    for (const QImage& image : source()) images_.append(fitted(image));
+}
+
+int TImageList::count() const {
+    settle();
+    return images_.size();
+}
+
+QImage TImageList::image(int index) const {
+    settle();
+    return index >= 0 && index < images_.size() ? images_[index] : QImage();
+}
 
 QImage TImageList::fitted(const QImage& image) const {
     QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -16,6 +36,7 @@ QImage TImageList::fitted(const QImage& image) const {
 }
 
 int TImageList::add(const QImage& image) {
+    settle();
     images_.append(fitted(image));
     emit changed();
     return images_.size() - 1;
@@ -33,24 +54,28 @@ int TImageList::addMasked(const QImage& image, const QColor& maskColour) {
 }
 
 void TImageList::replace(int index, const QImage& image) {
+    settle();
     if (index < 0 || index >= images_.size()) return;
     images_[index] = fitted(image);
     emit changed();
 }
 
 void TImageList::remove(int index) {
+    settle();
     if (index < 0 || index >= images_.size()) return;
     images_.removeAt(index);
     emit changed();
 }
 
 void TImageList::clear() {
+    settle();
     if (images_.isEmpty()) return;
     images_.clear();
     emit changed();
 }
 
 void TImageList::setImages(QVector<QImage> images) {
+    pending_ = nullptr;
     images_ = std::move(images);
     emit changed();
 }

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QVector>
 
+#include <functional>
+
 class QPainter;
 
 namespace velmor {
@@ -17,11 +19,15 @@ public:
     explicit TImageList(QObject* owner = nullptr, QSize size = QSize(16, 16));
 
     QSize imageSize() const { return size_; }
-    int count() const { return images_.size(); }
+    int count() const;
     QImage image(int index) const; // null when index is out of range
 
     // Each returns the new image's index. The image is scaled to the list's size when it differs.
     int add(const QImage& image);
+    // The list's images, made when the list is first read or changed: most lists are never drawn in a run, and
+    // making their pictures made a good part of the start. Counts as the list's contents from now on; no change is
+    // signalled.
+    void fillLater(std::function<QVector<QImage>()> source);
     // Pixels of maskColour become transparent.
     int addMasked(const QImage& image, const QColor& maskColour);
     void replace(int index, const QImage& image);
@@ -42,9 +48,11 @@ protected:
 
 private:
     QImage fitted(const QImage& image) const;
+    void settle() const;
 
     QSize size_;
-    QVector<QImage> images_;
+    mutable QVector<QImage> images_;
+    mutable std::function<QVector<QImage>()> pending_;
 };
 
 } // namespace velmor

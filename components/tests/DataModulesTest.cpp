@@ -110,6 +110,35 @@ TEST(ImageLists, DisabledListFollowsItsSourceAndForgetsAFreedOne) {
     EXPECT_EQ(disabled.count(), 0);
 }
 
+// A list filled later makes its pictures once, on the first read or change, and holds them from the start: its
+// disabled list embosses them then, and a change before the first read keeps them in front of the new one.
+TEST(ImageLists, AListFilledLaterMakesItsPicturesOnceWhenFirstUsed) {
+    int made = 0;
+    TImageList source;
+    TDisabledImageList disabled;
+    source.fillLater([&] {
+        ++made;
+        return QVector<QImage>{glyph({8, 8}, {{2, 2}}), glyph({16, 16}, {{3, 3}})};
+    });
+    disabled.setSourceImages(&source);
+    QSignalSpy changed(&source, &TImageList::changed);
+    EXPECT_EQ(made, 0);
+    ASSERT_EQ(disabled.count(), 2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(source.image(0).size(), QSize(16, 16)) << "a later picture is fitted like an added one";
+    EXPECT_EQ(disabled.image(1).pixelColor(3, 3), embossDisabled(source.image(1)).pixelColor(3, 3));
+    EXPECT_EQ(changed.count(), 0);
+
+    TImageList later;
+    later.fillLater([&] {
+        ++made;
+        return QVector<QImage>{glyph({16, 16}, {{4, 4}})};
+    });
+    EXPECT_EQ(later.add(glyph({16, 16}, {{5, 5}})), 1);
+    EXPECT_EQ(later.image(0).pixelColor(4, 4), QColor(Qt::black));
+    EXPECT_EQ(made, 2);
+}
+
 TEST(ImageLists, MaskedAddTurnsTheMaskColourTransparent) {
     TImageList list;
     QImage strip = glyph({16, 16}, {{0, 15}}, Qt::magenta);

@@ -1,7 +1,9 @@
 // The program's start up to its main window shown and painted (offscreen, settings of a second run, the built
-// plug-ins), against a minimal Qt program showing one window, side by side in one run: each is started as a new
-// process with a probe preloaded that ends it at its first event loop. Prints the medians and their ratio (goal
-// <= 2), and the very first start with an empty home folder on its own line.
+// plug-ins), against two minimal Qt programs, side by side in one run: a bare window without text (the goal's
+// reference) and a main window with a menu bar and a label in the program's language (what any program that shows
+// text pays for its first font lookup and text layout). Each is started as a new process in the same environment
+// with a probe preloaded that ends it at its first event loop. Prints the medians and both ratios (goal <= 2 against
+// the bare window), and the very first start with an empty home folder on its own line.
 //
 // Run: build/bench/startup_bench [repetitions, default 21] [program folder with velmor and PlugIn, default the build's]
 #include <spawn.h>
@@ -85,27 +87,32 @@ int main(int argc, char** argv) {
         "XDG_DATA_HOME=" + (dir / "home/.local/share").string(),
         "XDG_RUNTIME_DIR=" + (dir / "run").string(),
     };
-    const std::string program = (dir / "bin/velmor").string(), reference = VELMOR_MINIMAL_WINDOW;
+    const std::string program = (dir / "bin/velmor").string();
+    const std::string bare = VELMOR_MINIMAL_WINDOW, text = VELMOR_MINIMAL_TEXT_WINDOW;
 
     const double first = startSeconds(program, env);
-    std::vector<double> starts, minimal;
+    // Each round starts all three, rotating which goes first, so that none keeps a place in the machine's load.
+    const std::string* order[] = {&program, &bare, &text};
+    std::vector<double> starts, bareStarts, textStarts;
     bool ok = first > 0;
-    for (int i = 0; ok && i < reps; ++i) {
-        // Alternating which goes first keeps both on the same footing.
-        const double a = i % 2 ? startSeconds(reference, env) : startSeconds(program, env);
-        const double b = i % 2 ? startSeconds(program, env) : startSeconds(reference, env);
-        (i % 2 ? minimal : starts).push_back(a);
-        (i % 2 ? starts : minimal).push_back(b);
-        ok = a > 0 && b > 0;
-    }
+    for (int i = 0; ok && i < reps; ++i)
+        for (int k = 0; ok && k < 3; ++k) {
+            const std::string& which = *order[(i + k) % 3];
+            const double seconds = startSeconds(which, env);
+            ok = seconds > 0;
+            (&which == &program ? starts : &which == &bare ? bareStarts : textStarts).push_back(seconds);
+        }
     fs::remove_all(dir);
     if (!ok) {
         std::fprintf(stderr, "a start did not reach its event loop\n");
         return 1;
     }
+    const double self = median(starts), bareMedian = median(bareStarts), textMedian = median(textStarts);
     std::printf("first start, empty home folder: %.1f ms\n", first * 1e3);
-    std::printf("start to main window shown: %.1f ms, minimal Qt window: %.1f ms (medians of %d), ratio %.2f "
-                "(goal <= 2)\n",
-                median(starts) * 1e3, median(minimal) * 1e3, reps, median(starts) / median(minimal));
+    std::printf("medians of %d: start to main window shown %.1f ms, bare Qt window %.1f ms, Qt main window with "
+                "menus and a label %.1f ms\n",
+                reps, self * 1e3, bareMedian * 1e3, textMedian * 1e3);
+    std::printf("ratio against the bare window: %.2f (goal <= 2)\n", self / bareMedian);
+    std::printf("ratio against the main window with menus and a label: %.2f\n", self / textMedian);
     return 0;
 }
