@@ -5,16 +5,15 @@
 #include "MpcOptions.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 #include "TTrackBarSpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -34,9 +33,6 @@ template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 const char* const kProfiles[7][2] = {
     {"telephone-lowest quality        -( 32... 48 kbps)", "最低质量(telephone)-( 32... 48 kbps)"},
@@ -108,14 +104,6 @@ const Text kTexts[] = {
     {"StaticTextStuffTransdet", "default 100.0", "默认100.0"},
     {"StaticTextStuffminVal", "1: Buschmann, 2,3: Klemm", nullptr},
     {"CheckBoxStuffXLevel", "use alternative filterbank clipping solving strategy", "使用选择性的滤波器组削波解决策略"},
-    {"CheckBoxTagUseTag", "Use Tag", "使用标记"},
-    {"LabelTagTitle", "Title", "标题："},
-    {"LabelTagArtist", "Artist", "艺术家："},
-    {"LabelTagAlbum", "Album", "专辑："},
-    {"LabelTagDate", "Date", "日期："},
-    {"LabelTagGenre", "Genre", "类型："},
-    {"LabelTagComment", "Comment", "注释："},
-    {"LabelTagTrackNo", "Track No.", "编号："},
 };
 
 QString englishOf(const char* name) {
@@ -265,31 +253,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     stRows->addWidget(CheckBoxStuffEnableStuff, stRows->rowCount(), 0, 1, 3);
     stRows->setRowStretch(stRows->rowCount(), 1);
 
-    // Tags.
-    QWidget* tg = TabSheetTag;
-    CheckBoxTagUseTag = named(new QCheckBox(englishOf("CheckBoxTagUseTag"), tg), "CheckBoxTagUseTag");
-    auto edit = [tg](const char* name) { return named(new QLineEdit(tg), name); };
-    EditTagTitle = edit("EditTagTitle");
-    EditTagArtist = edit("EditTagArtist");
-    EditTagAlbum = edit("EditTagAlbum");
-    EditTagDate = edit("EditTagDate");
-    EditTagTrackNo = edit("EditTagTrackNo");
-    EditTagTrackNo->setMaxLength(3);
-    EditTagComment = edit("EditTagComment");
-    ComboBoxTagGenre = named(new QComboBox(tg), "ComboBoxTagGenre");
-    ComboBoxTagGenre->setEditable(true); // free text, no list
-    auto* tags = new QFormLayout;
-    tags->addRow(label(tg, "LabelTagTitle"), EditTagTitle);
-    tags->addRow(label(tg, "LabelTagArtist"), EditTagArtist);
-    tags->addRow(label(tg, "LabelTagAlbum"), EditTagAlbum);
-    tags->addRow(label(tg, "LabelTagDate"), EditTagDate);
-    tags->addRow(label(tg, "LabelTagTrackNo"), EditTagTrackNo);
-    tags->addRow(label(tg, "LabelTagGenre"), ComboBoxTagGenre);
-    tags->addRow(label(tg, "LabelTagComment"), EditTagComment);
-    auto* tagPage = new QVBoxLayout(tg);
-    tagPage->addWidget(CheckBoxTagUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
+    TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag", .GenreChoices = false});
 
     // Presets, buttons, link.
     HyperLink1 = named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
@@ -300,7 +264,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     ButtonCancel = side.Cancel;
     ButtonHelp = side.Help;
 
-    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff, CheckBoxTagUseTag})
+    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff})
         connect(s, &QCheckBox::toggled, this, [this, s] { switchClick(s); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
@@ -361,16 +325,8 @@ void TDlgEncodeMPC::SetControls(const TMPCEncodeOptions& o) {
     EditStuffminVal->setPosition(o.MinVal);
     CheckBoxStuffXLevel->setChecked(o.XLevel);
     CheckBoxStuffEnableStuff->setChecked(o.EnableStuff);
-    CheckBoxTagUseTag->setChecked(o.UseTag);
-    EditTagTitle->setText(qs(o.Tag.Title));
-    EditTagArtist->setText(qs(o.Tag.Artist));
-    EditTagAlbum->setText(qs(o.Tag.Album));
-    EditTagDate->setText(qs(o.Tag.Year));
-    EditTagTrackNo->setText(qs(o.Tag.Track));
-    EditTagComment->setText(qs(o.Tag.Comment));
-    ComboBoxTagGenre->setEditText(qs(o.Tag.Genre));
-    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff, CheckBoxTagUseTag})
-        switchClick(s);
+    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff}) switchClick(s);
+    TagPage->SetControls(o.UseTag, o.Tag);
 }
 
 void TDlgEncodeMPC::ReadControls(TMPCEncodeOptions& o) const {
@@ -400,14 +356,8 @@ void TDlgEncodeMPC::ReadControls(TMPCEncodeOptions& o) const {
     o.MinVal = readBackInt(EditStuffminVal, d.MinVal);
     o.XLevel = CheckBoxStuffXLevel->isChecked();
     o.EnableStuff = CheckBoxStuffEnableStuff->isChecked();
-    o.UseTag = CheckBoxTagUseTag->isChecked();
-    o.Tag.Title = ss(EditTagTitle->text());
-    o.Tag.Artist = ss(EditTagArtist->text());
-    o.Tag.Album = ss(EditTagAlbum->text());
-    o.Tag.Year = ss(EditTagDate->text());
-    o.Tag.Track = ss(EditTagTrackNo->text());
-    o.Tag.Comment = ss(EditTagComment->text());
-    o.Tag.Genre = ss(ComboBoxTagGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    TagPage->ReadTexts(o.Tag);
 }
 
 void TDlgEncodeMPC::addPresetValues() {

@@ -19,7 +19,6 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -30,6 +29,10 @@ class THyperLink;
 class TPresetManagerPro;
 class TTrackBarSpinEdit;
 } // namespace velmor
+
+namespace velmor::codecs {
+class TTagPage;
+}
 
 namespace velmor::brannock {
 
@@ -65,10 +68,8 @@ private:
     QComboBox* ComboBoxABLTQX;
     TTrackBarSpinEdit *EditStuffMS, *EditStuffANS, *EditStuffCVD, *EditStuffShortTHR, *EditStuffTransdet,
         *EditStuffminVal;
-    QCheckBox *CheckBoxMTEnableMT, *CheckBoxABEnableAB, *CheckBoxStuffEnableStuff, *CheckBoxStuffXLevel,
-        *CheckBoxTagUseTag;
-    QLineEdit *EditTagTitle, *EditTagArtist, *EditTagAlbum, *EditTagDate, *EditTagTrackNo, *EditTagComment;
-    QComboBox* ComboBoxTagGenre;
+    QCheckBox *CheckBoxMTEnableMT, *CheckBoxABEnableAB, *CheckBoxStuffEnableStuff, *CheckBoxStuffXLevel;
+    codecs::TTagPage* TagPage;
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLink1;
 };

@@ -2,14 +2,13 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,8 +51,11 @@ int positionOf(int bitrate, int fallback) {
     return fallback;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
+// The ID3 v1 texts and the document's tag fields they stand for.
+const std::pair<std::string TID3V1Tag::*, std::string codecs::TTag::*> kTagFields[] = {
+    {&TID3V1Tag::Artist, &codecs::TTag::Artist}, {&TID3V1Tag::Album, &codecs::TTag::Album},
+    {&TID3V1Tag::Title, &codecs::TTag::Title},   {&TID3V1Tag::Track, &codecs::TTag::Track},
+    {&TID3V1Tag::Year, &codecs::TTag::Year},     {&TID3V1Tag::Comment, &codecs::TTag::Comment}};
 
 // A filter edit's number: >= 0, "," or "." as decimal separator.
 bool filterValue(const QString& text, double& value) {
@@ -90,7 +92,7 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
     buildVBR();
     buildExpert();
     buildAudioProcessing();
-    buildTag();
+    TagPage = new codecs::TTagPage(TabSheetID3Tag, {.Id3v1 = true});
 
     BE_VERSION version{};
     beVersion(&version);
@@ -360,48 +362,6 @@ void TDlgMP3Options::buildAudioProcessing() {
     layout->addStretch();
 }
 
-void TDlgMP3Options::buildTag() {
-    QWidget* page = TabSheetID3Tag;
-    CheckBoxUseID3V1Tag = named(new QCheckBox(QStringLiteral("Use ID3 V1 Tag"), page), "CheckBoxUseID3V1Tag");
-    CheckBoxUseID3V1Tag->setToolTip(QStringLiteral("Put tags into the file"));
-    auto edit = [page](const char* name, int length) {
-        auto* e = named(new QLineEdit(page), name);
-        e->setMaxLength(length);
-        return e;
-    };
-    auto label = [page](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), page), name);
-    };
-    EditTitle = edit("EditTitle", 30);
-    EditArtist = edit("EditArtist", 30);
-    EditAlbum = edit("EditAlbum", 30);
-    EditYear = edit("EditYear", 4);
-    EditTrackNo = edit("EditTrackNo", 3);
-    EditComment = edit("EditComment", 30);
-    ComboBoxGenre = named(new QComboBox(page), "ComboBoxGenre");
-    for (std::string_view genre : GenreNames) ComboBoxGenre->addItem(QString::fromUtf8(genre).trimmed());
-    LabelTitle = label("Title", "LabelTitle");
-    LabelArtist = label("Artist", "LabelArtist");
-    LabelAlbum = label("Album", "LabelAlbum");
-    LabelYear = label("Year", "LabelYear");
-    LabelGenre = label("Genre", "LabelGenre");
-    LabelComment = label("Comment", "LabelComment");
-    LabelTrackNo = label("Track No.", "LabelTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTitle, EditTitle);
-    tags->addRow(LabelArtist, EditArtist);
-    tags->addRow(LabelAlbum, EditAlbum);
-    tags->addRow(LabelYear, EditYear);
-    tags->addRow(LabelTrackNo, EditTrackNo);
-    tags->addRow(LabelGenre, ComboBoxGenre);
-    tags->addRow(LabelComment, EditComment);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(CheckBoxUseID3V1Tag);
-    layout->addLayout(tags);
-    layout->addStretch();
-    connect(CheckBoxUseID3V1Tag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
-}
-
 void TDlgMP3Options::translate() {
     codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
                                       QStringLiteral("MP3 压缩选项"));
@@ -449,14 +409,6 @@ void TDlgMP3Options::translate() {
     CheckBoxHighpassWidth->setText(QStringLiteral("高通滤波宽度(kHz)："));
     CheckBoxLowpassFreq->setText(QStringLiteral("低通滤波频率(kHz)："));
     CheckBoxLowpassWidth->setText(QStringLiteral("低通滤波宽度(kHz)："));
-    CheckBoxUseID3V1Tag->setText(QStringLiteral("使用 ID3 V1 标记"));
-    LabelTitle->setText(QStringLiteral("标题："));
-    LabelArtist->setText(QStringLiteral("艺术家："));
-    LabelAlbum->setText(QStringLiteral("专辑："));
-    LabelYear->setText(QStringLiteral("年份："));
-    LabelGenre->setText(QStringLiteral("类型："));
-    LabelComment->setText(QStringLiteral("注释："));
-    LabelTrackNo->setText(QStringLiteral("编号："));
 
     TrackBarBitrate->setToolTip(QStringLiteral("选择编码比特率。这个选项影响生成文件的质量和大小。"));
     ComboBoxMode->setToolTip(QStringLiteral("选择声道编码模式。通常情况下选择联合立体声效果会好一点。"));
@@ -484,7 +436,6 @@ void TDlgMP3Options::translate() {
     CheckBoxHighpassWidth->setToolTip(QStringLiteral("默认值是高通频率的15％。"));
     CheckBoxLowpassFreq->setToolTip(QStringLiteral("高于指定数值的频率将被削减。"));
     CheckBoxLowpassWidth->setToolTip(QStringLiteral("默认值是低通滤波频率的15％。"));
-    CheckBoxUseID3V1Tag->setToolTip(QStringLiteral("在文件中嵌入各种信息标记"));
 }
 
 void TDlgMP3Options::vbrChanged() {
@@ -513,14 +464,6 @@ void TDlgMP3Options::filterChanged() {
         width->setEnabled(freq->isChecked());
         widthEdit->setEnabled(freq->isChecked() && width->isChecked());
     }
-}
-
-void TDlgMP3Options::useTagChanged() {
-    const bool on = CheckBoxUseID3V1Tag->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{EditTitle, EditArtist, EditAlbum, EditYear, EditTrackNo,
-                                                      EditComment, ComboBoxGenre, LabelTitle, LabelArtist, LabelAlbum,
-                                                      LabelYear, LabelGenre, LabelComment, LabelTrackNo})
-        w->setEnabled(on); // a disabled label takes the grey text colour
 }
 
 bool TDlgMP3Options::checkFilterEdit(QLineEdit* edit) {
@@ -587,15 +530,10 @@ void TDlgMP3Options::SetControls(const TMP3Settings& s) {
     EditLowpassWidth->setText(numberText(s.LowPassWidth));
     filterChanged();
 
-    CheckBoxUseID3V1Tag->setChecked(s.UseID3V1Tag);
-    EditTitle->setText(qs(s.ID3V1Tag.Title));
-    EditArtist->setText(qs(s.ID3V1Tag.Artist));
-    EditAlbum->setText(qs(s.ID3V1Tag.Album));
-    EditYear->setText(qs(s.ID3V1Tag.Year));
-    EditTrackNo->setText(qs(s.ID3V1Tag.Track));
-    EditComment->setText(qs(s.ID3V1Tag.Comment));
-    ComboBoxGenre->setCurrentIndex(s.ID3V1Tag.GenreIndex);
-    useTagChanged();
+    codecs::TTag tag;
+    for (const auto& [id3, field] : kTagFields) tag.*field = s.ID3V1Tag.*id3;
+    TagPage->SetControls(s.UseID3V1Tag, tag);
+    TagPage->SetGenreIndex(s.ID3V1Tag.GenreIndex);
 }
 
 void TDlgMP3Options::ReadControls(TMP3Settings& s) const {
@@ -629,14 +567,11 @@ void TDlgMP3Options::ReadControls(TMP3Settings& s) const {
     filterValue(EditLowpassFreq->text(), s.LowPassFrequency);
     s.LowPassWidthEnabled = CheckBoxLowpassWidth->isChecked();
     filterValue(EditLowpassWidth->text(), s.LowPassWidth);
-    s.UseID3V1Tag = CheckBoxUseID3V1Tag->isChecked();
-    s.ID3V1Tag.Title = ss(EditTitle->text());
-    s.ID3V1Tag.Artist = ss(EditArtist->text());
-    s.ID3V1Tag.Album = ss(EditAlbum->text());
-    s.ID3V1Tag.Year = ss(EditYear->text());
-    s.ID3V1Tag.Track = ss(EditTrackNo->text());
-    s.ID3V1Tag.Comment = ss(EditComment->text());
-    s.ID3V1Tag.GenreIndex = std::max(0, ComboBoxGenre->currentIndex());
+    s.UseID3V1Tag = TagPage->UseTag();
+    codecs::TTag tag;
+    TagPage->ReadTexts(tag);
+    for (const auto& [id3, field] : kTagFields) s.ID3V1Tag.*id3 = tag.*field;
+    s.ID3V1Tag.GenreIndex = TagPage->GenreIndex();
 }
 
 void TDlgMP3Options::addPresetValues() {
@@ -660,12 +595,8 @@ bool TDlgMP3Options::Execute(TMP3Settings& settings, const std::array<bool, code
     const TMP3Settings fromDocument = settings;
     const TPresetManagerPro& p = *PresetManagerPro;
     if (!p.itemDefault().isEmpty()) ReadSettings(settings, {[&](int i) { return p.GetItemDefaultValue(i); }});
-    const std::pair<std::string TID3V1Tag::*, std::string codecs::TTag::*> fields[] = {
-        {&TID3V1Tag::Artist, &codecs::TTag::Artist}, {&TID3V1Tag::Album, &codecs::TTag::Album},
-        {&TID3V1Tag::Title, &codecs::TTag::Title},   {&TID3V1Tag::Track, &codecs::TTag::Track},
-        {&TID3V1Tag::Year, &codecs::TTag::Year},     {&TID3V1Tag::Comment, &codecs::TTag::Comment}};
     for (size_t i = 0; i < taken.size(); ++i)
-        for (const auto& [id3, tag] : fields)
+        for (const auto& [id3, tag] : kTagFields)
             if (taken[i] && codecs::kTagLists[i].Field == tag) settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
     if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
     SetControls(settings);

@@ -2,18 +2,15 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -108,40 +105,7 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     general->addWidget(GroupBoxLevel);
     general->addWidget(GroupBoxOptions);
 
-    // Tag page.
-    CheckBoxUseTag = named(new QCheckBox(QStringLiteral("Use Tag"), TabSheetTag), "CheckBoxUseTag");
-    auto edit = [this](const char* name) { return named(new QLineEdit(TabSheetTag), name); };
-    auto label = [this](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), TabSheetTag), name);
-    };
-    EditTitle = edit("EditTitle");
-    EditArtist = edit("EditArtist");
-    EditAlbum = edit("EditAlbum");
-    EditDate = edit("EditDate");
-    EditTrackNo = edit("EditTrackNo");
-    EditTrackNo->setMaxLength(3);
-    EditComment = edit("EditComment");
-    ComboBoxGenre = named(new QComboBox(TabSheetTag), "ComboBoxGenre");
-    ComboBoxGenre->setEditable(true);
-    LabelTitle = label("Title", "LabelTitle");
-    LabelArtist = label("Artist", "LabelArtist");
-    LabelAlbum = label("Album", "LabelAlbum");
-    LabelDate = label("Date", "LabelDate");
-    LabelGenre = label("Genre", "LabelGenre");
-    LabelComment = label("Comment", "LabelComment");
-    LabelTrackNo = label("Track No.", "LabelTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTitle, EditTitle);
-    tags->addRow(LabelArtist, EditArtist);
-    tags->addRow(LabelAlbum, EditAlbum);
-    tags->addRow(LabelDate, EditDate);
-    tags->addRow(LabelTrackNo, EditTrackNo);
-    tags->addRow(LabelGenre, ComboBoxGenre);
-    tags->addRow(LabelComment, EditComment);
-    auto* tagPage = new QVBoxLayout(TabSheetTag);
-    tagPage->addWidget(CheckBoxUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
+    TagPage = new codecs::TTagPage(TabSheetTag, {});
 
     // Presets, buttons, link.
     HyperLinkFLAC = named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
@@ -155,7 +119,6 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     connect(TrackBarLevel, &QSlider::valueChanged, this, [this](int v) { StaticTextLevel->setNum(v); });
     connect(TrackBarLPCP, &QSlider::valueChanged, this, [this](int v) { StaticTextLPCP->setNum(v); });
     connect(radios, &QButtonGroup::idToggled, this, [this](int, bool) { precisionChanged(); });
-    connect(CheckBoxUseTag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
@@ -177,14 +140,6 @@ void TDlgEncodeFLAC::translate() {
     RadioLPCP[0]->setText(QStringLiteral("量化搜索（非常慢！）"));
     RadioLPCP[1]->setText(QStringLiteral("由编码器确定（默认设置）"));
     RadioLPCP[2]->setText(QStringLiteral("自行选择"));
-    CheckBoxUseTag->setText(QStringLiteral("使用标记"));
-    LabelTitle->setText(QStringLiteral("标题："));
-    LabelArtist->setText(QStringLiteral("艺术家："));
-    LabelAlbum->setText(QStringLiteral("专辑："));
-    LabelDate->setText(QStringLiteral("日期："));
-    LabelGenre->setText(QStringLiteral("类型："));
-    LabelComment->setText(QStringLiteral("注释："));
-    LabelTrackNo->setText(QStringLiteral("编号："));
     TrackBarLevel->setToolTip(QStringLiteral("选择编码质量水平，默认值是5，较高的数值可能会\r\n"
                                              "生成较小的文件，但相应地编码的时间会延长。"));
     CheckBoxVerifyOutput->setToolTip(QStringLiteral("在编码的同时检查编码的内容是否能正确地还原。\r\n"
@@ -193,14 +148,6 @@ void TDlgEncodeFLAC::translate() {
     RadioGroupLPCP->setToolTip(QStringLiteral("调解编码器线性预测的精度。量化搜索是非常慢的\r\n"
                                               "方式，但通常可以得到最好的压缩效果。一般情况\r\n"
                                               "下可以选择由编码器确定。"));
-}
-
-void TDlgEncodeFLAC::useTagChanged() {
-    const bool on = CheckBoxUseTag->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{EditTitle, EditArtist, EditAlbum, EditDate, EditTrackNo,
-                                                      EditComment, ComboBoxGenre, LabelTitle, LabelArtist, LabelAlbum,
-                                                      LabelDate, LabelGenre, LabelComment, LabelTrackNo})
-        w->setEnabled(on); // a disabled label takes the grey text colour
 }
 
 void TDlgEncodeFLAC::precisionChanged() { TrackBarLPCP->setEnabled(RadioLPCP[2]->isChecked()); }
@@ -215,17 +162,7 @@ void TDlgEncodeFLAC::SetControls(const TFLACEncodeOptions& o) {
     TrackBarLPCP->setValue(o.LPCPrecision);
     StaticTextLPCP->setNum(TrackBarLPCP->value());
     precisionChanged();
-    CheckBoxUseTag->setChecked(o.UseTag);
-    EditTitle->setText(qs(o.Tag.Title));
-    EditArtist->setText(qs(o.Tag.Artist));
-    EditAlbum->setText(qs(o.Tag.Album));
-    EditDate->setText(qs(o.Tag.Year));
-    EditTrackNo->setText(qs(o.Tag.Track));
-    EditComment->setText(qs(o.Tag.Comment));
-    ComboBoxGenre->clear();
-    for (std::string_view genre : GenreNames) ComboBoxGenre->addItem(QString::fromUtf8(genre).trimmed());
-    ComboBoxGenre->setEditText(qs(o.Tag.Genre));
-    useTagChanged();
+    TagPage->SetControls(o.UseTag, o.Tag);
 }
 
 void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
@@ -236,15 +173,8 @@ void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
     o.DecideByEncoder = RadioLPCP[1]->isChecked();
     o.ManualPrecision = RadioLPCP[2]->isChecked();
     o.LPCPrecision = TrackBarLPCP->value();
-    o.UseTag = CheckBoxUseTag->isChecked();
-    if (!o.UseTag) return;
-    o.Tag.Title = ss(EditTitle->text());
-    o.Tag.Artist = ss(EditArtist->text());
-    o.Tag.Album = ss(EditAlbum->text());
-    o.Tag.Year = ss(EditDate->text());
-    o.Tag.Track = ss(EditTrackNo->text());
-    o.Tag.Comment = ss(EditComment->text());
-    o.Tag.Genre = ss(ComboBoxGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    if (o.UseTag) TagPage->ReadTexts(o.Tag);
 }
 
 // Positions 1..15 of a preset and of the last-used values.

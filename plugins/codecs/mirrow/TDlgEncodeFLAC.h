@@ -16,10 +16,8 @@
 #include <array>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -30,6 +28,10 @@ class Prompts;
 class THyperLink;
 class TPresetManagerPro;
 } // namespace velmor
+
+namespace velmor::codecs {
+class TTagPage;
+}
 
 namespace velmor::mirrow {
 
@@ -48,7 +50,6 @@ public:
 
 private:
     void translate();
-    void useTagChanged();
     void precisionChanged();
     void addPresetValues();
     void presetClicked();
@@ -61,11 +62,9 @@ private:
     QGroupBox *GroupBoxLevel, *GroupBoxOptions, *RadioGroupLPCP;
     QSlider *TrackBarLevel, *TrackBarLPCP;
     QLabel *StaticTextLevel, *StaticTextLPCP, *LabelFasterSpeed, *LabelBiggerFile, *LabelSlowerSpeed, *LabelSmallerFile;
-    QCheckBox *CheckBoxVerifyOutput, *CheckBoxLAX, *CheckBoxUseTag;
+    QCheckBox *CheckBoxVerifyOutput, *CheckBoxLAX;
     std::array<QRadioButton*, 3> RadioLPCP;
-    QLineEdit *EditTitle, *EditArtist, *EditAlbum, *EditDate, *EditTrackNo, *EditComment;
-    QComboBox* ComboBoxGenre;
-    QLabel *LabelTitle, *LabelArtist, *LabelAlbum, *LabelDate, *LabelGenre, *LabelComment, *LabelTrackNo;
+    codecs::TTagPage* TagPage;
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLinkFLAC;
 };

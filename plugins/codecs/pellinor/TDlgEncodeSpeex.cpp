@@ -2,18 +2,16 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -111,7 +109,7 @@ TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
     buildGeneral();
     buildExpert();
-    buildTag();
+    TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag"});
 
     HyperLink1 = named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
     HyperLink1->setUrl(kSpeexHome);
@@ -245,44 +243,6 @@ void TDlgEncodeSpeex::buildExpert() {
     connect(CheckBoxExpertFrames, &QCheckBox::toggled, this, [this] { updateEnabled(); });
 }
 
-void TDlgEncodeSpeex::buildTag() {
-    QWidget* page = TabSheetTag;
-    CheckBoxTagUseTag = named(new QCheckBox(QStringLiteral("Use Tag"), page), "CheckBoxTagUseTag");
-    auto edit = [page](const char* name) { return named(new QLineEdit(page), name); };
-    auto label = [page](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), page), name);
-    };
-    EditTagTitle = edit("EditTagTitle");
-    EditTagArtist = edit("EditTagArtist");
-    EditTagAlbum = edit("EditTagAlbum");
-    EditTagDate = edit("EditTagDate");
-    EditTagTrackNo = edit("EditTagTrackNo");
-    EditTagTrackNo->setMaxLength(3);
-    EditTagComment = edit("EditTagComment");
-    ComboBoxTagGenre = named(new QComboBox(page), "ComboBoxTagGenre");
-    ComboBoxTagGenre->setEditable(true);
-    LabelTagTitle = label("Title", "LabelTagTitle");
-    LabelTagArtist = label("Artist", "LabelTagArtist");
-    LabelTagAlbum = label("Album", "LabelTagAlbum");
-    LabelTagDate = label("Date", "LabelTagDate");
-    LabelTagGenre = label("Genre", "LabelTagGenre");
-    LabelTagComment = label("Comment", "LabelTagComment");
-    LabelTagTrackNo = label("Track No.", "LabelTagTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTagTitle, EditTagTitle);
-    tags->addRow(LabelTagArtist, EditTagArtist);
-    tags->addRow(LabelTagAlbum, EditTagAlbum);
-    tags->addRow(LabelTagDate, EditTagDate);
-    tags->addRow(LabelTagTrackNo, EditTagTrackNo);
-    tags->addRow(LabelTagGenre, ComboBoxTagGenre);
-    tags->addRow(LabelTagComment, EditTagComment);
-    auto* tagPage = new QVBoxLayout(page);
-    tagPage->addWidget(CheckBoxTagUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
-    connect(CheckBoxTagUseTag, &QCheckBox::toggled, this, [this] { updateEnabled(); });
-}
-
 void TDlgEncodeSpeex::translate() {
     codecs::TranslateCodecOptionsSide(*this, {PresetManagerPro, ButtonOK, ButtonCancel, ButtonHelp},
                                       QStringLiteral("Speex 编码选项"));
@@ -308,14 +268,6 @@ void TDlgEncodeSpeex::translate() {
     CheckBoxExpertDTX->setText(QStringLiteral("使用基于文件的不连续转换(DTX)"));
     CheckBoxExpertEC->setText(QStringLiteral("设置编码复杂程度："));
     CheckBoxExpertFrames->setText(QStringLiteral("每Ogg包内含的帧数："));
-    CheckBoxTagUseTag->setText(QStringLiteral("使用标记"));
-    LabelTagTitle->setText(QStringLiteral("标题："));
-    LabelTagArtist->setText(QStringLiteral("艺术家："));
-    LabelTagAlbum->setText(QStringLiteral("专辑："));
-    LabelTagDate->setText(QStringLiteral("日期："));
-    LabelTagGenre->setText(QStringLiteral("类型："));
-    LabelTagComment->setText(QStringLiteral("注释："));
-    LabelTagTrackNo->setText(QStringLiteral("编号："));
 }
 
 void TDlgEncodeSpeex::updateEnabled() {
@@ -328,12 +280,6 @@ void TDlgEncodeSpeex::updateEnabled() {
     StaticTextExpertEC->setEnabled(CheckBoxExpertEC->isChecked());
     TrackBarExpertFrames->setEnabled(CheckBoxExpertFrames->isChecked());
     StaticTextExpertFrames->setEnabled(CheckBoxExpertFrames->isChecked());
-    const bool tags = CheckBoxTagUseTag->isChecked();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{EditTagTitle, EditTagArtist, EditTagAlbum, EditTagDate, EditTagTrackNo,
-                                         EditTagComment, ComboBoxTagGenre, LabelTagTitle, LabelTagArtist, LabelTagAlbum,
-                                         LabelTagDate, LabelTagGenre, LabelTagComment, LabelTagTrackNo})
-        w->setEnabled(tags); // a disabled label takes the grey text colour
 }
 
 void TDlgEncodeSpeex::SetControls(const TSpeexEncodeOptions& o) {
@@ -359,16 +305,7 @@ void TDlgEncodeSpeex::SetControls(const TSpeexEncodeOptions& o) {
     CheckBoxExpertFrames->setChecked(o.EnableFrames);
     TrackBarExpertFrames->setValue(o.Frames);
     StaticTextExpertFrames->setNum(TrackBarExpertFrames->value());
-    CheckBoxTagUseTag->setChecked(o.UseTag);
-    EditTagTitle->setText(qs(o.Tag.Title));
-    EditTagArtist->setText(qs(o.Tag.Artist));
-    EditTagAlbum->setText(qs(o.Tag.Album));
-    EditTagDate->setText(qs(o.Tag.Year));
-    EditTagTrackNo->setText(qs(o.Tag.Track));
-    EditTagComment->setText(qs(o.Tag.Comment));
-    ComboBoxTagGenre->clear();
-    for (std::string_view genre : GenreNames) ComboBoxTagGenre->addItem(QString::fromUtf8(genre).trimmed());
-    ComboBoxTagGenre->setEditText(qs(o.Tag.Genre));
+    TagPage->SetControls(o.UseTag, o.Tag);
     updateEnabled();
 }
 
@@ -386,15 +323,8 @@ void TDlgEncodeSpeex::ReadControls(TSpeexEncodeOptions& o) const {
     o.Complexity = TrackBarExpertEC->value();
     o.EnableFrames = CheckBoxExpertFrames->isChecked();
     o.Frames = TrackBarExpertFrames->value();
-    o.UseTag = CheckBoxTagUseTag->isChecked();
-    if (!o.UseTag) return;
-    o.Tag.Title = ss(EditTagTitle->text());
-    o.Tag.Artist = ss(EditTagArtist->text());
-    o.Tag.Album = ss(EditTagAlbum->text());
-    o.Tag.Year = ss(EditTagDate->text());
-    o.Tag.Track = ss(EditTagTrackNo->text());
-    o.Tag.Comment = ss(EditTagComment->text());
-    o.Tag.Genre = ss(ComboBoxTagGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    if (o.UseTag) TagPage->ReadTexts(o.Tag);
 }
 
 void TDlgEncodeSpeex::addPresetValues() {
