@@ -1,6 +1,7 @@
 #include "TDlgDecodeSpeex.h"
 
 #include "CodecLanguage.h"
+#include "TDecodeRangeControls.h"
 #include "TPresetManagerPro.h"
 
 #include <QButtonGroup>
@@ -97,13 +98,7 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
     PresetManagerPro->setTitle(QStringLiteral("Preset"));
     PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
-    ButtonDecode = named(new QPushButton(QStringLiteral("Decode!"), this), "ButtonDecode");
-    ButtonDecode->setToolTip(QStringLiteral("Click to decode selected range"));
-    ButtonDecode->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonCancel->setToolTip(QStringLiteral("Cancel decode operation"));
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
-    ButtonHelp->setToolTip(QStringLiteral("Show help information"));
+    const codecs::TDecodeButtons buttons = codecs::BuildDecodeButtons(this);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(RadioGroupChannels);
@@ -113,16 +108,15 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     left->addLayout(groups);
     auto* side = new QVBoxLayout;
     side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonDecode);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
+    side->addWidget(buttons.Decode);
+    side->addWidget(buttons.Cancel);
+    side->addWidget(buttons.Help);
     auto* form = new QHBoxLayout(this);
     form->addLayout(left, 1);
     form->addLayout(side);
 
-    connect(ButtonDecode, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
+    connect(buttons.Decode, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
@@ -133,12 +127,6 @@ void TDlgDecodeSpeex::translate() {
     setWindowTitle(QStringLiteral("Speex 解码选项"));
     PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
     PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonDecode->setText(QStringLiteral("解码！"));
-    ButtonDecode->setToolTip(QStringLiteral("按此按钮解码选中段落"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonCancel->setToolTip(QStringLiteral("取消打开操作"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
-    ButtonHelp->setToolTip(QStringLiteral("显示帮助信息"));
     GroupBoxSampleRate->setTitle(QStringLiteral("采样频率："));
     CheckBoxPerceptual->setText(QStringLiteral("听觉增强"));
     ComboBoxFrequency->setItemText(0, QStringLiteral("按本来频率"));
