@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecPresets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
 #include "TTagPage.h"
@@ -37,9 +38,6 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
     bar->setPageStep(1);
     return bar;
 }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 } // namespace
 
@@ -180,37 +178,32 @@ void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
 // Positions 1..15 of a preset and of the last-used values.
 namespace {
 
-template <class Add, class AddBool> void writeOptions(const TFLACEncodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Level));
-    addBool(o.VerifyOutput);
-    addBool(o.Lax);
-    addBool(o.QuantizationSearch);
-    addBool(o.DecideByEncoder);
-    addBool(o.ManualPrecision);
-    add(QString::number(o.LPCPrecision));
-    addBool(o.UseTag);
-    for (const std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        add(qs(*t));
+void writeOptions(const TFLACEncodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Level));
+    w.Flag(o.VerifyOutput);
+    w.Flag(o.Lax);
+    w.Flag(o.QuantizationSearch);
+    w.Flag(o.DecideByEncoder);
+    w.Flag(o.ManualPrecision);
+    w.Value(QString::number(o.LPCPrecision));
+    w.Flag(o.UseTag);
+    for (auto field : codecs::kTagTextOrder) w.Value(QString::fromStdString(o.Tag.*field));
 }
 
-template <class GetInt, class GetBool, class GetText>
-void readOptions(TFLACEncodeOptions& o, GetInt getInt, GetBool getBool, GetText getText) {
+void readOptions(TFLACEncodeOptions& o, const codecs::TPresetReader& r) {
     const TFLACEncodeOptions d;
-    getInt(1, o.Level, d.Level);
+    r.Integer(1, o.Level, d.Level);
     o.Level = std::clamp(o.Level, 0, 8);
-    getBool(2, o.VerifyOutput, d.VerifyOutput);
-    getBool(3, o.Lax, d.Lax);
-    getBool(4, o.QuantizationSearch, d.QuantizationSearch);
-    getBool(5, o.DecideByEncoder, d.DecideByEncoder);
-    getBool(6, o.ManualPrecision, d.ManualPrecision);
-    getInt(7, o.LPCPrecision, d.LPCPrecision);
+    r.Flag(2, o.VerifyOutput, d.VerifyOutput);
+    r.Flag(3, o.Lax, d.Lax);
+    r.Flag(4, o.QuantizationSearch, d.QuantizationSearch);
+    r.Flag(5, o.DecideByEncoder, d.DecideByEncoder);
+    r.Flag(6, o.ManualPrecision, d.ManualPrecision);
+    r.Integer(7, o.LPCPrecision, d.LPCPrecision);
     o.LPCPrecision = std::clamp(o.LPCPrecision, 5, 10);
-    getBool(8, o.UseTag, d.UseTag);
+    r.Flag(8, o.UseTag, d.UseTag);
     int position = 9;
-    for (std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        *t = ss(getText(position++));
+    for (auto field : codecs::kTagTextOrder) o.Tag.*field = r.Value(position++).toStdString();
 }
 
 } // namespace
@@ -218,49 +211,27 @@ void readOptions(TFLACEncodeOptions& o, GetInt getInt, GetBool getBool, GetText 
 void TDlgEncodeFLAC::addPresetValues() {
     TFLACEncodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgEncodeFLAC::presetClicked() {
     TFLACEncodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); }, [&](int i) { return p.GetSelectedValue(i); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
-}
-
-void TDlgEncodeFLAC::storeLastUsed(const TFLACEncodeOptions& o) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.ClearItemDefault();
-    writeOptions(
-        o, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
-}
-
-void TDlgEncodeFLAC::loadLastUsed(TFLACEncodeOptions& o) const {
-    const TPresetManagerPro& p = *PresetManagerPro;
-    if (p.itemDefault().isEmpty()) return;
-    readOptions(
-        o, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); },
-        [&](int i) { return p.GetItemDefaultValue(i); });
 }
 
 bool TDlgEncodeFLAC::Execute(TFLACEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
                              const QString& iniFile) {
     PresetManagerPro->LoadPresets(iniFile, kSection);
     const TTag fromDocument = options.Tag;
-    loadLastUsed(options);
+    if (!PresetManagerPro->itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(*PresetManagerPro));
     for (size_t i = 0; i < taken.size(); ++i)
         if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
     SetControls(options);
     const bool ok = exec() == QDialog::Accepted;
     ReadControls(options);
-    storeLastUsed(options);
+    codecs::StoreLastUsed(*PresetManagerPro, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
     PresetManagerPro->SavePresets();
     return ok;
 }

@@ -53,8 +53,6 @@ private:
     void precisionChanged();
     void addPresetValues();
     void presetClicked();
-    void storeLastUsed(const TFLACEncodeOptions& options);
-    void loadLastUsed(TFLACEncodeOptions& options) const;
 
     TPresetManagerPro* PresetManagerPro;
     QTabWidget* PageControl;

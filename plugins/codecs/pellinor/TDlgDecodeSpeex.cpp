@@ -1,6 +1,7 @@
 #include "TDlgDecodeSpeex.h"
 
 #include "CodecLanguage.h"
+#include "CodecPresets.h"
 #include "TDecodeRangeControls.h"
 #include "TPresetManagerPro.h"
 
@@ -49,20 +50,20 @@ template <size_t N> int checkedIndex(const std::array<QRadioButton*, N>& buttons
     return 0;
 }
 
-template <class Add, class AddBool> void writeOptions(const TSpeexDecodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Frequency));
-    addBool(o.PerceptualEnhancement);
-    add(QString::number(o.Channels));
-    add(QString::number(o.Bandwidth));
+void writeOptions(const TSpeexDecodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Frequency));
+    w.Flag(o.PerceptualEnhancement);
+    w.Value(QString::number(o.Channels));
+    w.Value(QString::number(o.Bandwidth));
 }
 
-template <class GetInt, class GetBool> void readOptions(TSpeexDecodeOptions& o, GetInt getInt, GetBool getBool) {
+void readOptions(TSpeexDecodeOptions& o, const codecs::TPresetReader& r) {
     const TSpeexDecodeOptions d;
-    getInt(1, o.Frequency, d.Frequency);
-    getBool(2, o.PerceptualEnhancement, d.PerceptualEnhancement);
-    getInt(3, o.Channels, d.Channels);
+    r.Integer(1, o.Frequency, d.Frequency);
+    r.Flag(2, o.PerceptualEnhancement, d.PerceptualEnhancement);
+    r.Integer(3, o.Channels, d.Channels);
     o.Channels = std::clamp(o.Channels, 0, 2);
-    getInt(4, o.Bandwidth, d.Bandwidth);
+    r.Integer(4, o.Bandwidth, d.Bandwidth);
     o.Bandwidth = std::clamp(o.Bandwidth, 0, 3);
 }
 
@@ -162,36 +163,25 @@ void TDlgDecodeSpeex::ReadControls(TSpeexDecodeOptions& o) const {
 void TDlgDecodeSpeex::addPresetValues() {
     TSpeexDecodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgDecodeSpeex::presetClicked() {
     TSpeexDecodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
 }
 
 bool TDlgDecodeSpeex::Execute(TSpeexDecodeOptions& options, const QString& iniFile) {
     TPresetManagerPro& p = *PresetManagerPro;
     p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty())
-        readOptions(
-            options, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-            [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); });
+    if (!p.itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(p));
     SetControls(options);
     const bool ok = exec() == QDialog::Accepted;
     ReadControls(options);
     options.BeginSecond = options.EndSecond = options.Seconds = 0;
-    p.ClearItemDefault();
-    writeOptions(
-        options, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
+    codecs::StoreLastUsed(p, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
     p.SavePresets();
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecPresets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
 #include "TTagPage.h"
@@ -44,55 +45,48 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
 }
 
 QString kbps(int value) { return QStringLiteral("%1 kbps").arg(value); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 // Positions 1..21 of a preset and of the last-used values.
-template <class Add, class AddBool> void writeOptions(const TSpeexEncodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Band));
-    add(QString::number(o.Quality));
-    addBool(o.IgnoreBitrate);
-    add(QString::number(o.Bitrate));
-    addBool(o.VBR);
-    addBool(o.ABR);
-    add(QString::number(o.ABRBitrate));
-    addBool(o.VAD);
-    addBool(o.DTX);
-    addBool(o.EnableComplexity);
-    add(QString::number(o.Complexity));
-    addBool(o.EnableFrames);
-    add(QString::number(o.Frames));
-    addBool(o.UseTag);
-    for (const std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        add(qs(*t));
+void writeOptions(const TSpeexEncodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Band));
+    w.Value(QString::number(o.Quality));
+    w.Flag(o.IgnoreBitrate);
+    w.Value(QString::number(o.Bitrate));
+    w.Flag(o.VBR);
+    w.Flag(o.ABR);
+    w.Value(QString::number(o.ABRBitrate));
+    w.Flag(o.VAD);
+    w.Flag(o.DTX);
+    w.Flag(o.EnableComplexity);
+    w.Value(QString::number(o.Complexity));
+    w.Flag(o.EnableFrames);
+    w.Value(QString::number(o.Frames));
+    w.Flag(o.UseTag);
+    for (auto field : codecs::kTagTextOrder) w.Value(QString::fromStdString(o.Tag.*field));
 }
 
-template <class GetInt, class GetBool, class GetText>
-void readOptions(TSpeexEncodeOptions& o, GetInt getInt, GetBool getBool, GetText getText) {
+void readOptions(TSpeexEncodeOptions& o, const codecs::TPresetReader& r) {
     const TSpeexEncodeOptions d;
     auto number = [&](int position, int& value, int fallback, int min, int max) {
-        getInt(position, value, fallback);
+        r.Integer(position, value, fallback);
         value = std::clamp(value, min, max);
     };
     number(1, o.Band, d.Band, 0, 3);
     number(2, o.Quality, d.Quality, 0, 10);
-    getBool(3, o.IgnoreBitrate, d.IgnoreBitrate);
+    r.Flag(3, o.IgnoreBitrate, d.IgnoreBitrate);
     number(4, o.Bitrate, d.Bitrate, 12, 256);
-    getBool(5, o.VBR, d.VBR);
-    getBool(6, o.ABR, d.ABR);
+    r.Flag(5, o.VBR, d.VBR);
+    r.Flag(6, o.ABR, d.ABR);
     number(7, o.ABRBitrate, d.ABRBitrate, 12, 256);
-    getBool(8, o.VAD, d.VAD);
-    getBool(9, o.DTX, d.DTX);
-    getBool(10, o.EnableComplexity, d.EnableComplexity);
+    r.Flag(8, o.VAD, d.VAD);
+    r.Flag(9, o.DTX, d.DTX);
+    r.Flag(10, o.EnableComplexity, d.EnableComplexity);
     number(11, o.Complexity, d.Complexity, 0, 10);
-    getBool(12, o.EnableFrames, d.EnableFrames);
+    r.Flag(12, o.EnableFrames, d.EnableFrames);
     number(13, o.Frames, d.Frames, 1, 10);
-    getBool(14, o.UseTag, d.UseTag);
+    r.Flag(14, o.UseTag, d.UseTag);
     int position = 15;
-    for (std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        *t = ss(getText(position++));
+    for (auto field : codecs::kTagTextOrder) o.Tag.*field = r.Value(position++).toStdString();
 }
 
 } // namespace
@@ -330,36 +324,24 @@ void TDlgEncodeSpeex::ReadControls(TSpeexEncodeOptions& o) const {
 void TDlgEncodeSpeex::addPresetValues() {
     TSpeexEncodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgEncodeSpeex::presetClicked() {
     TSpeexEncodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); }, [&](int i) { return p.GetSelectedValue(i); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
 }
 
 bool TDlgEncodeSpeex::Execute(TSpeexEncodeOptions& options, const QString& iniFile) {
     TPresetManagerPro& p = *PresetManagerPro;
     p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty())
-        readOptions(
-            options, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-            [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); },
-            [&](int i) { return p.GetItemDefaultValue(i); });
+    if (!p.itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(p));
     SetControls(options);
     const bool ok = exec() == QDialog::Accepted;
     ReadControls(options);
-    p.ClearItemDefault();
-    writeOptions(
-        options, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
+    codecs::StoreLastUsed(p, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
     p.SavePresets();
     return ok;
 }
