@@ -1,5 +1,6 @@
 #include "CodecTestHost.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -105,6 +106,23 @@ bool CodecTestHost::open(const fs::path& file, ModalScript::Step step) {
     else
         modals.press("ButtonDecode");
     return manager.OpenFile(file.string(), QString());
+}
+
+bool CodecTestHost::openWave(const WaveSpec& spec, bool inMemory, const std::string& name) {
+    const fs::path wav = path(name);
+    makeWave(wav, spec);
+    manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
+    if (!manager.OpenFile(wav.string(), QString())) return false;
+    EXPECT_EQ(manager.ActiveWave()->FInMemory, inMemory);
+    return manager.ActiveWave()->FInMemory == inMemory;
+}
+
+bool CodecTestHost::save(const fs::path& file, const char* button, std::size_t limitBytes) {
+    modals.press(button);
+    if (limitBytes == 0) return manager.SaveFileAs(file.string(), QString());
+    FileSizeLimit limit(limitBytes);
+    EXPECT_TRUE(limit.active());
+    return manager.SaveFileAs(file.string(), QString());
 }
 
 std::string CodecTestHost::samples() {

@@ -9,6 +9,7 @@
 #include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "ScriptedPrompts.h"
+#include "SoxMedia.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -90,6 +91,11 @@ public:
 
     // Opens file with its dialog answered by step (default: the decode dialog's Decode! on the whole file).
     bool open(const std::filesystem::path& file, ModalScript::Step step = {});
+    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
+    bool openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav");
+    // Saves the active document as file with the options dialog answered by button, under a file-size limit of
+    // limitBytes when that is not 0 (a limit that cannot be set fails the test).
+    bool save(const std::filesystem::path& file, const char* button = "ButtonOK", std::size_t limitBytes = 0);
 
     // The active document's samples and its information lines.
     std::string samples();

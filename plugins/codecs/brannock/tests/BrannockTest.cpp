@@ -46,19 +46,11 @@ class Brannock : public ::testing::Test {
 protected:
     Brannock() : host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcdec", "mpcenc"}) {}
 
-    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
     void openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav") {
-        const fs::path wav = host.path(name);
-        makeWave(wav, spec);
-        host.manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
-        ASSERT_TRUE(host.manager.OpenFile(wav.string(), QString()));
-        ASSERT_EQ(host.manager.ActiveWave()->FInMemory, inMemory);
+        ASSERT_TRUE(host.openWave(spec, inMemory, name));
     }
 
-    bool saveMpc(const fs::path& target) {
-        host.modals.press("ButtonOK");
-        return host.manager.SaveFileAs(target.string(), QString());
-    }
+    bool saveMpc(const fs::path& target) { return host.save(target); }
 
     bool openMpc(const fs::path& file) {
         host.modals.press("ButtonDecode");
@@ -366,20 +358,12 @@ TEST_F(BrannockSaveFailure, AMissingEncoderLeavesTheOldFile) {
 }
 
 TEST_F(BrannockSaveFailure, AFullDiskLeavesTheOldFile) {
-    host.modals.press("ButtonOK");
-    bool saved = true;
-    {
-        FileSizeLimit limit(4 * 1024);
-        ASSERT_TRUE(limit.active());
-        saved = host.manager.SaveFileAs(target.string(), QString());
-    }
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(host.save(target, "ButtonOK", 4 * 1024));
     expectOldFileAlone();
 }
 
 TEST_F(BrannockSaveFailure, ACancelledOptionsDialogLeavesTheOldFileWithoutAQuestion) {
-    host.modals.press("ButtonCancel");
-    EXPECT_FALSE(host.manager.SaveFileAs(target.string(), QString()));
+    EXPECT_FALSE(host.save(target, "ButtonCancel"));
     EXPECT_TRUE(host.prompts.asked().empty());
     expectOldFileAlone();
 }

@@ -2,7 +2,6 @@
 // media made by sox and flac at test time; dialogs answered by object name as they appear.
 #include "CodecTestHost.h"
 
-#include "FileSizeLimit.h"
 #include "PlModule.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
@@ -33,19 +32,11 @@ std::vector<std::string> strayFiles(const fs::path& folder, const std::vector<st
 
 class Mirrow : public ::testing::Test {
 protected:
-    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
     void openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav") {
-        const fs::path wav = host.path(name);
-        makeWave(wav, spec);
-        host.manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
-        ASSERT_TRUE(host.manager.OpenFile(wav.string(), QString()));
-        ASSERT_EQ(host.manager.ActiveWave()->FInMemory, inMemory);
+        ASSERT_TRUE(host.openWave(spec, inMemory, name));
     }
 
-    bool saveFlac(const fs::path& target) {
-        host.modals.press("ButtonOK");
-        return host.manager.SaveFileAs(target.string(), QString());
-    }
+    bool saveFlac(const fs::path& target) { return host.save(target); }
 
     bool openFlac(const fs::path& file) { return host.open(file); }
 
@@ -383,20 +374,12 @@ TEST_F(MirrowSaveFailure, AFailingTagStepFailsTheSaveAndLeavesTheOldFile) {
 }
 
 TEST_F(MirrowSaveFailure, AFullDiskLeavesTheOldFile) {
-    host.modals.press("ButtonOK");
-    bool saved = true;
-    {
-        FileSizeLimit limit(64 * 1024);
-        ASSERT_TRUE(limit.active());
-        saved = host.manager.SaveFileAs(target.string(), QString());
-    }
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(host.save(target, "ButtonOK", 64 * 1024));
     expectOldFileAlone();
 }
 
 TEST_F(MirrowSaveFailure, ACancelledOptionsDialogLeavesTheOldFileWithoutAQuestion) {
-    host.modals.press("ButtonCancel");
-    EXPECT_FALSE(host.manager.SaveFileAs(target.string(), QString()));
+    EXPECT_FALSE(host.save(target, "ButtonCancel"));
     EXPECT_TRUE(host.prompts.asked().empty());
     expectOldFileAlone();
 }
