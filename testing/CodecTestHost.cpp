@@ -138,4 +138,31 @@ std::vector<std::string> CodecTestHost::lines(int list) {
     return out;
 }
 
+const std::vector<CodecTestHost::TagCase>& CodecTestHost::hostileTags() {
+    static const std::vector<TagCase> tags = {
+        {2, "Title", "中文标题 \"quoted\""},
+        {0, "Artist", "$(touch pwned) `id`"},
+        {1, "Album", "-leading dash"},
+        {6, "Year", "2026"},
+        {3, "Track", "07"},
+        {8, "Comment", "a=b; c"},
+        {10, "Genre", "Progessive Rock"},
+    };
+    return tags;
+}
+
+void CodecTestHost::addHostileTags(const std::string& foreignPrefix) {
+    TWaveObject& doc = *manager.ActiveWave();
+    const std::vector<TagCase>& tags = hostileTags();
+    // The title's prefix goes, the value stays.
+    doc.InfoLists()[tags[0].List]->add(foreignPrefix + "Title: " + tags[0].Text);
+    for (size_t i = 1; i < tags.size(); ++i) doc.InfoLists()[tags[i].List]->add(tags[i].Text);
+}
+
+void CodecTestHost::expectTagLines(const std::string& prefix) {
+    for (const TagCase& tag : hostileTags())
+        EXPECT_EQ(lines(tag.List), std::vector<std::string>{prefix + tag.Name + ": " + tag.Text});
+    EXPECT_EQ(lines(4), std::vector<std::string>{}) << "lists outside the seven stay empty";
+}
+
 } // namespace velmor::test

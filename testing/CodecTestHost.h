@@ -101,6 +101,18 @@ public:
     std::string samples();
     std::vector<std::string> lines(int list);
 
+    // The tag round trip of a codec that keeps all seven tags: texts no tool may take for options or shell, laid
+    // over the active document (the title as another codec left it, under foreignPrefix), and after a reopen each
+    // list holding "<prefix><Name>: <text>" while list 4 stays empty.
+    struct TagCase {
+        int List;
+        const char* Name;
+        std::string Text;
+    };
+    static const std::vector<TagCase>& hostileTags();
+    void addHostileTags(const std::string& foreignPrefix);
+    void expectTagLines(const std::string& prefix);
+
     PlugInTestFolder plugIns{"codec"};
     const std::filesystem::path root_ = plugIns.root();
     ScriptedPrompts prompts;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3, kYear = 6, kComment = 8, kGenre = 10;
+constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3;
 const QString kOpenFailed = QStringLiteral("打开文件失败!");
 // The raw offer after a failed save names the plug-in and its answer first.
 const QString kSaveFailed = QStringLiteral("以“FLAC音乐(*.flac;*.fla)”格式保存失败：保存文件失败!");
@@ -95,19 +95,7 @@ TEST_F(Mirrow, SavedDocumentsReopenWithTheSameSamples) {
 
 TEST_F(Mirrow, TagsWithAnyTextComeBackAsFlacLines) {
     openWave({.rate = 44100, .channels = 2, .frames = 4410}, true);
-    velmor::TWaveObject& doc = *host.manager.ActiveWave();
-    const std::vector<std::pair<int, std::string>> tags = {
-        {kTitle, "中文标题 \"quoted\""},
-        {kArtist, "$(touch pwned) `id`"},
-        {kAlbum, "-leading dash"},
-        {kYear, "2026"},
-        {kTrack, "07"},
-        {kComment, "a=b; c"},
-        {kGenre, "Progessive Rock"},
-    };
-    // The title as another codec left it: its prefix goes, the value stays.
-    doc.InfoLists()[kTitle]->add("MP3 - Title: " + tags[0].second);
-    for (size_t i = 1; i < tags.size(); ++i) doc.InfoLists()[tags[i].first]->add(tags[i].second);
+    host.addHostileTags("MP3 - ");
     const fs::path flac = host.path("tagged.flac");
     ASSERT_TRUE(saveFlac(flac));
     EXPECT_FALSE(fs::exists(host.path("pwned")));
@@ -117,13 +105,7 @@ TEST_F(Mirrow, TagsWithAnyTextComeBackAsFlacLines) {
 
     ASSERT_TRUE(host.manager.CloseAllFiles());
     ASSERT_TRUE(openFlac(flac));
-    const std::pair<int, const char*> names[] = {{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"},
-                                                 {kYear, "Year"},   {kTrack, "Track"},   {kComment, "Comment"},
-                                                 {kGenre, "Genre"}};
-    for (size_t i = 0; i < tags.size(); ++i)
-        EXPECT_EQ(host.lines(names[i].first),
-                  std::vector<std::string>{std::string("FLAC - ") + names[i].second + ": " + tags[i].second});
-    EXPECT_EQ(host.lines(4), std::vector<std::string>{}) << "lists outside the seven stay empty";
+    host.expectTagLines("FLAC - ");
 }
 
 TEST_F(Mirrow, FilesMadeByFlacOpenEqualToTheirSourceWithTheirTags) {
