@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace velmor::brannock {
 
@@ -180,11 +181,19 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
         grid->setColumnStretch(2, 1);
         return grid;
     };
-    auto row = [](QGridLayout* grid, QWidget* l, QWidget* control, QWidget* note) {
+    // A row: "Label<key>", the control, and where it has one its note "StaticText<key>".
+    auto row = [](QGridLayout* grid, const std::string& key, QWidget* control, bool note = true) {
+        QWidget* sheet = grid->parentWidget();
         const int r = grid->rowCount();
-        grid->addWidget(l, r, 0);
+        grid->addWidget(label(sheet, ("Label" + key).c_str()), r, 0);
         grid->addWidget(control, r, 1);
-        if (note) grid->addWidget(note, r, 2);
+        if (note) grid->addWidget(label(sheet, ("StaticText" + key).c_str()), r, 2);
+    };
+    // A check box over the page's whole width.
+    auto wide = [](QGridLayout* grid, const char* name) {
+        auto* box = named(new QCheckBox(englishOf(name), grid->parentWidget()), name);
+        grid->addWidget(box, grid->rowCount(), 0, 1, 3);
+        return box;
     };
 
     // Masking thresholds.
@@ -194,12 +203,11 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     EditMTNMT = spin(mt, "EditMTNMT", true, 0, 96, 0.1, d.NMT);
     EditMTTMN = spin(mt, "EditMTTMN", true, 0, 96, 0.1, d.TMN);
     EditMTPNS = spin(mt, "EditMTPNS", true, 0, 96, 0.1, d.PNS);
-    row(mtRows, label(mt, "LabelMTQuality"), EditMTQuality, label(mt, "StaticTextMTQuality"));
-    row(mtRows, label(mt, "LabelMTNMT"), EditMTNMT, label(mt, "StaticTextMTNMT"));
-    row(mtRows, label(mt, "LabelMTTMN"), EditMTTMN, label(mt, "StaticTextMTTMN"));
-    row(mtRows, label(mt, "LabelMTPNS"), EditMTPNS, label(mt, "StaticTextMTPNS"));
-    CheckBoxMTEnableMT = named(new QCheckBox(englishOf("CheckBoxMTEnableMT"), mt), "CheckBoxMTEnableMT");
-    mtRows->addWidget(CheckBoxMTEnableMT, mtRows->rowCount(), 0, 1, 3);
+    row(mtRows, "MTQuality", EditMTQuality);
+    row(mtRows, "MTNMT", EditMTNMT);
+    row(mtRows, "MTTMN", EditMTTMN);
+    row(mtRows, "MTPNS", EditMTPNS);
+    CheckBoxMTEnableMT = wide(mtRows, "CheckBoxMTEnableMT");
     mtRows->setRowStretch(mtRows->rowCount(), 1);
 
     // ATH/bandwidth.
@@ -214,18 +222,17 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     EditABLTQ_Max = spin(ab, "EditABLTQ_Max", true, 0, 96, 0.1, d.LTQMax);
     EditABLTQ_Var = spin(ab, "EditABLTQ_Var", false, 0, 1, 1, d.LTQVar);
     EditABtmpMask = spin(ab, "EditABtmpMask", false, 0, 1, 1, d.TmpMask);
-    row(abRows, label(ab, "LabelABBandwidth"), EditABBandwidth, label(ab, "StaticTextABBandwidth"));
-    row(abRows, label(ab, "LabelABminSMR"), EditABminSMR, label(ab, "StaticTextABminSMR"));
+    row(abRows, "ABBandwidth", EditABBandwidth);
+    row(abRows, "ABminSMR", EditABminSMR);
     const int ltqRow = abRows->rowCount();
     abRows->addWidget(label(ab, "LabelABLTQX"), ltqRow, 0);
     abRows->addWidget(ComboBoxABLTQX, ltqRow, 1, 1, 2);
-    row(abRows, label(ab, "LabelABLTQYY"), EditABLTQYY, label(ab, "StaticTextABLTQYY"));
-    row(abRows, label(ab, "LabelABLTQ_Gain"), EditABLTQ_Gain, label(ab, "StaticTextABLTQ_Gain"));
-    row(abRows, label(ab, "LabelABLTQ_Max"), EditABLTQ_Max, label(ab, "StaticTextABLTQ_Max"));
-    row(abRows, label(ab, "LabelABLTQ_Var"), EditABLTQ_Var, label(ab, "StaticTextABLTQ_Var"));
-    row(abRows, label(ab, "LabelABtmpMask"), EditABtmpMask, label(ab, "StaticTextABtmpMask"));
-    CheckBoxABEnableAB = named(new QCheckBox(englishOf("CheckBoxABEnableAB"), ab), "CheckBoxABEnableAB");
-    abRows->addWidget(CheckBoxABEnableAB, abRows->rowCount(), 0, 1, 3);
+    row(abRows, "ABLTQYY", EditABLTQYY);
+    row(abRows, "ABLTQ_Gain", EditABLTQ_Gain);
+    row(abRows, "ABLTQ_Max", EditABLTQ_Max);
+    row(abRows, "ABLTQ_Var", EditABLTQ_Var);
+    row(abRows, "ABtmpMask", EditABtmpMask);
+    CheckBoxABEnableAB = wide(abRows, "CheckBoxABEnableAB");
     abRows->setRowStretch(abRows->rowCount(), 1);
 
     // Other settings.
@@ -237,20 +244,17 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     EditStuffShortTHR = spin(st, "EditStuffShortTHR", true, 0, 1000, 0.1, d.ShortThr);
     EditStuffTransdet = spin(st, "EditStuffTransdet", true, 0, 1000, 0.1, d.TransDet);
     EditStuffminVal = spin(st, "EditStuffminVal", false, 0, 3, 1, d.MinVal);
-    row(stRows, label(st, "LabelStuffMS"), EditStuffMS, nullptr);
+    row(stRows, "StuffMS", EditStuffMS, false);
     QLabel* intro = label(st, "LabelStuffMSIntro");
     intro->setWordWrap(true);
     stRows->addWidget(intro, stRows->rowCount(), 0, 1, 3);
-    row(stRows, label(st, "LabelStuffANS"), EditStuffANS, label(st, "StaticTextStuffANS"));
-    row(stRows, label(st, "LabelStuffCVD"), EditStuffCVD, label(st, "StaticTextStuffCVD"));
-    row(stRows, label(st, "LabelStuffShortTHR"), EditStuffShortTHR, label(st, "StaticTextStuffShortTHR"));
-    row(stRows, label(st, "LabelStuffTransdet"), EditStuffTransdet, label(st, "StaticTextStuffTransdet"));
-    row(stRows, label(st, "LabelStuffminVal"), EditStuffminVal, label(st, "StaticTextStuffminVal"));
-    CheckBoxStuffXLevel = named(new QCheckBox(englishOf("CheckBoxStuffXLevel"), st), "CheckBoxStuffXLevel");
-    stRows->addWidget(CheckBoxStuffXLevel, stRows->rowCount(), 0, 1, 3);
-    CheckBoxStuffEnableStuff =
-        named(new QCheckBox(englishOf("CheckBoxStuffEnableStuff"), st), "CheckBoxStuffEnableStuff");
-    stRows->addWidget(CheckBoxStuffEnableStuff, stRows->rowCount(), 0, 1, 3);
+    row(stRows, "StuffANS", EditStuffANS);
+    row(stRows, "StuffCVD", EditStuffCVD);
+    row(stRows, "StuffShortTHR", EditStuffShortTHR);
+    row(stRows, "StuffTransdet", EditStuffTransdet);
+    row(stRows, "StuffminVal", EditStuffminVal);
+    CheckBoxStuffXLevel = wide(stRows, "CheckBoxStuffXLevel");
+    CheckBoxStuffEnableStuff = wide(stRows, "CheckBoxStuffEnableStuff");
     stRows->setRowStretch(stRows->rowCount(), 1);
 
     TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag", .GenreChoices = false});
