@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecWidgets.h"
 #include "MpcOptions.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -29,11 +30,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Encode");
 const QString kMusepackHome = QStringLiteral("https://www.musepack.net/");
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 const char* const kProfiles[7][2] = {
     {"telephone-lowest quality        -( 32... 48 kbps)", "最低质量(telephone)-( 32... 48 kbps)"},
@@ -114,7 +110,7 @@ QString englishOf(const char* name) {
 }
 
 QLabel* label(QWidget* page, const char* name) {
-    auto* l = named(new QLabel(englishOf(name), page), name);
+    auto* l = codecs::Named(new QLabel(englishOf(name), page), name);
     return l;
 }
 
@@ -127,15 +123,9 @@ int readBackInt(const TTrackBarSpinEdit* e, int defaultValue) {
 
 } // namespace
 
-QWidget* TDlgEncodeMPC::page(const char* name, const char* caption) {
-    auto* sheet = named(new QWidget, name);
-    PageControl->addTab(sheet, QString::fromUtf8(caption));
-    return sheet;
-}
-
 TTrackBarSpinEdit* TDlgEncodeMPC::spin(QWidget* sheet, const char* name, bool real, double min, double max, double step,
                                        double defaultValue) {
-    auto* e = named(new TTrackBarSpinEdit(sheet), name);
+    auto* e = codecs::Named(new TTrackBarSpinEdit(sheet), name);
     e->setValueType(real ? vtFloat : vtInt);
     if (real) e->setDigits(1);
     e->setMin(min);
@@ -150,17 +140,18 @@ TTrackBarSpinEdit* TDlgEncodeMPC::spin(QWidget* sheet, const char* name, bool re
 TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeMPC"));
     setWindowTitle(QStringLiteral("MPC Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = page("TabSheetGeneral", "General");
-    TabSheetMaskingThresholds = page("TabSheetMaskingThresholds", "Masking Thresholds");
-    TabSheetATHBandwidth = page("TabSheetATHBandwidth", "ATH/Bandwidth");
-    TabSheetStuff = page("TabSheetStuff", "Stuff");
-    TabSheetTag = page("TabSheetTag", "Tag");
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetMaskingThresholds =
+        codecs::AddPage(PageControl, "TabSheetMaskingThresholds", QStringLiteral("Masking Thresholds"));
+    TabSheetATHBandwidth = codecs::AddPage(PageControl, "TabSheetATHBandwidth", QStringLiteral("ATH/Bandwidth"));
+    TabSheetStuff = codecs::AddPage(PageControl, "TabSheetStuff", QStringLiteral("Stuff"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
     const TMPCEncodeOptions d;
 
     // General.
     RadioGroupGeneralProfiles =
-        named(new QGroupBox(QStringLiteral("&Profiles:"), TabSheetGeneral), "RadioGroupGeneralProfiles");
+        codecs::Named(new QGroupBox(QStringLiteral("&Profiles:"), TabSheetGeneral), "RadioGroupGeneralProfiles");
     auto* profiles = new QVBoxLayout(RadioGroupGeneralProfiles);
     QFont fixed = font();
     fixed.setStyleHint(QFont::Monospace);
@@ -191,7 +182,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     };
     // A check box over the page's whole width.
     auto wide = [](QGridLayout* grid, const char* name) {
-        auto* box = named(new QCheckBox(englishOf(name), grid->parentWidget()), name);
+        auto* box = codecs::Named(new QCheckBox(englishOf(name), grid->parentWidget()), name);
         grid->addWidget(box, grid->rowCount(), 0, 1, 3);
         return box;
     };
@@ -215,7 +206,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     QGridLayout* abRows = rows(ab);
     EditABBandwidth = spin(ab, "EditABBandwidth", false, 0, 22000, 100, d.Bandwidth);
     EditABminSMR = spin(ab, "EditABminSMR", true, 0, 96, 0.1, d.MinSMR);
-    ComboBoxABLTQX = named(new QComboBox(ab), "ComboBoxABLTQX");
+    ComboBoxABLTQX = codecs::Named(new QComboBox(ab), "ComboBoxABLTQX");
     for (const auto& item : kLTQTypes) ComboBoxABLTQX->addItem(QString::fromUtf8(item[0]));
     EditABLTQYY = spin(ab, "EditABLTQYY", false, 0, 99, 1, d.LTQRollOff);
     EditABLTQ_Gain = spin(ab, "EditABLTQ_Gain", true, 0, 96, 0.1, d.LTQGain);
@@ -260,7 +251,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag", .GenreChoices = false});
 
     // Presets, buttons, link.
-    HyperLink1 = named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
+    HyperLink1 = codecs::Named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
     HyperLink1->setUrl(kMusepackHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
     PresetManagerPro = side.Presets;

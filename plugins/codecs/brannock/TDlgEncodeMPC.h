@@ -49,7 +49,6 @@ public:
     void ReadControls(TMPCEncodeOptions& options) const;
 
 private:
-    QWidget* page(const char* name, const char* caption);
     TTrackBarSpinEdit* spin(QWidget* page, const char* name, bool real, double min, double max, double step,
                             double defaultValue);
     void translate();

@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
 #include "TTagPage.h"
@@ -31,13 +32,8 @@ const QString kLameHome = QStringLiteral("https://lame.sourceforge.io/");
 // A stored rate that is none of the bars' shows as the default 128 kbit/s (the maximum: 320 kbit/s).
 constexpr int kDefaultPosition = 12, kMaxPosition = 17;
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* bitrateBar(QWidget* parent, const char* name) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(1, int(kBitrates.size()));
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(1);
@@ -77,17 +73,13 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
     : QDialog(parent), FPrompts(prompts), FBits(bitsPerSample), FChannels(channels) {
     setObjectName(QStringLiteral("DlgMP3Options"));
     setWindowTitle(QStringLiteral("MP3 Encode Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetVBR = named(new QWidget, "TabSheetVBR");
-    TabSheetExpert = named(new QWidget, "TabSheetExpert");
-    TabSheetAudioProcessing = named(new QWidget, "TabSheetAudioProcessing");
-    TabSheetID3Tag = named(new QWidget, "TabSheetID3Tag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetVBR, QStringLiteral("VBR"));
-    PageControl->addTab(TabSheetExpert, QStringLiteral("Expert"));
-    PageControl->addTab(TabSheetAudioProcessing, QStringLiteral("Audio Processing"));
-    PageControl->addTab(TabSheetID3Tag, QStringLiteral("ID3 Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetVBR = codecs::AddPage(PageControl, "TabSheetVBR", QStringLiteral("VBR"));
+    TabSheetExpert = codecs::AddPage(PageControl, "TabSheetExpert", QStringLiteral("Expert"));
+    TabSheetAudioProcessing =
+        codecs::AddPage(PageControl, "TabSheetAudioProcessing", QStringLiteral("Audio Processing"));
+    TabSheetID3Tag = codecs::AddPage(PageControl, "TabSheetID3Tag", QStringLiteral("ID3 Tag"));
     buildGeneral();
     buildVBR();
     buildExpert();
@@ -96,11 +88,11 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
 
     BE_VERSION version{};
     beVersion(&version);
-    HyperLinkLAME = named(new THyperLink(QStringLiteral("Power By LAME %1.%2 under LGPL")
-                                             .arg(version.byDLLMajorVersion)
-                                             .arg(version.byDLLMinorVersion),
-                                         this),
-                          "HyperLinkLAME");
+    HyperLinkLAME = codecs::Named(new THyperLink(QStringLiteral("Power By LAME %1.%2 under LGPL")
+                                                     .arg(version.byDLLMajorVersion)
+                                                     .arg(version.byDLLMinorVersion),
+                                                 this),
+                                  "HyperLinkLAME");
     HyperLinkLAME->setUrl(kLameHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkLAME);
     PresetManagerPro = side.Presets;
@@ -124,15 +116,15 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
 
 void TDlgMP3Options::buildGeneral() {
     QWidget* page = TabSheetGeneral;
-    GroupBoxBitrate = named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxBitrate");
+    GroupBoxBitrate = codecs::Named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxBitrate");
     TrackBarBitrate = bitrateBar(GroupBoxBitrate, "TrackBarBitrate");
     TrackBarBitrate->setToolTip(
         QStringLiteral("Choose bitrate for encoding.\r\nIt affects the quality and size\r\nof the file."));
-    LabelBitrate = named(new QLabel(GroupBoxBitrate), "LabelBitrate");
-    LabelQualityLow = named(new QLabel(QStringLiteral("poor quality"), GroupBoxBitrate), "LabelQualityLow");
-    LabelQualityHigh = named(new QLabel(QStringLiteral("good quality"), GroupBoxBitrate), "LabelQualityHigh");
-    LabelFileSmall = named(new QLabel(QStringLiteral("small file"), GroupBoxBitrate), "LabelFileSmall");
-    LabelFileBig = named(new QLabel(QStringLiteral("big file"), GroupBoxBitrate), "LabelFileBig");
+    LabelBitrate = codecs::Named(new QLabel(GroupBoxBitrate), "LabelBitrate");
+    LabelQualityLow = codecs::Named(new QLabel(QStringLiteral("poor quality"), GroupBoxBitrate), "LabelQualityLow");
+    LabelQualityHigh = codecs::Named(new QLabel(QStringLiteral("good quality"), GroupBoxBitrate), "LabelQualityHigh");
+    LabelFileSmall = codecs::Named(new QLabel(QStringLiteral("small file"), GroupBoxBitrate), "LabelFileSmall");
+    LabelFileBig = codecs::Named(new QLabel(QStringLiteral("big file"), GroupBoxBitrate), "LabelFileBig");
     auto* grid = new QGridLayout(GroupBoxBitrate);
     grid->addWidget(LabelQualityLow, 0, 0);
     grid->addWidget(LabelBitrate, 0, 1, Qt::AlignHCenter);
@@ -141,33 +133,33 @@ void TDlgMP3Options::buildGeneral() {
     grid->addWidget(LabelFileSmall, 2, 0);
     grid->addWidget(LabelFileBig, 2, 2, Qt::AlignRight);
 
-    GroupBoxMode = named(new QGroupBox(QStringLiteral("Mode"), page), "GroupBoxMode");
-    ComboBoxMode = named(new QComboBox(GroupBoxMode), "ComboBoxMode");
+    GroupBoxMode = codecs::Named(new QGroupBox(QStringLiteral("Mode"), page), "GroupBoxMode");
+    ComboBoxMode = codecs::Named(new QComboBox(GroupBoxMode), "ComboBoxMode");
     ComboBoxMode->setToolTip(QStringLiteral("Choose channel encoding mode.\r\nUsually Joint Stereo is better."));
     (new QVBoxLayout(GroupBoxMode))->addWidget(ComboBoxMode);
-    GroupBoxOptions = named(new QGroupBox(QStringLiteral("Options"), page), "GroupBoxOptions");
-    CheckBoxCRC = named(new QCheckBox(QStringLiteral("Include CRC-Checksums"), GroupBoxOptions), "CheckBoxCRC");
+    GroupBoxOptions = codecs::Named(new QGroupBox(QStringLiteral("Options"), page), "GroupBoxOptions");
+    CheckBoxCRC = codecs::Named(new QCheckBox(QStringLiteral("Include CRC-Checksums"), GroupBoxOptions), "CheckBoxCRC");
     CheckBoxCRC->setToolTip(QStringLiteral("Turns on CRC error protection, but bigger file."));
     (new QVBoxLayout(GroupBoxOptions))->addWidget(CheckBoxCRC);
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Optimization"), page), "GroupBox1");
-    ComboBoxOptimization = named(new QComboBox(GroupBox1), "ComboBoxOptimization");
+    GroupBox1 = codecs::Named(new QGroupBox(QStringLiteral("Optimization"), page), "GroupBox1");
+    ComboBoxOptimization = codecs::Named(new QComboBox(GroupBox1), "ComboBoxOptimization");
     ComboBoxOptimization->addItems(
         {QStringLiteral("None"), QStringLiteral("Speed"), QStringLiteral("Quality"), QStringLiteral("Voice")});
     ComboBoxOptimization->setToolTip(QStringLiteral("Optimize the encoding process\r\nfor speed or quality."));
     (new QVBoxLayout(GroupBox1))->addWidget(ComboBoxOptimization);
-    GroupBoxFlags = named(new QGroupBox(QStringLiteral("Flags"), page), "GroupBoxFlags");
-    CheckBoxOriginal = named(new QCheckBox(QStringLiteral("Original"), GroupBoxFlags), "CheckBoxOriginal");
+    GroupBoxFlags = codecs::Named(new QGroupBox(QStringLiteral("Flags"), page), "GroupBoxFlags");
+    CheckBoxOriginal = codecs::Named(new QCheckBox(QStringLiteral("Original"), GroupBoxFlags), "CheckBoxOriginal");
     CheckBoxOriginal->setToolTip(QStringLiteral("File is not a copy."));
-    CheckBoxCopyright = named(new QCheckBox(QStringLiteral("Copyright"), GroupBoxFlags), "CheckBoxCopyright");
+    CheckBoxCopyright = codecs::Named(new QCheckBox(QStringLiteral("Copyright"), GroupBoxFlags), "CheckBoxCopyright");
     CheckBoxCopyright->setToolTip(QStringLiteral("File is copyrighted"));
-    CheckBoxPrivate = named(new QCheckBox(QStringLiteral("Private"), GroupBoxFlags), "CheckBoxPrivate");
+    CheckBoxPrivate = codecs::Named(new QCheckBox(QStringLiteral("Private"), GroupBoxFlags), "CheckBoxPrivate");
     CheckBoxPrivate->setToolTip(QStringLiteral("File is private."));
     auto* flags = new QHBoxLayout(GroupBoxFlags);
     flags->addWidget(CheckBoxOriginal);
     flags->addWidget(CheckBoxCopyright);
     flags->addWidget(CheckBoxPrivate);
     Label8BitWarn =
-        named(new QLabel(QStringLiteral("Warning: Lame doesn't support 8 bit sound!"), page), "Label8BitWarn");
+        codecs::Named(new QLabel(QStringLiteral("Warning: Lame doesn't support 8 bit sound!"), page), "Label8BitWarn");
 
     auto* row = new QGridLayout;
     row->addWidget(GroupBoxMode, 0, 0);
@@ -193,38 +185,40 @@ void TDlgMP3Options::buildGeneral() {
 
 void TDlgMP3Options::buildVBR() {
     QWidget* page = TabSheetVBR;
-    CheckBoxVBR = named(new QCheckBox(QStringLiteral("Enable Variable Bitrate (VBR)"), page), "CheckBoxVBR");
+    CheckBoxVBR = codecs::Named(new QCheckBox(QStringLiteral("Enable Variable Bitrate (VBR)"), page), "CheckBoxVBR");
     CheckBoxVBR->setToolTip(QStringLiteral(
         "Enabel VBR encoding in order to\r\ngain better quality. But the size of\r\nfile will be bigger."));
-    GroupBoxVBRMaxBitrate = named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
+    GroupBoxVBRMaxBitrate =
+        codecs::Named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
     TrackBarVbrMaxBitrate = bitrateBar(GroupBoxVBRMaxBitrate, "TrackBarVbrMaxBitrate");
     LabelVbrMaxBitrate =
-        named(new QLabel(QStringLiteral("Current bitrate:"), GroupBoxVBRMaxBitrate), "LabelVbrMaxBitrate");
+        codecs::Named(new QLabel(QStringLiteral("Current bitrate:"), GroupBoxVBRMaxBitrate), "LabelVbrMaxBitrate");
     auto* maxLayout = new QVBoxLayout(GroupBoxVBRMaxBitrate);
     maxLayout->addWidget(LabelVbrMaxBitrate);
     maxLayout->addWidget(TrackBarVbrMaxBitrate);
-    LabelVbrHelp = named(new QLabel(QStringLiteral("The \"normal\" bitrate on the \"General\" tab specifies the "
-                                                   "minimum bitrate to be used for VBR."),
-                                    page),
-                         "LabelVbrHelp");
+    LabelVbrHelp =
+        codecs::Named(new QLabel(QStringLiteral("The \"normal\" bitrate on the \"General\" tab specifies the "
+                                                "minimum bitrate to be used for VBR."),
+                                 page),
+                      "LabelVbrHelp");
     LabelVbrHelp->setWordWrap(true);
-    GroupBoxVBRQuality = named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxVBRQuality");
-    SpinEditVBRQuality = named(new QSpinBox(GroupBoxVBRQuality), "SpinEditVBRQuality");
+    GroupBoxVBRQuality = codecs::Named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxVBRQuality");
+    SpinEditVBRQuality = codecs::Named(new QSpinBox(GroupBoxVBRQuality), "SpinEditVBRQuality");
     SpinEditVBRQuality->setRange(0, 9);
     SpinEditVBRQuality->setToolTip(QStringLiteral("default is 4\r\n0 is highest quality"));
     (new QVBoxLayout(GroupBoxVBRQuality))->addWidget(SpinEditVBRQuality);
     CheckBoxVBRDisableTag =
-        named(new QCheckBox(QStringLiteral("Disable writing of the VBR Tag"), page), "CheckBoxVBRDisableTag");
+        codecs::Named(new QCheckBox(QStringLiteral("Disable writing of the VBR Tag"), page), "CheckBoxVBRDisableTag");
     CheckBoxVBRDisableTag->setToolTip(
         QStringLiteral("This tag makes VBR aware players correctly seek and \r\ncompute playing times of VBR files."));
     CheckBoxVBRStrictMin =
-        named(new QCheckBox(QStringLiteral("VBR strict minimum bitrate"), page), "CheckBoxVBRStrictMin");
+        codecs::Named(new QCheckBox(QStringLiteral("VBR strict minimum bitrate"), page), "CheckBoxVBRStrictMin");
     CheckBoxVBRStrictMin->setToolTip(QStringLiteral(
         "The minimum bitrate will be ignored while processing \r\nsilence if this option is not specify."));
-    CheckBoxVBRUseABR = named(new QCheckBox(QStringLiteral("VBR Use ABR"), page), "CheckBoxVBRUseABR");
+    CheckBoxVBRUseABR = codecs::Named(new QCheckBox(QStringLiteral("VBR Use ABR"), page), "CheckBoxVBRUseABR");
     CheckBoxVBRUseABR->setToolTip(QStringLiteral("uses Average BitRate encoding, a more safety VBR mode."));
-    LabelABRTarget = named(new QLabel(QStringLiteral("Target bitrate for ABR:"), page), "LabelABRTarget");
-    SpinEditVBRABRTargetBitrate = named(new QSpinBox(page), "SpinEditVBRABRTargetBitrate");
+    LabelABRTarget = codecs::Named(new QLabel(QStringLiteral("Target bitrate for ABR:"), page), "LabelABRTarget");
+    SpinEditVBRABRTargetBitrate = codecs::Named(new QSpinBox(page), "SpinEditVBRABRTargetBitrate");
     SpinEditVBRABRTargetBitrate->setRange(0, 999); // three digits
     SpinEditVBRABRTargetBitrate->setToolTip(QStringLiteral("Set an average bitrate for ABR mode."));
 
@@ -256,32 +250,32 @@ void TDlgMP3Options::buildVBR() {
 
 void TDlgMP3Options::buildExpert() {
     QWidget* page = TabSheetExpert;
-    LabelATH = named(new QLabel(QStringLiteral("ATH control:"), page), "LabelATH");
-    ComboBoxATH = named(new QComboBox(page), "ComboBoxATH");
+    LabelATH = codecs::Named(new QLabel(QStringLiteral("ATH control:"), page), "LabelATH");
+    ComboBoxATH = codecs::Named(new QComboBox(page), "ComboBoxATH");
     ComboBoxATH->addItems({QStringLiteral("default"), QStringLiteral("only"), QStringLiteral("disabled")});
     ComboBoxATH->setToolTip(QStringLiteral("only: This option causes LAME to ignore the output of the psy-model "
                                            "and\r\nonly use masking from the ATH."));
     CheckBoxDifferentBlockTypes =
-        named(new QCheckBox(QStringLiteral("allow block types to differ between channels"), page),
-              "CheckBoxDifferentBlockTypes");
+        codecs::Named(new QCheckBox(QStringLiteral("allow block types to differ between channels"), page),
+                      "CheckBoxDifferentBlockTypes");
     CheckBoxDifferentBlockTypes->setToolTip(QStringLiteral(
         "Normally this is not allowed, only because the FhG encoder does\r\nnot seem to allow it either."));
     CheckBoxDisableFiltering =
-        named(new QCheckBox(QStringLiteral("disable all filtering"), page), "CheckBoxDisableFiltering");
+        codecs::Named(new QCheckBox(QStringLiteral("disable all filtering"), page), "CheckBoxDisableFiltering");
     CheckBoxDisableFiltering->setToolTip(
         QStringLiteral("When this option is unchecked, LAME will automatically apply various \r\ntypes of lowpass "
                        "filters to the audio data. This is because the lower \r\nfrequencies play the more important "
                        "part."));
-    CheckBoxNoRes = named(new QCheckBox(QStringLiteral("disable bit reservoir"), page), "CheckBoxNoRes");
-    CheckBoxNoShort = named(new QCheckBox(QStringLiteral("disable short blocks"), page), "CheckBoxNoShort");
+    CheckBoxNoRes = codecs::Named(new QCheckBox(QStringLiteral("disable bit reservoir"), page), "CheckBoxNoRes");
+    CheckBoxNoShort = codecs::Named(new QCheckBox(QStringLiteral("disable short blocks"), page), "CheckBoxNoShort");
     CheckBoxNoShort->setToolTip(QStringLiteral("Encode all frames using long blocks"));
-    CheckBoxISO =
-        named(new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec"), page), "CheckBoxISO");
+    CheckBoxISO = codecs::Named(new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec"), page),
+                                "CheckBoxISO");
     CheckBoxISO->setToolTip(QStringLiteral("if this option is checked, LAME will enforce the 7680 bit limitation "
                                            "on\r\ntotal frame size.  This results in many wasted bits for\r\nhigh "
                                            "bitrate encodings."));
-    LabelQLevel = named(new QLabel(QStringLiteral("q Level:"), page), "LabelQLevel");
-    ComboBoxQLevel = named(new QComboBox(page), "ComboBoxQLevel");
+    LabelQLevel = codecs::Named(new QLabel(QStringLiteral("q Level:"), page), "LabelQLevel");
+    ComboBoxQLevel = codecs::Named(new QComboBox(page), "ComboBoxQLevel");
     for (int q = 0; q <= 9; ++q) ComboBoxQLevel->addItem(QString::number(q));
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxATH, CheckBoxDifferentBlockTypes,
                                                       CheckBoxDisableFiltering, CheckBoxNoShort})
@@ -306,8 +300,9 @@ void TDlgMP3Options::buildExpert() {
 
 void TDlgMP3Options::buildAudioProcessing() {
     QWidget* page = TabSheetAudioProcessing;
-    GroupBoxResample = named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
-    ComboBoxResample = named(new QComboBox(GroupBoxResample), "ComboBoxResample");
+    GroupBoxResample =
+        codecs::Named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
+    ComboBoxResample = codecs::Named(new QComboBox(GroupBoxResample), "ComboBoxResample");
     ComboBoxResample->addItems({QStringLiteral("default"), QStringLiteral("16 kHz"), QStringLiteral("22.05 kHz"),
                                 QStringLiteral("24 kHz"), QStringLiteral("32 kHz"), QStringLiteral("44.1 kHz"),
                                 QStringLiteral("48 kHz")});
@@ -320,11 +315,11 @@ void TDlgMP3Options::buildAudioProcessing() {
                                     const char* freqName, QLineEdit*& freqEdit, const char* freqEditName,
                                     QCheckBox*& width, const char* widthText, const char* widthName,
                                     QLineEdit*& widthEdit, const char* widthEditName) {
-        auto* group = named(new QGroupBox(QString::fromUtf8(title), page), name);
-        freq = named(new QCheckBox(QString::fromUtf8(freqText), group), freqName);
-        freqEdit = named(new QLineEdit(group), freqEditName);
-        width = named(new QCheckBox(QString::fromUtf8(widthText), group), widthName);
-        widthEdit = named(new QLineEdit(group), widthEditName);
+        auto* group = codecs::Named(new QGroupBox(QString::fromUtf8(title), page), name);
+        freq = codecs::Named(new QCheckBox(QString::fromUtf8(freqText), group), freqName);
+        freqEdit = codecs::Named(new QLineEdit(group), freqEditName);
+        width = codecs::Named(new QCheckBox(QString::fromUtf8(widthText), group), widthName);
+        widthEdit = codecs::Named(new QLineEdit(group), widthEditName);
         for (QLineEdit* e : {freqEdit, widthEdit}) {
             e->setMaxLength(5);
             e->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "TDecodeRangeControls.h"
 
 #include "CodecLanguage.h"
+#include "CodecWidgets.h"
 #include "TDlgDecodeFLAC.h"
 
 #include <QGridLayout>
@@ -15,29 +16,24 @@ namespace velmor::codecs {
 
 namespace {
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QString timeText(int64_t seconds) { return TDlgDecodeFLAC::TimeText(seconds); }
 
 } // namespace
 
 TDecodeRangeControls::TDecodeRangeControls(QWidget* dialog, std::function<void(bool valid)> changed)
     : QObject(dialog), FChanged(std::move(changed)) {
-    TrackBarDuration = named(new QSlider(Qt::Horizontal, dialog), "TrackBarDuration");
+    TrackBarDuration = Named(new QSlider(Qt::Horizontal, dialog), "TrackBarDuration");
     TrackBarDuration->setToolTip(QStringLiteral("Drag the thumb to set time position"));
-    LabelBeginTime = named(new QLabel(dialog), "LabelBeginTime");
-    LabelBeginPos = named(new QLabel(dialog), "LabelBeginPos");
-    LabelEndTime = named(new QLabel(dialog), "LabelEndTime");
-    LabelEndPos = named(new QLabel(dialog), "LabelEndPos");
-    LabelCurrentTime = named(new QLabel(dialog), "LabelCurrentTime");
-    LabelSelectedLength = named(new QLabel(dialog), "LabelSelectedLength");
-    LabelLength = named(new QLabel(QStringLiteral("Length:"), dialog), "LabelLength");
-    ButtonSetBegin = named(new QPushButton(QStringLiteral("Set Begin"), dialog), "ButtonSetBegin");
+    LabelBeginTime = Named(new QLabel(dialog), "LabelBeginTime");
+    LabelBeginPos = Named(new QLabel(dialog), "LabelBeginPos");
+    LabelEndTime = Named(new QLabel(dialog), "LabelEndTime");
+    LabelEndPos = Named(new QLabel(dialog), "LabelEndPos");
+    LabelCurrentTime = Named(new QLabel(dialog), "LabelCurrentTime");
+    LabelSelectedLength = Named(new QLabel(dialog), "LabelSelectedLength");
+    LabelLength = Named(new QLabel(QStringLiteral("Length:"), dialog), "LabelLength");
+    ButtonSetBegin = Named(new QPushButton(QStringLiteral("Set Begin"), dialog), "ButtonSetBegin");
     ButtonSetBegin->setToolTip(QStringLiteral("Click to set begin position for decoding"));
-    ButtonSetEnd = named(new QPushButton(QStringLiteral("Set End"), dialog), "ButtonSetEnd");
+    ButtonSetEnd = Named(new QPushButton(QStringLiteral("Set End"), dialog), "ButtonSetEnd");
     ButtonSetEnd->setToolTip(QStringLiteral("Click to set end position for decoding"));
 
     Times = new QGridLayout;
@@ -100,9 +96,9 @@ void TDecodeRangeControls::showSelection() {
 }
 
 TDecodeButtons BuildDecodeButtons(QWidget* dialog) {
-    TDecodeButtons b{named(new QPushButton(QStringLiteral("Decode!"), dialog), "ButtonDecode"),
-                     named(new QPushButton(QStringLiteral("Cancel"), dialog), "ButtonCancel"),
-                     named(new QPushButton(QStringLiteral("Help"), dialog), "ButtonHelp")};
+    TDecodeButtons b{Named(new QPushButton(QStringLiteral("Decode!"), dialog), "ButtonDecode"),
+                     Named(new QPushButton(QStringLiteral("Cancel"), dialog), "ButtonCancel"),
+                     Named(new QPushButton(QStringLiteral("Help"), dialog), "ButtonHelp")};
     b.Decode->setDefault(true);
     const bool zh = UseChinese();
     if (zh) {

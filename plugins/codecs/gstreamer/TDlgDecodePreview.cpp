@@ -1,6 +1,7 @@
 #include "TDlgDecodePreview.h"
 
 #include "CodecLanguage.h"
+#include "CodecWidgets.h"
 #include "PlugInProgress.h"
 #include "Prompts.h"
 #include "TDlgDecodeFLAC.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kTimerInterval = 1000;
 constexpr int kVolumeRange = 10000;
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QString timeText(int64_t seconds) { return TDlgDecodeFLAC::TimeText(seconds); }
 
 class BusyCursor {
@@ -43,19 +39,19 @@ TDlgDecodePreview::TDlgDecodePreview(GstDecodeEngine& engine, sdk::PlugInProgres
     : QDialog(parent), FEngine(engine), FProgress(progress), FPrompts(prompts) {
     setWindowTitle(UseChinese() ? texts.ChineseCaption : texts.Caption);
     FControls = new TDecodeRangeControls(this, [this](bool) { showSelection(); });
-    TrackBarVolume = named(new QSlider(Qt::Vertical, this), "TrackBarVolume");
+    TrackBarVolume = Named(new QSlider(Qt::Vertical, this), "TrackBarVolume");
     TrackBarVolume->setInvertedAppearance(true); // 0, the loudest, at the top
     TrackBarVolume->setRange(0, kVolumeRange);
     TrackBarVolume->setEnabled(false);
     setTabOrder(FControls->TrackBarDuration, TrackBarVolume);
-    LabelVolume = named(new QLabel(QStringLiteral("Volume:"), this), "LabelVolume");
-    ButtonPlay = named(new QPushButton(QStringLiteral("Play!"), this), "ButtonPlay");
+    LabelVolume = Named(new QLabel(QStringLiteral("Volume:"), this), "LabelVolume");
+    ButtonPlay = Named(new QPushButton(QStringLiteral("Play!"), this), "ButtonPlay");
     ButtonPlay->setToolTip(QStringLiteral("Click to play selected range"));
-    ButtonStop = named(new QPushButton(QStringLiteral("Stop!"), this), "ButtonStop");
+    ButtonStop = Named(new QPushButton(QStringLiteral("Stop!"), this), "ButtonStop");
     ButtonStop->setToolTip(QStringLiteral("Stop playing"));
     ButtonStop->setEnabled(false);
     FButtons = BuildDecodeButtons(this);
-    Timer = named(new QTimer(this), "Timer");
+    Timer = Named(new QTimer(this), "Timer");
     Timer->setInterval(kTimerInterval);
 
     auto* play = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
 #include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
 #include "TTagPage.h"
@@ -25,13 +26,8 @@ namespace {
 const QString kSection = QStringLiteral("Encode");
 const QString kFlacHome = QStringLiteral("https://xiph.org/flac/");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(min, max);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(1);
@@ -44,22 +40,20 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
 TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeFLAC"));
     setWindowTitle(QStringLiteral("FLAC Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetTag = named(new QWidget, "TabSheetTag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
 
     // General page.
-    GroupBoxLevel = named(new QGroupBox(QStringLiteral("Encoding Level"), TabSheetGeneral), "GroupBoxLevel");
+    GroupBoxLevel = codecs::Named(new QGroupBox(QStringLiteral("Encoding Level"), TabSheetGeneral), "GroupBoxLevel");
     TrackBarLevel = trackBar(GroupBoxLevel, "TrackBarLevel", 0, 8);
     TrackBarLevel->setToolTip(QStringLiteral("Choose encode level here. Bigger number\r\nmay generate smaller file, "
                                              "but the encoding\r\nspeed will be slower."));
-    StaticTextLevel = named(new QLabel(GroupBoxLevel), "StaticTextLevel");
-    LabelFasterSpeed = named(new QLabel(QStringLiteral("faster speed"), GroupBoxLevel), "LabelFasterSpeed");
-    LabelBiggerFile = named(new QLabel(QStringLiteral("bigger file"), GroupBoxLevel), "LabelBiggerFile");
-    LabelSlowerSpeed = named(new QLabel(QStringLiteral("slower speed"), GroupBoxLevel), "LabelSlowerSpeed");
-    LabelSmallerFile = named(new QLabel(QStringLiteral("smaller file"), GroupBoxLevel), "LabelSmallerFile");
+    StaticTextLevel = codecs::Named(new QLabel(GroupBoxLevel), "StaticTextLevel");
+    LabelFasterSpeed = codecs::Named(new QLabel(QStringLiteral("faster speed"), GroupBoxLevel), "LabelFasterSpeed");
+    LabelBiggerFile = codecs::Named(new QLabel(QStringLiteral("bigger file"), GroupBoxLevel), "LabelBiggerFile");
+    LabelSlowerSpeed = codecs::Named(new QLabel(QStringLiteral("slower speed"), GroupBoxLevel), "LabelSlowerSpeed");
+    LabelSmallerFile = codecs::Named(new QLabel(QStringLiteral("smaller file"), GroupBoxLevel), "LabelSmallerFile");
     auto* levelGrid = new QGridLayout(GroupBoxLevel);
     levelGrid->addWidget(LabelFasterSpeed, 0, 0);
     levelGrid->addWidget(StaticTextLevel, 0, 1, Qt::AlignHCenter);
@@ -68,15 +62,15 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     levelGrid->addWidget(LabelBiggerFile, 2, 0);
     levelGrid->addWidget(LabelSmallerFile, 2, 2, Qt::AlignRight);
 
-    GroupBoxOptions = named(new QGroupBox(QStringLiteral("Options"), TabSheetGeneral), "GroupBoxOptions");
+    GroupBoxOptions = codecs::Named(new QGroupBox(QStringLiteral("Options"), TabSheetGeneral), "GroupBoxOptions");
     CheckBoxVerifyOutput =
-        named(new QCheckBox(QStringLiteral("Verify Output"), GroupBoxOptions), "CheckBoxVerifyOutput");
+        codecs::Named(new QCheckBox(QStringLiteral("Verify Output"), GroupBoxOptions), "CheckBoxVerifyOutput");
     CheckBoxVerifyOutput->setToolTip(QStringLiteral(
         "Verify a correct encoding by decoding \r\nthe output in parallel and comparing \r\nto the original."));
-    CheckBoxLAX = named(new QCheckBox(QStringLiteral("LAX"), GroupBoxOptions), "CheckBoxLAX");
+    CheckBoxLAX = codecs::Named(new QCheckBox(QStringLiteral("LAX"), GroupBoxOptions), "CheckBoxLAX");
     CheckBoxLAX->setToolTip(QStringLiteral("Allow encoder to generate non-Subset files."));
-    RadioGroupLPCP = named(new QGroupBox(QStringLiteral("Linear-Predictor Coefficient Precision"), GroupBoxOptions),
-                           "RadioGroupLPCP");
+    RadioGroupLPCP = codecs::Named(
+        new QGroupBox(QStringLiteral("Linear-Predictor Coefficient Precision"), GroupBoxOptions), "RadioGroupLPCP");
     RadioGroupLPCP->setToolTip(QStringLiteral("Quantization may generate smaller file, but the encoding speed will "
                                               "become very slow.\r\nBy default, we should let the encoder to choose "
                                               "it."));
@@ -90,7 +84,7 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
         radioLayout->addWidget(RadioLPCP[i]);
     }
     TrackBarLPCP = trackBar(RadioGroupLPCP, "TrackBarLPCP", 5, 10);
-    StaticTextLPCP = named(new QLabel(RadioGroupLPCP), "StaticTextLPCP");
+    StaticTextLPCP = codecs::Named(new QLabel(RadioGroupLPCP), "StaticTextLPCP");
     auto* lpcpRow = new QHBoxLayout;
     lpcpRow->addWidget(TrackBarLPCP);
     lpcpRow->addWidget(StaticTextLPCP);
@@ -106,7 +100,7 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     TagPage = new codecs::TTagPage(TabSheetTag, {});
 
     // Presets, buttons, link.
-    HyperLinkFLAC = named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
+    HyperLinkFLAC = codecs::Named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
     HyperLinkFLAC->setUrl(kFlacHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkFLAC);
     PresetManagerPro = side.Presets;

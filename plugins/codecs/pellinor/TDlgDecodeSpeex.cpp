@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "TDecodeRangeControls.h"
 #include "TPresetManagerPro.h"
 
@@ -24,15 +25,10 @@ namespace {
 
 const QString kSection = QStringLiteral("Decode");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 template <size_t N>
 QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, const char* const (&items)[N],
                       std::array<QRadioButton*, N>& buttons) {
-    auto* group = named(new QGroupBox(title, parent), name);
+    auto* group = codecs::Named(new QGroupBox(title, parent), name);
     auto* ids = new QButtonGroup(group);
     auto* layout = new QVBoxLayout(group);
     for (size_t i = 0; i < N; ++i) {
@@ -73,15 +69,15 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("DlgDecodeSpeex"));
     setWindowTitle(QStringLiteral("Decode Speex"));
 
-    GroupBoxSampleRate = named(new QGroupBox(QStringLiteral("Sample rate"), this), "GroupBoxSampleRate");
-    LabelFrequency = named(new QLabel(QStringLiteral("&Frequency:"), GroupBoxSampleRate), "LabelFrequency");
-    ComboBoxFrequency = named(new QComboBox(GroupBoxSampleRate), "ComboBoxFrequency");
+    GroupBoxSampleRate = codecs::Named(new QGroupBox(QStringLiteral("Sample rate"), this), "GroupBoxSampleRate");
+    LabelFrequency = codecs::Named(new QLabel(QStringLiteral("&Frequency:"), GroupBoxSampleRate), "LabelFrequency");
+    ComboBoxFrequency = codecs::Named(new QComboBox(GroupBoxSampleRate), "ComboBoxFrequency");
     ComboBoxFrequency->addItem(QStringLiteral("As it is"));
     for (int rate : kDecodeFrequencies) ComboBoxFrequency->addItem(QString::number(rate));
     LabelFrequency->setBuddy(ComboBoxFrequency);
-    LBFrequency = named(new QLabel(QStringLiteral("Hz"), GroupBoxSampleRate), "LBFrequency");
-    CheckBoxPerceptual =
-        named(new QCheckBox(QStringLiteral("Perceptual enhancement"), GroupBoxSampleRate), "CheckBoxPerceptual");
+    LBFrequency = codecs::Named(new QLabel(QStringLiteral("Hz"), GroupBoxSampleRate), "LBFrequency");
+    CheckBoxPerceptual = codecs::Named(new QCheckBox(QStringLiteral("Perceptual enhancement"), GroupBoxSampleRate),
+                                       "CheckBoxPerceptual");
     auto* rateRow = new QHBoxLayout;
     rateRow->addWidget(LabelFrequency);
     rateRow->addWidget(ComboBoxFrequency, 1);
@@ -96,7 +92,7 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     RadioGroupBandwidth =
         radioGroup(this, "RadioGroupBandwidth", QStringLiteral("Bandwidth"), kBandwidth, RadioBandwidth);
 
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
+    PresetManagerPro = codecs::Named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
     PresetManagerPro->setTitle(QStringLiteral("Preset"));
     PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
     const codecs::TDecodeButtons buttons = codecs::BuildDecodeButtons(this);

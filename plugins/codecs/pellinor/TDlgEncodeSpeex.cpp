@@ -3,6 +3,7 @@
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
 #include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
 #include "TTagPage.h"
@@ -30,13 +31,8 @@ const QString kSpeexHome = QStringLiteral("https://www.speex.org/");
 const QString kTrackBarHint = QStringLiteral("Choose encode level here. Bigger number\r\nmay generate smaller file, "
                                              "but the encoding\r\nspeed will be slower.");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(min, max);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setPageStep(1);
@@ -94,18 +90,15 @@ void readOptions(TSpeexEncodeOptions& o, const codecs::TPresetReader& r) {
 TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeSpeex"));
     setWindowTitle(QStringLiteral("Speex Encoding Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetExpert = named(new QWidget, "TabSheetExpert");
-    TabSheetTag = named(new QWidget, "TabSheetTag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetExpert, QStringLiteral("Expert Settings"));
-    PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetExpert = codecs::AddPage(PageControl, "TabSheetExpert", QStringLiteral("Expert Settings"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
     buildGeneral();
     buildExpert();
     TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag"});
 
-    HyperLink1 = named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
+    HyperLink1 = codecs::Named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
     HyperLink1->setUrl(kSpeexHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
     PresetManagerPro = side.Presets;
@@ -120,8 +113,8 @@ TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
 
 void TDlgEncodeSpeex::buildGeneral() {
     QWidget* page = TabSheetGeneral;
-    LabelGeneralBandwidth = named(new QLabel(QStringLiteral("&Band Width:"), page), "LabelGeneralBandwidth");
-    ComboBoxGeneralBandWidth = named(new QComboBox(page), "ComboBoxGeneralBandWidth");
+    LabelGeneralBandwidth = codecs::Named(new QLabel(QStringLiteral("&Band Width:"), page), "LabelGeneralBandwidth");
+    ComboBoxGeneralBandWidth = codecs::Named(new QComboBox(page), "ComboBoxGeneralBandWidth");
     ComboBoxGeneralBandWidth->addItems(
         {QStringLiteral("Encode as Narrowband (8 kHz)"), QStringLiteral("Encode as Wideband (16 kHz)"),
          QStringLiteral("Encode as \"Ultra-wideband\" (32 kHz)"), QStringLiteral("Encode as it is")});
@@ -130,17 +123,19 @@ void TDlgEncodeSpeex::buildGeneral() {
     bandRow->addWidget(LabelGeneralBandwidth);
     bandRow->addWidget(ComboBoxGeneralBandWidth, 1);
 
-    GroupBoxGeneralBitrate = named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxGeneralBitrate");
+    GroupBoxGeneralBitrate = codecs::Named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxGeneralBitrate");
     TrackBarGeneralBitrate = trackBar(GroupBoxGeneralBitrate, "TrackBarGeneralBitrate", 12, 256);
     TrackBarGeneralBitrate->setTickInterval(16);
-    StaticTextGeneralBitrate = named(new QLabel(GroupBoxGeneralBitrate), "StaticTextGeneralBitrate");
+    StaticTextGeneralBitrate = codecs::Named(new QLabel(GroupBoxGeneralBitrate), "StaticTextGeneralBitrate");
     CheckBoxGeneralIgnoreBitrate =
-        named(new QCheckBox(QStringLiteral("Auto"), GroupBoxGeneralBitrate), "CheckBoxGeneralIgnoreBitrate");
-    LabelGeneralWorse = named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralBitrate), "LabelGeneralWorse");
-    LabelGeneralBetter = named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralBitrate), "LabelGeneralBetter");
+        codecs::Named(new QCheckBox(QStringLiteral("Auto"), GroupBoxGeneralBitrate), "CheckBoxGeneralIgnoreBitrate");
+    LabelGeneralWorse = codecs::Named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralBitrate), "LabelGeneralWorse");
+    LabelGeneralBetter =
+        codecs::Named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralBitrate), "LabelGeneralBetter");
     LabelGeneralSmaller =
-        named(new QLabel(QStringLiteral("Smaller file"), GroupBoxGeneralBitrate), "LabelGeneralSmaller");
-    LabelGeneralBigger = named(new QLabel(QStringLiteral("Bigger file"), GroupBoxGeneralBitrate), "LabelGeneralBigger");
+        codecs::Named(new QLabel(QStringLiteral("Smaller file"), GroupBoxGeneralBitrate), "LabelGeneralSmaller");
+    LabelGeneralBigger =
+        codecs::Named(new QLabel(QStringLiteral("Bigger file"), GroupBoxGeneralBitrate), "LabelGeneralBigger");
     auto* bitrate = new QGridLayout(GroupBoxGeneralBitrate);
     bitrate->addWidget(LabelGeneralWorse, 0, 0);
     bitrate->addWidget(StaticTextGeneralBitrate, 0, 1, Qt::AlignHCenter);
@@ -150,25 +145,26 @@ void TDlgEncodeSpeex::buildGeneral() {
     bitrate->addWidget(CheckBoxGeneralIgnoreBitrate, 2, 1, Qt::AlignHCenter);
     bitrate->addWidget(LabelGeneralBigger, 2, 2, Qt::AlignRight);
 
-    GroupBoxGeneralQuality = named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxGeneralQuality");
+    GroupBoxGeneralQuality = codecs::Named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxGeneralQuality");
     TrackBarGeneralQuality = trackBar(GroupBoxGeneralQuality, "TrackBarGeneralQuality", 0, 10);
     TrackBarGeneralQuality->setTickInterval(1);
-    StaticTextGeneralQuality = named(new QLabel(GroupBoxGeneralQuality), "StaticTextGeneralQuality");
+    StaticTextGeneralQuality = codecs::Named(new QLabel(GroupBoxGeneralQuality), "StaticTextGeneralQuality");
     LabelGeneralQualityWorse =
-        named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralQuality), "LabelGeneralQualityWorse");
+        codecs::Named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralQuality), "LabelGeneralQualityWorse");
     LabelGeneralQualityBetter =
-        named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralQuality), "LabelGeneralQualityBetter");
+        codecs::Named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralQuality), "LabelGeneralQualityBetter");
     auto* quality = new QGridLayout(GroupBoxGeneralQuality);
     quality->addWidget(LabelGeneralQualityWorse, 0, 0);
     quality->addWidget(StaticTextGeneralQuality, 0, 1, Qt::AlignHCenter);
     quality->addWidget(LabelGeneralQualityBetter, 0, 2, Qt::AlignRight);
     quality->addWidget(TrackBarGeneralQuality, 1, 0, 1, 3);
 
-    CheckBoxGeneralVBR = named(new QCheckBox(QStringLiteral("Use VBR"), page), "CheckBoxGeneralVBR");
-    CheckBoxGeneralABR = named(new QCheckBox(QStringLiteral("Use ABR at bitrate:"), page), "CheckBoxGeneralABR");
+    CheckBoxGeneralVBR = codecs::Named(new QCheckBox(QStringLiteral("Use VBR"), page), "CheckBoxGeneralVBR");
+    CheckBoxGeneralABR =
+        codecs::Named(new QCheckBox(QStringLiteral("Use ABR at bitrate:"), page), "CheckBoxGeneralABR");
     TrackBarGeneralABRBitrate = trackBar(page, "TrackBarGeneralABRBitrate", 12, 256);
     TrackBarGeneralABRBitrate->setTickInterval(16);
-    StaticTextGeneralABRBitrate = named(new QLabel(page), "StaticTextGeneralABRBitrate");
+    StaticTextGeneralABRBitrate = codecs::Named(new QLabel(page), "StaticTextGeneralABRBitrate");
     StaticTextGeneralABRBitrate->setMinimumWidth(
         StaticTextGeneralABRBitrate->fontMetrics().horizontalAdvance(kbps(256)));
     auto* abrRow = new QHBoxLayout;
@@ -202,19 +198,20 @@ void TDlgEncodeSpeex::buildGeneral() {
 
 void TDlgEncodeSpeex::buildExpert() {
     QWidget* page = TabSheetExpert;
-    CheckBoxExpertVAD =
-        named(new QCheckBox(QStringLiteral("Enable Voice Activity Detection (VAD)"), page), "CheckBoxExpertVAD");
-    CheckBoxExpertDTX = named(new QCheckBox(QStringLiteral("Enable file-based discontinuous transmission (DTX)"), page),
-                              "CheckBoxExpertDTX");
-    CheckBoxExpertEC = named(new QCheckBox(QStringLiteral("Set encoding complexity"), page), "CheckBoxExpertEC");
+    CheckBoxExpertVAD = codecs::Named(new QCheckBox(QStringLiteral("Enable Voice Activity Detection (VAD)"), page),
+                                      "CheckBoxExpertVAD");
+    CheckBoxExpertDTX = codecs::Named(
+        new QCheckBox(QStringLiteral("Enable file-based discontinuous transmission (DTX)"), page), "CheckBoxExpertDTX");
+    CheckBoxExpertEC =
+        codecs::Named(new QCheckBox(QStringLiteral("Set encoding complexity"), page), "CheckBoxExpertEC");
     TrackBarExpertEC = trackBar(page, "TrackBarExpertEC", 0, 10);
     TrackBarExpertEC->setTickInterval(1);
-    StaticTextExpertEC = named(new QLabel(page), "StaticTextExpertEC");
+    StaticTextExpertEC = codecs::Named(new QLabel(page), "StaticTextExpertEC");
     CheckBoxExpertFrames =
-        named(new QCheckBox(QStringLiteral("Number of frames per Ogg packet"), page), "CheckBoxExpertFrames");
+        codecs::Named(new QCheckBox(QStringLiteral("Number of frames per Ogg packet"), page), "CheckBoxExpertFrames");
     TrackBarExpertFrames = trackBar(page, "TrackBarExpertFrames", 1, 10);
     TrackBarExpertFrames->setTickInterval(1);
-    StaticTextExpertFrames = named(new QLabel(page), "StaticTextExpertFrames");
+    StaticTextExpertFrames = codecs::Named(new QLabel(page), "StaticTextExpertFrames");
     auto barRow = [](QSlider* bar, QLabel* number) {
         auto* row = new QHBoxLayout;
         row->addSpacing(20);
