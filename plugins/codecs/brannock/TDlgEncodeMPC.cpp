@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecPresets.h"
 #include "CodecWidgets.h"
 #include "MpcOptions.h"
 #include "THyperLink.h"
@@ -358,31 +359,28 @@ void TDlgEncodeMPC::ReadControls(TMPCEncodeOptions& o) const {
 void TDlgEncodeMPC::addPresetValues() {
     TMPCEncodeOptions now;
     ReadControls(now);
-    WriteOptions(now, [this](const QString& v) { PresetManagerPro->AddNewPresetValue(v); });
+    WriteOptions(now, codecs::NewPresetWriter(*PresetManagerPro).Value);
 }
 
 void TDlgEncodeMPC::presetClicked() {
     TMPCEncodeOptions chosen;
-    ReadOptions(chosen, [this](int p) { return PresetManagerPro->GetSelectedValue(p); });
+    ReadOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro).Value);
     SetControls(chosen);
 }
 
 bool TDlgEncodeMPC::Execute(TMPCEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
                             const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TTag fromDocument = options.Tag;
-    if (!PresetManagerPro->itemDefault().isEmpty())
-        ReadOptions(options, [this](int p) { return PresetManagerPro->GetItemDefaultValue(p); });
-    for (size_t i = 0; i < taken.size(); ++i)
-        if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    PresetManagerPro->ClearItemDefault();
-    WriteOptions(options, [this](const QString& v) { PresetManagerPro->AddItemDefaultValue(v); });
-    PresetManagerPro->CommitItemDefault();
-    PresetManagerPro->SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(
+        *this, *PresetManagerPro, iniFile, kSection,
+        {.ReadLastUsed =
+             [&](const codecs::TPresetReader& r) {
+                 ReadOptions(options, r.Value);
+                 codecs::KeepTakenTags(options.Tag, fromDocument, taken);
+             },
+         .SetControls = [&] { SetControls(options); },
+         .ReadControls = [&] { ReadControls(options); },
+         .Write = [&](const codecs::TPresetWriter& w) { WriteOptions(options, w.Value); }});
 }
 
 } // namespace velmor::brannock

@@ -2,6 +2,7 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecPresets.h"
 #include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
@@ -572,37 +573,33 @@ void TDlgMP3Options::ReadControls(TMP3Settings& s) const {
 void TDlgMP3Options::addPresetValues() {
     TMP3Settings now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    WriteSettings(now, {[&](const QString& v) { p.AddNewPresetValue(v); }});
+    WriteSettings(now, {codecs::NewPresetWriter(*PresetManagerPro).Value});
 }
 
 void TDlgMP3Options::presetClicked() {
     TMP3Settings chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    ReadSettings(chosen, {[&](int i) { return p.GetSelectedValue(i); }});
+    ReadSettings(chosen, {codecs::ClickedPresetReader(*PresetManagerPro).Value});
     SetControls(chosen);
 }
 
 bool TDlgMP3Options::Execute(TMP3Settings& settings, const std::array<bool, codecs::kTagLists.size()>& taken,
                              bool genreTaken, const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TMP3Settings fromDocument = settings;
-    const TPresetManagerPro& p = *PresetManagerPro;
-    if (!p.itemDefault().isEmpty()) ReadSettings(settings, {[&](int i) { return p.GetItemDefaultValue(i); }});
-    for (size_t i = 0; i < taken.size(); ++i)
-        for (const auto& [id3, tag] : kTagFields)
-            if (taken[i] && codecs::kTagLists[i].Field == tag) settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
-    if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
-    SetControls(settings);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(settings);
-    TPresetManagerPro& store = *PresetManagerPro;
-    store.ClearItemDefault();
-    WriteSettings(settings, {[&](const QString& v) { store.AddItemDefaultValue(v); }});
-    store.CommitItemDefault();
-    store.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(
+        *this, *PresetManagerPro, iniFile, kSection,
+        {.ReadLastUsed =
+             [&](const codecs::TPresetReader& r) {
+                 ReadSettings(settings, {r.Value});
+                 for (size_t i = 0; i < taken.size(); ++i)
+                     for (const auto& [id3, tag] : kTagFields)
+                         if (taken[i] && codecs::kTagLists[i].Field == tag)
+                             settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
+                 if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
+             },
+         .SetControls = [&] { SetControls(settings); },
+         .ReadControls = [&] { ReadControls(settings); },
+         .Write = [&](const codecs::TPresetWriter& w) { WriteSettings(settings, {w.Value}); }});
 }
 
 } // namespace velmor::corvand

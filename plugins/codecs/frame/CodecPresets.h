@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QDialog;
+
 namespace velmor {
 class TPresetManagerPro;
 }
@@ -32,6 +34,21 @@ TPresetReader ClickedPresetReader(const TPresetManagerPro& presets);
 TPresetReader LastUsedReader(const TPresetManagerPro& presets);
 // Replaces the last-used values by what write adds.
 void StoreLastUsed(TPresetManagerPro& presets, const std::function<void(const TPresetWriter&)>& write);
+
+// The show sequence of a dialog with presets: the presets of section loaded from iniFile, the last-used values read
+// where there are some, the controls set, the dialog run, and on OK as on Cancel the controls read back, stored as
+// the last-used values and the presets saved. True on OK.
+struct TPresetShow {
+    std::function<void(const TPresetReader&)> ReadLastUsed;
+    std::function<void()> SetControls;
+    std::function<void()> ReadControls;
+    std::function<void(const TPresetWriter&)> Write;
+};
+bool ExecuteWithPresets(QDialog& dialog, TPresetManagerPro& presets, const QString& iniFile, const QString& section,
+                        const TPresetShow& show);
+
+// The tag fields (kTagLists order) a save took from the document stay over the last-used texts.
+void KeepTakenTags(TTag& tag, const TTag& fromDocument, const std::array<bool, kTagLists.size()>& taken);
 
 // The order the options dialogs keep the tag texts in.
 inline constexpr std::array<std::string TTag::*, 7> kTagTextOrder{

@@ -217,17 +217,16 @@ void TDlgEncodeFLAC::presetClicked() {
 
 bool TDlgEncodeFLAC::Execute(TFLACEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
                              const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TTag fromDocument = options.Tag;
-    if (!PresetManagerPro->itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(*PresetManagerPro));
-    for (size_t i = 0; i < taken.size(); ++i)
-        if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    codecs::StoreLastUsed(*PresetManagerPro, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
-    PresetManagerPro->SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed =
+                                           [&](const codecs::TPresetReader& r) {
+                                               readOptions(options, r);
+                                               codecs::KeepTakenTags(options.Tag, fromDocument, taken);
+                                           },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls = [&] { ReadControls(options); },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::mirrow

@@ -170,16 +170,15 @@ void TDlgDecodeSpeex::presetClicked() {
 }
 
 bool TDlgDecodeSpeex::Execute(TSpeexDecodeOptions& options, const QString& iniFile) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(p));
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    options.BeginSecond = options.EndSecond = options.Seconds = 0;
-    codecs::StoreLastUsed(p, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
-    p.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed = [&](const codecs::TPresetReader& r) { readOptions(options, r); },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls =
+                                           [&] {
+                                               ReadControls(options);
+                                               options.BeginSecond = options.EndSecond = options.Seconds = 0;
+                                           },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::pellinor

@@ -332,15 +332,11 @@ void TDlgEncodeSpeex::presetClicked() {
 }
 
 bool TDlgEncodeSpeex::Execute(TSpeexEncodeOptions& options, const QString& iniFile) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty()) readOptions(options, codecs::LastUsedReader(p));
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    codecs::StoreLastUsed(p, [&](const codecs::TPresetWriter& w) { writeOptions(options, w); });
-    p.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed = [&](const codecs::TPresetReader& r) { readOptions(options, r); },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls = [&] { ReadControls(options); },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::pellinor
