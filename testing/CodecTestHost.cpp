@@ -1,5 +1,6 @@
 #include "CodecTestHost.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -107,6 +108,23 @@ bool CodecTestHost::open(const fs::path& file, ModalScript::Step step) {
     return manager.OpenFile(file.string(), QString());
 }
 
+bool CodecTestHost::openWave(const WaveSpec& spec, bool inMemory, const std::string& name) {
+    const fs::path wav = path(name);
+    makeWave(wav, spec);
+    manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
+    if (!manager.OpenFile(wav.string(), QString())) return false;
+    EXPECT_EQ(manager.ActiveWave()->FInMemory, inMemory);
+    return manager.ActiveWave()->FInMemory == inMemory;
+}
+
+bool CodecTestHost::save(const fs::path& file, const char* button, std::size_t limitBytes) {
+    modals.press(button);
+    if (limitBytes == 0) return manager.SaveFileAs(file.string(), QString());
+    FileSizeLimit limit(limitBytes);
+    EXPECT_TRUE(limit.active());
+    return manager.SaveFileAs(file.string(), QString());
+}
+
 std::string CodecTestHost::samples() {
     const TWaveObject& w = *manager.ActiveWave();
     if (w.FInMemory) return w.FData ? std::string(reinterpret_cast<const char*>(w.FData), w.FDataLength) : "";
@@ -118,6 +136,33 @@ std::vector<std::string> CodecTestHost::lines(int list) {
     const VTextList* l = manager.ActiveWave()->InfoLists()[list];
     for (int32_t k = 0; k < l->Count; ++k) out.emplace_back(l->get(k));
     return out;
+}
+
+const std::vector<CodecTestHost::TagCase>& CodecTestHost::hostileTags() {
+    static const std::vector<TagCase> tags = {
+        {2, "Title", "中文标题 \"quoted\""},
+        {0, "Artist", "$(touch pwned) `id`"},
+        {1, "Album", "-leading dash"},
+        {6, "Year", "2026"},
+        {3, "Track", "07"},
+        {8, "Comment", "a=b; c"},
+        {10, "Genre", "Progessive Rock"},
+    };
+    return tags;
+}
+
+void CodecTestHost::addHostileTags(const std::string& foreignPrefix) {
+    TWaveObject& doc = *manager.ActiveWave();
+    const std::vector<TagCase>& tags = hostileTags();
+    // The title's prefix goes, the value stays.
+    doc.InfoLists()[tags[0].List]->add(foreignPrefix + "Title: " + tags[0].Text);
+    for (size_t i = 1; i < tags.size(); ++i) doc.InfoLists()[tags[i].List]->add(tags[i].Text);
+}
+
+void CodecTestHost::expectTagLines(const std::string& prefix) {
+    for (const TagCase& tag : hostileTags())
+        EXPECT_EQ(lines(tag.List), std::vector<std::string>{prefix + tag.Name + ": " + tag.Text});
+    EXPECT_EQ(lines(4), std::vector<std::string>{}) << "lists outside the seven stay empty";
 }
 
 } // namespace velmor::test

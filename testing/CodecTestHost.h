@@ -9,6 +9,7 @@
 #include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "ScriptedPrompts.h"
+#include "SoxMedia.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -90,10 +91,27 @@ public:
 
     // Opens file with its dialog answered by step (default: the decode dialog's Decode! on the whole file).
     bool open(const std::filesystem::path& file, ModalScript::Step step = {});
+    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
+    bool openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav");
+    // Saves the active document as file with the options dialog answered by button, under a file-size limit of
+    // limitBytes when that is not 0 (a limit that cannot be set fails the test).
+    bool save(const std::filesystem::path& file, const char* button = "ButtonOK", std::size_t limitBytes = 0);
 
     // The active document's samples and its information lines.
     std::string samples();
     std::vector<std::string> lines(int list);
+
+    // The tag round trip of a codec that keeps all seven tags: texts no tool may take for options or shell, laid
+    // over the active document (the title as another codec left it, under foreignPrefix), and after a reopen each
+    // list holding "<prefix><Name>: <text>" while list 4 stays empty.
+    struct TagCase {
+        int List;
+        const char* Name;
+        std::string Text;
+    };
+    static const std::vector<TagCase>& hostileTags();
+    void addHostileTags(const std::string& foreignPrefix);
+    void expectTagLines(const std::string& prefix);
 
     PlugInTestFolder plugIns{"codec"};
     const std::filesystem::path root_ = plugIns.root();

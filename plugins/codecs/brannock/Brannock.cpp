@@ -1,17 +1,14 @@
 // Brannock: opens and saves Musepack files through Debian's mpcdec and mpcenc in the host's BACKEND folder.
 #include "ApeTag.h"
-#include "CodecData.h"
 #include "CodecEntry.h"
 #include "CodecLanguage.h"
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
-#include "DataFileGuard.h"
+#include "CodecToolOpen.h"
 #include "GrowingFileProgress.h"
 #include "MpcStream.h"
 #include "MpcTools.h"
 #include "PlFile.h"
-#include "PlFileOps.h"
-#include "PlToolOutput.h"
 #include "PluginExports.h"
 #include "TDlgDecodeMPC.h"
 #include "TDlgEncodeMPC.h"
@@ -65,44 +62,13 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     MPCDecodeOptions.Host = call.Resource;
     MPCDecodeOptions.DecoderPath = call.ToolPath(kDecoderTool);
     MPCDecodeOptions.InfoToolPath = call.ToolPath(kDecoderTool);
-    const std::string source = wave.FileName.str();
-    const std::string dataFile = wave.DataFileName.str();
-    if (source.empty() || dataFile.empty()) return prOpenFailed;
-    // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    codecs::DataFileGuard guard(dataFile);
-
-    if (!runDetails(call, source)) return prOpenFailed;
-    MPCDecodeOptions.ToEndOfFile = true;
-    {
-        TDlgDecodeMPC dialog(MPCDecodeOptions.Seconds, call.DialogParent());
-        const bool decode = dialog.exec() == QDialog::Accepted;
-        const codecs::TDecodeRange range = dialog.Range();
-        MPCDecodeOptions.BeginSecond = range.BeginSecond;
-        MPCDecodeOptions.EndSecond = range.EndSecond;
-        MPCDecodeOptions.Seconds = range.EndSecond - range.BeginSecond;
-        MPCDecodeOptions.ToEndOfFile = range.ToEndOfFile;
-        if (!decode) return prOpenCancelled;
-    }
-    if (MPCDecodeOptions.BeginSecond > MPCDecodeOptions.EndSecond) return prOpenFailed;
-
-    platform::PlToolOutput output(dataFile);
-    if (!output.ready()) return prOpenFailed;
-    call.Progress.ProgressBegin(0, 100, "正在解码");
-    const int32_t decoded = runDecoder(call, source, output.path());
-    call.Progress.ProgressEnd();
-    if (decoded != prOK) return decoded;
-    if (!output.place()) return prOpenFailed;
-
-    bool kept = false;
-    const codecs::TDecodeRange range{MPCDecodeOptions.BeginSecond, MPCDecodeOptions.EndSecond,
-                                     MPCDecodeOptions.ToEndOfFile};
-    const int32_t placed = codecs::PlaceDecodedData(call.Host, wave, MPCDecodeOptions.Format, range, kept);
-    if (placed != prOK) return placed;
-    guard.keep = kept;
-    codecs::AddInfoLines(wave, kLinePrefix, MPCDecodeOptions.Tag);
-    call.Host.notifyFileExtraInformation(wave.WaveIndex, codecs::FormatText(MPCDecodeOptions.Format));
-    return prOK;
+    return codecs::OpenThroughTool(
+        call, wave, MPCDecodeOptions,
+        {.Details = [&](const std::string& source) { return runDetails(call, source); },
+         .Dialog = [](int64_t seconds, QWidget* parent) { return std::make_unique<TDlgDecodeMPC>(seconds, parent); },
+         .Decode = [&](const std::string& source,
+                       const std::string& output) { return runDecoder(call, source, output); },
+         .LinePrefix = kLinePrefix});
 }
 
 int32_t runEncoder(CodecCall& call, const std::string& input, const std::string& target) {

@@ -11,16 +11,9 @@ namespace velmor::brannock {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The decimal number at the start of text (after blanks), 0 when there is none.
 int64_t leadingNumber(std::string_view text) {
-    text = trimmed(text);
+    text = codecs::Trimmed(text);
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && value > 0 ? value : 0;
@@ -94,7 +87,7 @@ std::vector<std::string> EncodeArguments(const TMPCEncodeOptions& o, const std::
 TMpcInfoParser::TMpcInfoParser(TMPCDecodeOptions& options) : FOptions(options) { FOptions.Tag = {}; }
 
 void TMpcInfoParser::Line(std::string_view piece) {
-    const std::string_view line = trimmed(piece);
+    const std::string_view line = codecs::Trimmed(piece);
     if (startsWith(line, "samplerate:")) {
         FRate = leadingNumber(line.substr(11));
     } else if (startsWith(line, "channels:")) {
@@ -127,7 +120,7 @@ void TMpcDecodeParser::Piece(std::string_view piece) {
 }
 
 bool TMpcEncodeParser::Piece(std::string_view piece) {
-    const std::string_view text = trimmed(piece);
+    const std::string_view text = codecs::Trimmed(piece);
     if (text.empty() || text.find('%') != std::string_view::npos || text.size() < 3) return false;
     int value = 0;
     const std::string_view head = text.substr(0, 3);

@@ -32,16 +32,8 @@ using codecs::TTag;
 inline constexpr const char* kDecoderTool = "mpcdec";
 inline constexpr const char* kEncoderTool = "mpcenc";
 
-struct TMPCDecodeOptions {
-    int64_t BeginSecond = 0;
-    int64_t EndSecond = 0;
-    int64_t Seconds = 0;
-    bool ToEndOfFile = true;
-    TTag Tag;
-    THostResource Host;
-    TWaveFormatRecord Format{};
+struct TMPCDecodeOptions : codecs::TToolDecodeOptions {
     int64_t Samples = 0; // per channel, as the details run told
-    std::string DecoderPath, InfoToolPath;
 };
 
 struct TMPCEncodeOptions {

@@ -2,19 +2,20 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
+#include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "MpcOptions.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 #include "TTrackBarSpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace velmor::brannock {
 
@@ -29,14 +31,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Encode");
 const QString kMusepackHome = QStringLiteral("https://www.musepack.net/");
-
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 const char* const kProfiles[7][2] = {
     {"telephone-lowest quality        -( 32... 48 kbps)", "最低质量(telephone)-( 32... 48 kbps)"},
@@ -108,14 +102,6 @@ const Text kTexts[] = {
     {"StaticTextStuffTransdet", "default 100.0", "默认100.0"},
     {"StaticTextStuffminVal", "1: Buschmann, 2,3: Klemm", nullptr},
     {"CheckBoxStuffXLevel", "use alternative filterbank clipping solving strategy", "使用选择性的滤波器组削波解决策略"},
-    {"CheckBoxTagUseTag", "Use Tag", "使用标记"},
-    {"LabelTagTitle", "Title", "标题："},
-    {"LabelTagArtist", "Artist", "艺术家："},
-    {"LabelTagAlbum", "Album", "专辑："},
-    {"LabelTagDate", "Date", "日期："},
-    {"LabelTagGenre", "Genre", "类型："},
-    {"LabelTagComment", "Comment", "注释："},
-    {"LabelTagTrackNo", "Track No.", "编号："},
 };
 
 QString englishOf(const char* name) {
@@ -125,7 +111,7 @@ QString englishOf(const char* name) {
 }
 
 QLabel* label(QWidget* page, const char* name) {
-    auto* l = named(new QLabel(englishOf(name), page), name);
+    auto* l = codecs::Named(new QLabel(englishOf(name), page), name);
     return l;
 }
 
@@ -138,15 +124,9 @@ int readBackInt(const TTrackBarSpinEdit* e, int defaultValue) {
 
 } // namespace
 
-QWidget* TDlgEncodeMPC::page(const char* name, const char* caption) {
-    auto* sheet = named(new QWidget, name);
-    PageControl->addTab(sheet, QString::fromUtf8(caption));
-    return sheet;
-}
-
 TTrackBarSpinEdit* TDlgEncodeMPC::spin(QWidget* sheet, const char* name, bool real, double min, double max, double step,
                                        double defaultValue) {
-    auto* e = named(new TTrackBarSpinEdit(sheet), name);
+    auto* e = codecs::Named(new TTrackBarSpinEdit(sheet), name);
     e->setValueType(real ? vtFloat : vtInt);
     if (real) e->setDigits(1);
     e->setMin(min);
@@ -161,17 +141,18 @@ TTrackBarSpinEdit* TDlgEncodeMPC::spin(QWidget* sheet, const char* name, bool re
 TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeMPC"));
     setWindowTitle(QStringLiteral("MPC Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = page("TabSheetGeneral", "General");
-    TabSheetMaskingThresholds = page("TabSheetMaskingThresholds", "Masking Thresholds");
-    TabSheetATHBandwidth = page("TabSheetATHBandwidth", "ATH/Bandwidth");
-    TabSheetStuff = page("TabSheetStuff", "Stuff");
-    TabSheetTag = page("TabSheetTag", "Tag");
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetMaskingThresholds =
+        codecs::AddPage(PageControl, "TabSheetMaskingThresholds", QStringLiteral("Masking Thresholds"));
+    TabSheetATHBandwidth = codecs::AddPage(PageControl, "TabSheetATHBandwidth", QStringLiteral("ATH/Bandwidth"));
+    TabSheetStuff = codecs::AddPage(PageControl, "TabSheetStuff", QStringLiteral("Stuff"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
     const TMPCEncodeOptions d;
 
     // General.
     RadioGroupGeneralProfiles =
-        named(new QGroupBox(QStringLiteral("&Profiles:"), TabSheetGeneral), "RadioGroupGeneralProfiles");
+        codecs::Named(new QGroupBox(QStringLiteral("&Profiles:"), TabSheetGeneral), "RadioGroupGeneralProfiles");
     auto* profiles = new QVBoxLayout(RadioGroupGeneralProfiles);
     QFont fixed = font();
     fixed.setStyleHint(QFont::Monospace);
@@ -192,11 +173,19 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
         grid->setColumnStretch(2, 1);
         return grid;
     };
-    auto row = [](QGridLayout* grid, QWidget* l, QWidget* control, QWidget* note) {
+    // A row: "Label<key>", the control, and where it has one its note "StaticText<key>".
+    auto row = [](QGridLayout* grid, const std::string& key, QWidget* control, bool note = true) {
+        QWidget* sheet = grid->parentWidget();
         const int r = grid->rowCount();
-        grid->addWidget(l, r, 0);
+        grid->addWidget(label(sheet, ("Label" + key).c_str()), r, 0);
         grid->addWidget(control, r, 1);
-        if (note) grid->addWidget(note, r, 2);
+        if (note) grid->addWidget(label(sheet, ("StaticText" + key).c_str()), r, 2);
+    };
+    // A check box over the page's whole width.
+    auto wide = [](QGridLayout* grid, const char* name) {
+        auto* box = codecs::Named(new QCheckBox(englishOf(name), grid->parentWidget()), name);
+        grid->addWidget(box, grid->rowCount(), 0, 1, 3);
+        return box;
     };
 
     // Masking thresholds.
@@ -206,12 +195,11 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     EditMTNMT = spin(mt, "EditMTNMT", true, 0, 96, 0.1, d.NMT);
     EditMTTMN = spin(mt, "EditMTTMN", true, 0, 96, 0.1, d.TMN);
     EditMTPNS = spin(mt, "EditMTPNS", true, 0, 96, 0.1, d.PNS);
-    row(mtRows, label(mt, "LabelMTQuality"), EditMTQuality, label(mt, "StaticTextMTQuality"));
-    row(mtRows, label(mt, "LabelMTNMT"), EditMTNMT, label(mt, "StaticTextMTNMT"));
-    row(mtRows, label(mt, "LabelMTTMN"), EditMTTMN, label(mt, "StaticTextMTTMN"));
-    row(mtRows, label(mt, "LabelMTPNS"), EditMTPNS, label(mt, "StaticTextMTPNS"));
-    CheckBoxMTEnableMT = named(new QCheckBox(englishOf("CheckBoxMTEnableMT"), mt), "CheckBoxMTEnableMT");
-    mtRows->addWidget(CheckBoxMTEnableMT, mtRows->rowCount(), 0, 1, 3);
+    row(mtRows, "MTQuality", EditMTQuality);
+    row(mtRows, "MTNMT", EditMTNMT);
+    row(mtRows, "MTTMN", EditMTTMN);
+    row(mtRows, "MTPNS", EditMTPNS);
+    CheckBoxMTEnableMT = wide(mtRows, "CheckBoxMTEnableMT");
     mtRows->setRowStretch(mtRows->rowCount(), 1);
 
     // ATH/bandwidth.
@@ -219,25 +207,24 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     QGridLayout* abRows = rows(ab);
     EditABBandwidth = spin(ab, "EditABBandwidth", false, 0, 22000, 100, d.Bandwidth);
     EditABminSMR = spin(ab, "EditABminSMR", true, 0, 96, 0.1, d.MinSMR);
-    ComboBoxABLTQX = named(new QComboBox(ab), "ComboBoxABLTQX");
+    ComboBoxABLTQX = codecs::Named(new QComboBox(ab), "ComboBoxABLTQX");
     for (const auto& item : kLTQTypes) ComboBoxABLTQX->addItem(QString::fromUtf8(item[0]));
     EditABLTQYY = spin(ab, "EditABLTQYY", false, 0, 99, 1, d.LTQRollOff);
     EditABLTQ_Gain = spin(ab, "EditABLTQ_Gain", true, 0, 96, 0.1, d.LTQGain);
     EditABLTQ_Max = spin(ab, "EditABLTQ_Max", true, 0, 96, 0.1, d.LTQMax);
     EditABLTQ_Var = spin(ab, "EditABLTQ_Var", false, 0, 1, 1, d.LTQVar);
     EditABtmpMask = spin(ab, "EditABtmpMask", false, 0, 1, 1, d.TmpMask);
-    row(abRows, label(ab, "LabelABBandwidth"), EditABBandwidth, label(ab, "StaticTextABBandwidth"));
-    row(abRows, label(ab, "LabelABminSMR"), EditABminSMR, label(ab, "StaticTextABminSMR"));
+    row(abRows, "ABBandwidth", EditABBandwidth);
+    row(abRows, "ABminSMR", EditABminSMR);
     const int ltqRow = abRows->rowCount();
     abRows->addWidget(label(ab, "LabelABLTQX"), ltqRow, 0);
     abRows->addWidget(ComboBoxABLTQX, ltqRow, 1, 1, 2);
-    row(abRows, label(ab, "LabelABLTQYY"), EditABLTQYY, label(ab, "StaticTextABLTQYY"));
-    row(abRows, label(ab, "LabelABLTQ_Gain"), EditABLTQ_Gain, label(ab, "StaticTextABLTQ_Gain"));
-    row(abRows, label(ab, "LabelABLTQ_Max"), EditABLTQ_Max, label(ab, "StaticTextABLTQ_Max"));
-    row(abRows, label(ab, "LabelABLTQ_Var"), EditABLTQ_Var, label(ab, "StaticTextABLTQ_Var"));
-    row(abRows, label(ab, "LabelABtmpMask"), EditABtmpMask, label(ab, "StaticTextABtmpMask"));
-    CheckBoxABEnableAB = named(new QCheckBox(englishOf("CheckBoxABEnableAB"), ab), "CheckBoxABEnableAB");
-    abRows->addWidget(CheckBoxABEnableAB, abRows->rowCount(), 0, 1, 3);
+    row(abRows, "ABLTQYY", EditABLTQYY);
+    row(abRows, "ABLTQ_Gain", EditABLTQ_Gain);
+    row(abRows, "ABLTQ_Max", EditABLTQ_Max);
+    row(abRows, "ABLTQ_Var", EditABLTQ_Var);
+    row(abRows, "ABtmpMask", EditABtmpMask);
+    CheckBoxABEnableAB = wide(abRows, "CheckBoxABEnableAB");
     abRows->setRowStretch(abRows->rowCount(), 1);
 
     // Other settings.
@@ -249,50 +236,23 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     EditStuffShortTHR = spin(st, "EditStuffShortTHR", true, 0, 1000, 0.1, d.ShortThr);
     EditStuffTransdet = spin(st, "EditStuffTransdet", true, 0, 1000, 0.1, d.TransDet);
     EditStuffminVal = spin(st, "EditStuffminVal", false, 0, 3, 1, d.MinVal);
-    row(stRows, label(st, "LabelStuffMS"), EditStuffMS, nullptr);
+    row(stRows, "StuffMS", EditStuffMS, false);
     QLabel* intro = label(st, "LabelStuffMSIntro");
     intro->setWordWrap(true);
     stRows->addWidget(intro, stRows->rowCount(), 0, 1, 3);
-    row(stRows, label(st, "LabelStuffANS"), EditStuffANS, label(st, "StaticTextStuffANS"));
-    row(stRows, label(st, "LabelStuffCVD"), EditStuffCVD, label(st, "StaticTextStuffCVD"));
-    row(stRows, label(st, "LabelStuffShortTHR"), EditStuffShortTHR, label(st, "StaticTextStuffShortTHR"));
-    row(stRows, label(st, "LabelStuffTransdet"), EditStuffTransdet, label(st, "StaticTextStuffTransdet"));
-    row(stRows, label(st, "LabelStuffminVal"), EditStuffminVal, label(st, "StaticTextStuffminVal"));
-    CheckBoxStuffXLevel = named(new QCheckBox(englishOf("CheckBoxStuffXLevel"), st), "CheckBoxStuffXLevel");
-    stRows->addWidget(CheckBoxStuffXLevel, stRows->rowCount(), 0, 1, 3);
-    CheckBoxStuffEnableStuff =
-        named(new QCheckBox(englishOf("CheckBoxStuffEnableStuff"), st), "CheckBoxStuffEnableStuff");
-    stRows->addWidget(CheckBoxStuffEnableStuff, stRows->rowCount(), 0, 1, 3);
+    row(stRows, "StuffANS", EditStuffANS);
+    row(stRows, "StuffCVD", EditStuffCVD);
+    row(stRows, "StuffShortTHR", EditStuffShortTHR);
+    row(stRows, "StuffTransdet", EditStuffTransdet);
+    row(stRows, "StuffminVal", EditStuffminVal);
+    CheckBoxStuffXLevel = wide(stRows, "CheckBoxStuffXLevel");
+    CheckBoxStuffEnableStuff = wide(stRows, "CheckBoxStuffEnableStuff");
     stRows->setRowStretch(stRows->rowCount(), 1);
 
-    // Tags.
-    QWidget* tg = TabSheetTag;
-    CheckBoxTagUseTag = named(new QCheckBox(englishOf("CheckBoxTagUseTag"), tg), "CheckBoxTagUseTag");
-    auto edit = [tg](const char* name) { return named(new QLineEdit(tg), name); };
-    EditTagTitle = edit("EditTagTitle");
-    EditTagArtist = edit("EditTagArtist");
-    EditTagAlbum = edit("EditTagAlbum");
-    EditTagDate = edit("EditTagDate");
-    EditTagTrackNo = edit("EditTagTrackNo");
-    EditTagTrackNo->setMaxLength(3);
-    EditTagComment = edit("EditTagComment");
-    ComboBoxTagGenre = named(new QComboBox(tg), "ComboBoxTagGenre");
-    ComboBoxTagGenre->setEditable(true); // free text, no list
-    auto* tags = new QFormLayout;
-    tags->addRow(label(tg, "LabelTagTitle"), EditTagTitle);
-    tags->addRow(label(tg, "LabelTagArtist"), EditTagArtist);
-    tags->addRow(label(tg, "LabelTagAlbum"), EditTagAlbum);
-    tags->addRow(label(tg, "LabelTagDate"), EditTagDate);
-    tags->addRow(label(tg, "LabelTagTrackNo"), EditTagTrackNo);
-    tags->addRow(label(tg, "LabelTagGenre"), ComboBoxTagGenre);
-    tags->addRow(label(tg, "LabelTagComment"), EditTagComment);
-    auto* tagPage = new QVBoxLayout(tg);
-    tagPage->addWidget(CheckBoxTagUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
+    TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag", .GenreChoices = false});
 
     // Presets, buttons, link.
-    HyperLink1 = named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
+    HyperLink1 = codecs::Named(new THyperLink(QStringLiteral("Musepack"), this), "HyperLink1");
     HyperLink1->setUrl(kMusepackHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
     PresetManagerPro = side.Presets;
@@ -300,7 +260,7 @@ TDlgEncodeMPC::TDlgEncodeMPC(Prompts& prompts, QWidget* parent) : QDialog(parent
     ButtonCancel = side.Cancel;
     ButtonHelp = side.Help;
 
-    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff, CheckBoxTagUseTag})
+    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff})
         connect(s, &QCheckBox::toggled, this, [this, s] { switchClick(s); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
@@ -361,16 +321,8 @@ void TDlgEncodeMPC::SetControls(const TMPCEncodeOptions& o) {
     EditStuffminVal->setPosition(o.MinVal);
     CheckBoxStuffXLevel->setChecked(o.XLevel);
     CheckBoxStuffEnableStuff->setChecked(o.EnableStuff);
-    CheckBoxTagUseTag->setChecked(o.UseTag);
-    EditTagTitle->setText(qs(o.Tag.Title));
-    EditTagArtist->setText(qs(o.Tag.Artist));
-    EditTagAlbum->setText(qs(o.Tag.Album));
-    EditTagDate->setText(qs(o.Tag.Year));
-    EditTagTrackNo->setText(qs(o.Tag.Track));
-    EditTagComment->setText(qs(o.Tag.Comment));
-    ComboBoxTagGenre->setEditText(qs(o.Tag.Genre));
-    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff, CheckBoxTagUseTag})
-        switchClick(s);
+    for (QCheckBox* s : {CheckBoxMTEnableMT, CheckBoxABEnableAB, CheckBoxStuffEnableStuff}) switchClick(s);
+    TagPage->SetControls(o.UseTag, o.Tag);
 }
 
 void TDlgEncodeMPC::ReadControls(TMPCEncodeOptions& o) const {
@@ -400,44 +352,35 @@ void TDlgEncodeMPC::ReadControls(TMPCEncodeOptions& o) const {
     o.MinVal = readBackInt(EditStuffminVal, d.MinVal);
     o.XLevel = CheckBoxStuffXLevel->isChecked();
     o.EnableStuff = CheckBoxStuffEnableStuff->isChecked();
-    o.UseTag = CheckBoxTagUseTag->isChecked();
-    o.Tag.Title = ss(EditTagTitle->text());
-    o.Tag.Artist = ss(EditTagArtist->text());
-    o.Tag.Album = ss(EditTagAlbum->text());
-    o.Tag.Year = ss(EditTagDate->text());
-    o.Tag.Track = ss(EditTagTrackNo->text());
-    o.Tag.Comment = ss(EditTagComment->text());
-    o.Tag.Genre = ss(ComboBoxTagGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    TagPage->ReadTexts(o.Tag);
 }
 
 void TDlgEncodeMPC::addPresetValues() {
     TMPCEncodeOptions now;
     ReadControls(now);
-    WriteOptions(now, [this](const QString& v) { PresetManagerPro->AddNewPresetValue(v); });
+    WriteOptions(now, codecs::NewPresetWriter(*PresetManagerPro).Value);
 }
 
 void TDlgEncodeMPC::presetClicked() {
     TMPCEncodeOptions chosen;
-    ReadOptions(chosen, [this](int p) { return PresetManagerPro->GetSelectedValue(p); });
+    ReadOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro).Value);
     SetControls(chosen);
 }
 
 bool TDlgEncodeMPC::Execute(TMPCEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
                             const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TTag fromDocument = options.Tag;
-    if (!PresetManagerPro->itemDefault().isEmpty())
-        ReadOptions(options, [this](int p) { return PresetManagerPro->GetItemDefaultValue(p); });
-    for (size_t i = 0; i < taken.size(); ++i)
-        if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    PresetManagerPro->ClearItemDefault();
-    WriteOptions(options, [this](const QString& v) { PresetManagerPro->AddItemDefaultValue(v); });
-    PresetManagerPro->CommitItemDefault();
-    PresetManagerPro->SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(
+        *this, *PresetManagerPro, iniFile, kSection,
+        {.ReadLastUsed =
+             [&](const codecs::TPresetReader& r) {
+                 ReadOptions(options, r.Value);
+                 codecs::KeepTakenTags(options.Tag, fromDocument, taken);
+             },
+         .SetControls = [&] { SetControls(options); },
+         .ReadControls = [&] { ReadControls(options); },
+         .Write = [&](const codecs::TPresetWriter& w) { WriteOptions(options, w.Value); }});
 }
 
 } // namespace velmor::brannock

@@ -19,7 +19,6 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -30,6 +29,10 @@ class THyperLink;
 class TPresetManagerPro;
 class TTrackBarSpinEdit;
 } // namespace velmor
+
+namespace velmor::codecs {
+class TTagPage;
+}
 
 namespace velmor::brannock {
 
@@ -46,7 +49,6 @@ public:
     void ReadControls(TMPCEncodeOptions& options) const;
 
 private:
-    QWidget* page(const char* name, const char* caption);
     TTrackBarSpinEdit* spin(QWidget* page, const char* name, bool real, double min, double max, double step,
                             double defaultValue);
     void translate();
@@ -65,10 +67,8 @@ private:
     QComboBox* ComboBoxABLTQX;
     TTrackBarSpinEdit *EditStuffMS, *EditStuffANS, *EditStuffCVD, *EditStuffShortTHR, *EditStuffTransdet,
         *EditStuffminVal;
-    QCheckBox *CheckBoxMTEnableMT, *CheckBoxABEnableAB, *CheckBoxStuffEnableStuff, *CheckBoxStuffXLevel,
-        *CheckBoxTagUseTag;
-    QLineEdit *EditTagTitle, *EditTagArtist, *EditTagAlbum, *EditTagDate, *EditTagTrackNo, *EditTagComment;
-    QComboBox* ComboBoxTagGenre;
+    QCheckBox *CheckBoxMTEnableMT, *CheckBoxABEnableAB, *CheckBoxStuffEnableStuff, *CheckBoxStuffXLevel;
+    codecs::TTagPage* TagPage;
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLink1;
 };

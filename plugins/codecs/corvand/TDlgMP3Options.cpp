@@ -2,14 +2,15 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
+#include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,13 +33,8 @@ const QString kLameHome = QStringLiteral("https://lame.sourceforge.io/");
 // A stored rate that is none of the bars' shows as the default 128 kbit/s (the maximum: 320 kbit/s).
 constexpr int kDefaultPosition = 12, kMaxPosition = 17;
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* bitrateBar(QWidget* parent, const char* name) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(1, int(kBitrates.size()));
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(1);
@@ -52,8 +48,11 @@ int positionOf(int bitrate, int fallback) {
     return fallback;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
+// The ID3 v1 texts and the document's tag fields they stand for.
+const std::pair<std::string TID3V1Tag::*, std::string codecs::TTag::*> kTagFields[] = {
+    {&TID3V1Tag::Artist, &codecs::TTag::Artist}, {&TID3V1Tag::Album, &codecs::TTag::Album},
+    {&TID3V1Tag::Title, &codecs::TTag::Title},   {&TID3V1Tag::Track, &codecs::TTag::Track},
+    {&TID3V1Tag::Year, &codecs::TTag::Year},     {&TID3V1Tag::Comment, &codecs::TTag::Comment}};
 
 // A filter edit's number: >= 0, "," or "." as decimal separator.
 bool filterValue(const QString& text, double& value) {
@@ -75,30 +74,26 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
     : QDialog(parent), FPrompts(prompts), FBits(bitsPerSample), FChannels(channels) {
     setObjectName(QStringLiteral("DlgMP3Options"));
     setWindowTitle(QStringLiteral("MP3 Encode Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetVBR = named(new QWidget, "TabSheetVBR");
-    TabSheetExpert = named(new QWidget, "TabSheetExpert");
-    TabSheetAudioProcessing = named(new QWidget, "TabSheetAudioProcessing");
-    TabSheetID3Tag = named(new QWidget, "TabSheetID3Tag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetVBR, QStringLiteral("VBR"));
-    PageControl->addTab(TabSheetExpert, QStringLiteral("Expert"));
-    PageControl->addTab(TabSheetAudioProcessing, QStringLiteral("Audio Processing"));
-    PageControl->addTab(TabSheetID3Tag, QStringLiteral("ID3 Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetVBR = codecs::AddPage(PageControl, "TabSheetVBR", QStringLiteral("VBR"));
+    TabSheetExpert = codecs::AddPage(PageControl, "TabSheetExpert", QStringLiteral("Expert"));
+    TabSheetAudioProcessing =
+        codecs::AddPage(PageControl, "TabSheetAudioProcessing", QStringLiteral("Audio Processing"));
+    TabSheetID3Tag = codecs::AddPage(PageControl, "TabSheetID3Tag", QStringLiteral("ID3 Tag"));
     buildGeneral();
     buildVBR();
     buildExpert();
     buildAudioProcessing();
-    buildTag();
+    TagPage = new codecs::TTagPage(TabSheetID3Tag, {.Id3v1 = true});
 
     BE_VERSION version{};
     beVersion(&version);
-    HyperLinkLAME = named(new THyperLink(QStringLiteral("Power By LAME %1.%2 under LGPL")
-                                             .arg(version.byDLLMajorVersion)
-                                             .arg(version.byDLLMinorVersion),
-                                         this),
-                          "HyperLinkLAME");
+    HyperLinkLAME = codecs::Named(new THyperLink(QStringLiteral("Power By LAME %1.%2 under LGPL")
+                                                     .arg(version.byDLLMajorVersion)
+                                                     .arg(version.byDLLMinorVersion),
+                                                 this),
+                                  "HyperLinkLAME");
     HyperLinkLAME->setUrl(kLameHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkLAME);
     PresetManagerPro = side.Presets;
@@ -122,15 +117,15 @@ TDlgMP3Options::TDlgMP3Options(Prompts& prompts, int bitsPerSample, int channels
 
 void TDlgMP3Options::buildGeneral() {
     QWidget* page = TabSheetGeneral;
-    GroupBoxBitrate = named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxBitrate");
+    GroupBoxBitrate = codecs::Named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxBitrate");
     TrackBarBitrate = bitrateBar(GroupBoxBitrate, "TrackBarBitrate");
     TrackBarBitrate->setToolTip(
         QStringLiteral("Choose bitrate for encoding.\r\nIt affects the quality and size\r\nof the file."));
-    LabelBitrate = named(new QLabel(GroupBoxBitrate), "LabelBitrate");
-    LabelQualityLow = named(new QLabel(QStringLiteral("poor quality"), GroupBoxBitrate), "LabelQualityLow");
-    LabelQualityHigh = named(new QLabel(QStringLiteral("good quality"), GroupBoxBitrate), "LabelQualityHigh");
-    LabelFileSmall = named(new QLabel(QStringLiteral("small file"), GroupBoxBitrate), "LabelFileSmall");
-    LabelFileBig = named(new QLabel(QStringLiteral("big file"), GroupBoxBitrate), "LabelFileBig");
+    LabelBitrate = codecs::Named(new QLabel(GroupBoxBitrate), "LabelBitrate");
+    LabelQualityLow = codecs::Named(new QLabel(QStringLiteral("poor quality"), GroupBoxBitrate), "LabelQualityLow");
+    LabelQualityHigh = codecs::Named(new QLabel(QStringLiteral("good quality"), GroupBoxBitrate), "LabelQualityHigh");
+    LabelFileSmall = codecs::Named(new QLabel(QStringLiteral("small file"), GroupBoxBitrate), "LabelFileSmall");
+    LabelFileBig = codecs::Named(new QLabel(QStringLiteral("big file"), GroupBoxBitrate), "LabelFileBig");
     auto* grid = new QGridLayout(GroupBoxBitrate);
     grid->addWidget(LabelQualityLow, 0, 0);
     grid->addWidget(LabelBitrate, 0, 1, Qt::AlignHCenter);
@@ -139,33 +134,33 @@ void TDlgMP3Options::buildGeneral() {
     grid->addWidget(LabelFileSmall, 2, 0);
     grid->addWidget(LabelFileBig, 2, 2, Qt::AlignRight);
 
-    GroupBoxMode = named(new QGroupBox(QStringLiteral("Mode"), page), "GroupBoxMode");
-    ComboBoxMode = named(new QComboBox(GroupBoxMode), "ComboBoxMode");
+    GroupBoxMode = codecs::Named(new QGroupBox(QStringLiteral("Mode"), page), "GroupBoxMode");
+    ComboBoxMode = codecs::Named(new QComboBox(GroupBoxMode), "ComboBoxMode");
     ComboBoxMode->setToolTip(QStringLiteral("Choose channel encoding mode.\r\nUsually Joint Stereo is better."));
     (new QVBoxLayout(GroupBoxMode))->addWidget(ComboBoxMode);
-    GroupBoxOptions = named(new QGroupBox(QStringLiteral("Options"), page), "GroupBoxOptions");
-    CheckBoxCRC = named(new QCheckBox(QStringLiteral("Include CRC-Checksums"), GroupBoxOptions), "CheckBoxCRC");
+    GroupBoxOptions = codecs::Named(new QGroupBox(QStringLiteral("Options"), page), "GroupBoxOptions");
+    CheckBoxCRC = codecs::Named(new QCheckBox(QStringLiteral("Include CRC-Checksums"), GroupBoxOptions), "CheckBoxCRC");
     CheckBoxCRC->setToolTip(QStringLiteral("Turns on CRC error protection, but bigger file."));
     (new QVBoxLayout(GroupBoxOptions))->addWidget(CheckBoxCRC);
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Optimization"), page), "GroupBox1");
-    ComboBoxOptimization = named(new QComboBox(GroupBox1), "ComboBoxOptimization");
+    GroupBox1 = codecs::Named(new QGroupBox(QStringLiteral("Optimization"), page), "GroupBox1");
+    ComboBoxOptimization = codecs::Named(new QComboBox(GroupBox1), "ComboBoxOptimization");
     ComboBoxOptimization->addItems(
         {QStringLiteral("None"), QStringLiteral("Speed"), QStringLiteral("Quality"), QStringLiteral("Voice")});
     ComboBoxOptimization->setToolTip(QStringLiteral("Optimize the encoding process\r\nfor speed or quality."));
     (new QVBoxLayout(GroupBox1))->addWidget(ComboBoxOptimization);
-    GroupBoxFlags = named(new QGroupBox(QStringLiteral("Flags"), page), "GroupBoxFlags");
-    CheckBoxOriginal = named(new QCheckBox(QStringLiteral("Original"), GroupBoxFlags), "CheckBoxOriginal");
+    GroupBoxFlags = codecs::Named(new QGroupBox(QStringLiteral("Flags"), page), "GroupBoxFlags");
+    CheckBoxOriginal = codecs::Named(new QCheckBox(QStringLiteral("Original"), GroupBoxFlags), "CheckBoxOriginal");
     CheckBoxOriginal->setToolTip(QStringLiteral("File is not a copy."));
-    CheckBoxCopyright = named(new QCheckBox(QStringLiteral("Copyright"), GroupBoxFlags), "CheckBoxCopyright");
+    CheckBoxCopyright = codecs::Named(new QCheckBox(QStringLiteral("Copyright"), GroupBoxFlags), "CheckBoxCopyright");
     CheckBoxCopyright->setToolTip(QStringLiteral("File is copyrighted"));
-    CheckBoxPrivate = named(new QCheckBox(QStringLiteral("Private"), GroupBoxFlags), "CheckBoxPrivate");
+    CheckBoxPrivate = codecs::Named(new QCheckBox(QStringLiteral("Private"), GroupBoxFlags), "CheckBoxPrivate");
     CheckBoxPrivate->setToolTip(QStringLiteral("File is private."));
     auto* flags = new QHBoxLayout(GroupBoxFlags);
     flags->addWidget(CheckBoxOriginal);
     flags->addWidget(CheckBoxCopyright);
     flags->addWidget(CheckBoxPrivate);
     Label8BitWarn =
-        named(new QLabel(QStringLiteral("Warning: Lame doesn't support 8 bit sound!"), page), "Label8BitWarn");
+        codecs::Named(new QLabel(QStringLiteral("Warning: Lame doesn't support 8 bit sound!"), page), "Label8BitWarn");
 
     auto* row = new QGridLayout;
     row->addWidget(GroupBoxMode, 0, 0);
@@ -191,38 +186,40 @@ void TDlgMP3Options::buildGeneral() {
 
 void TDlgMP3Options::buildVBR() {
     QWidget* page = TabSheetVBR;
-    CheckBoxVBR = named(new QCheckBox(QStringLiteral("Enable Variable Bitrate (VBR)"), page), "CheckBoxVBR");
+    CheckBoxVBR = codecs::Named(new QCheckBox(QStringLiteral("Enable Variable Bitrate (VBR)"), page), "CheckBoxVBR");
     CheckBoxVBR->setToolTip(QStringLiteral(
         "Enabel VBR encoding in order to\r\ngain better quality. But the size of\r\nfile will be bigger."));
-    GroupBoxVBRMaxBitrate = named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
+    GroupBoxVBRMaxBitrate =
+        codecs::Named(new QGroupBox(QStringLiteral("Maximum VBR Bitrate"), page), "GroupBoxVBRMaxBitrate");
     TrackBarVbrMaxBitrate = bitrateBar(GroupBoxVBRMaxBitrate, "TrackBarVbrMaxBitrate");
     LabelVbrMaxBitrate =
-        named(new QLabel(QStringLiteral("Current bitrate:"), GroupBoxVBRMaxBitrate), "LabelVbrMaxBitrate");
+        codecs::Named(new QLabel(QStringLiteral("Current bitrate:"), GroupBoxVBRMaxBitrate), "LabelVbrMaxBitrate");
     auto* maxLayout = new QVBoxLayout(GroupBoxVBRMaxBitrate);
     maxLayout->addWidget(LabelVbrMaxBitrate);
     maxLayout->addWidget(TrackBarVbrMaxBitrate);
-    LabelVbrHelp = named(new QLabel(QStringLiteral("The \"normal\" bitrate on the \"General\" tab specifies the "
-                                                   "minimum bitrate to be used for VBR."),
-                                    page),
-                         "LabelVbrHelp");
+    LabelVbrHelp =
+        codecs::Named(new QLabel(QStringLiteral("The \"normal\" bitrate on the \"General\" tab specifies the "
+                                                "minimum bitrate to be used for VBR."),
+                                 page),
+                      "LabelVbrHelp");
     LabelVbrHelp->setWordWrap(true);
-    GroupBoxVBRQuality = named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxVBRQuality");
-    SpinEditVBRQuality = named(new QSpinBox(GroupBoxVBRQuality), "SpinEditVBRQuality");
+    GroupBoxVBRQuality = codecs::Named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxVBRQuality");
+    SpinEditVBRQuality = codecs::Named(new QSpinBox(GroupBoxVBRQuality), "SpinEditVBRQuality");
     SpinEditVBRQuality->setRange(0, 9);
     SpinEditVBRQuality->setToolTip(QStringLiteral("default is 4\r\n0 is highest quality"));
     (new QVBoxLayout(GroupBoxVBRQuality))->addWidget(SpinEditVBRQuality);
     CheckBoxVBRDisableTag =
-        named(new QCheckBox(QStringLiteral("Disable writing of the VBR Tag"), page), "CheckBoxVBRDisableTag");
+        codecs::Named(new QCheckBox(QStringLiteral("Disable writing of the VBR Tag"), page), "CheckBoxVBRDisableTag");
     CheckBoxVBRDisableTag->setToolTip(
         QStringLiteral("This tag makes VBR aware players correctly seek and \r\ncompute playing times of VBR files."));
     CheckBoxVBRStrictMin =
-        named(new QCheckBox(QStringLiteral("VBR strict minimum bitrate"), page), "CheckBoxVBRStrictMin");
+        codecs::Named(new QCheckBox(QStringLiteral("VBR strict minimum bitrate"), page), "CheckBoxVBRStrictMin");
     CheckBoxVBRStrictMin->setToolTip(QStringLiteral(
         "The minimum bitrate will be ignored while processing \r\nsilence if this option is not specify."));
-    CheckBoxVBRUseABR = named(new QCheckBox(QStringLiteral("VBR Use ABR"), page), "CheckBoxVBRUseABR");
+    CheckBoxVBRUseABR = codecs::Named(new QCheckBox(QStringLiteral("VBR Use ABR"), page), "CheckBoxVBRUseABR");
     CheckBoxVBRUseABR->setToolTip(QStringLiteral("uses Average BitRate encoding, a more safety VBR mode."));
-    LabelABRTarget = named(new QLabel(QStringLiteral("Target bitrate for ABR:"), page), "LabelABRTarget");
-    SpinEditVBRABRTargetBitrate = named(new QSpinBox(page), "SpinEditVBRABRTargetBitrate");
+    LabelABRTarget = codecs::Named(new QLabel(QStringLiteral("Target bitrate for ABR:"), page), "LabelABRTarget");
+    SpinEditVBRABRTargetBitrate = codecs::Named(new QSpinBox(page), "SpinEditVBRABRTargetBitrate");
     SpinEditVBRABRTargetBitrate->setRange(0, 999); // three digits
     SpinEditVBRABRTargetBitrate->setToolTip(QStringLiteral("Set an average bitrate for ABR mode."));
 
@@ -254,32 +251,32 @@ void TDlgMP3Options::buildVBR() {
 
 void TDlgMP3Options::buildExpert() {
     QWidget* page = TabSheetExpert;
-    LabelATH = named(new QLabel(QStringLiteral("ATH control:"), page), "LabelATH");
-    ComboBoxATH = named(new QComboBox(page), "ComboBoxATH");
+    LabelATH = codecs::Named(new QLabel(QStringLiteral("ATH control:"), page), "LabelATH");
+    ComboBoxATH = codecs::Named(new QComboBox(page), "ComboBoxATH");
     ComboBoxATH->addItems({QStringLiteral("default"), QStringLiteral("only"), QStringLiteral("disabled")});
     ComboBoxATH->setToolTip(QStringLiteral("only: This option causes LAME to ignore the output of the psy-model "
                                            "and\r\nonly use masking from the ATH."));
     CheckBoxDifferentBlockTypes =
-        named(new QCheckBox(QStringLiteral("allow block types to differ between channels"), page),
-              "CheckBoxDifferentBlockTypes");
+        codecs::Named(new QCheckBox(QStringLiteral("allow block types to differ between channels"), page),
+                      "CheckBoxDifferentBlockTypes");
     CheckBoxDifferentBlockTypes->setToolTip(QStringLiteral(
         "Normally this is not allowed, only because the FhG encoder does\r\nnot seem to allow it either."));
     CheckBoxDisableFiltering =
-        named(new QCheckBox(QStringLiteral("disable all filtering"), page), "CheckBoxDisableFiltering");
+        codecs::Named(new QCheckBox(QStringLiteral("disable all filtering"), page), "CheckBoxDisableFiltering");
     CheckBoxDisableFiltering->setToolTip(
         QStringLiteral("When this option is unchecked, LAME will automatically apply various \r\ntypes of lowpass "
                        "filters to the audio data. This is because the lower \r\nfrequencies play the more important "
                        "part."));
-    CheckBoxNoRes = named(new QCheckBox(QStringLiteral("disable bit reservoir"), page), "CheckBoxNoRes");
-    CheckBoxNoShort = named(new QCheckBox(QStringLiteral("disable short blocks"), page), "CheckBoxNoShort");
+    CheckBoxNoRes = codecs::Named(new QCheckBox(QStringLiteral("disable bit reservoir"), page), "CheckBoxNoRes");
+    CheckBoxNoShort = codecs::Named(new QCheckBox(QStringLiteral("disable short blocks"), page), "CheckBoxNoShort");
     CheckBoxNoShort->setToolTip(QStringLiteral("Encode all frames using long blocks"));
-    CheckBoxISO =
-        named(new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec"), page), "CheckBoxISO");
+    CheckBoxISO = codecs::Named(new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec"), page),
+                                "CheckBoxISO");
     CheckBoxISO->setToolTip(QStringLiteral("if this option is checked, LAME will enforce the 7680 bit limitation "
                                            "on\r\ntotal frame size.  This results in many wasted bits for\r\nhigh "
                                            "bitrate encodings."));
-    LabelQLevel = named(new QLabel(QStringLiteral("q Level:"), page), "LabelQLevel");
-    ComboBoxQLevel = named(new QComboBox(page), "ComboBoxQLevel");
+    LabelQLevel = codecs::Named(new QLabel(QStringLiteral("q Level:"), page), "LabelQLevel");
+    ComboBoxQLevel = codecs::Named(new QComboBox(page), "ComboBoxQLevel");
     for (int q = 0; q <= 9; ++q) ComboBoxQLevel->addItem(QString::number(q));
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxATH, CheckBoxDifferentBlockTypes,
                                                       CheckBoxDisableFiltering, CheckBoxNoShort})
@@ -304,8 +301,9 @@ void TDlgMP3Options::buildExpert() {
 
 void TDlgMP3Options::buildAudioProcessing() {
     QWidget* page = TabSheetAudioProcessing;
-    GroupBoxResample = named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
-    ComboBoxResample = named(new QComboBox(GroupBoxResample), "ComboBoxResample");
+    GroupBoxResample =
+        codecs::Named(new QGroupBox(QStringLiteral("Output sampling frequency"), page), "GroupBoxResample");
+    ComboBoxResample = codecs::Named(new QComboBox(GroupBoxResample), "ComboBoxResample");
     ComboBoxResample->addItems({QStringLiteral("default"), QStringLiteral("16 kHz"), QStringLiteral("22.05 kHz"),
                                 QStringLiteral("24 kHz"), QStringLiteral("32 kHz"), QStringLiteral("44.1 kHz"),
                                 QStringLiteral("48 kHz")});
@@ -318,11 +316,11 @@ void TDlgMP3Options::buildAudioProcessing() {
                                     const char* freqName, QLineEdit*& freqEdit, const char* freqEditName,
                                     QCheckBox*& width, const char* widthText, const char* widthName,
                                     QLineEdit*& widthEdit, const char* widthEditName) {
-        auto* group = named(new QGroupBox(QString::fromUtf8(title), page), name);
-        freq = named(new QCheckBox(QString::fromUtf8(freqText), group), freqName);
-        freqEdit = named(new QLineEdit(group), freqEditName);
-        width = named(new QCheckBox(QString::fromUtf8(widthText), group), widthName);
-        widthEdit = named(new QLineEdit(group), widthEditName);
+        auto* group = codecs::Named(new QGroupBox(QString::fromUtf8(title), page), name);
+        freq = codecs::Named(new QCheckBox(QString::fromUtf8(freqText), group), freqName);
+        freqEdit = codecs::Named(new QLineEdit(group), freqEditName);
+        width = codecs::Named(new QCheckBox(QString::fromUtf8(widthText), group), widthName);
+        widthEdit = codecs::Named(new QLineEdit(group), widthEditName);
         for (QLineEdit* e : {freqEdit, widthEdit}) {
             e->setMaxLength(5);
             e->installEventFilter(this);
@@ -358,48 +356,6 @@ void TDlgMP3Options::buildAudioProcessing() {
     layout->addWidget(GroupBoxHighpass);
     layout->addWidget(GroupBoxLowpass);
     layout->addStretch();
-}
-
-void TDlgMP3Options::buildTag() {
-    QWidget* page = TabSheetID3Tag;
-    CheckBoxUseID3V1Tag = named(new QCheckBox(QStringLiteral("Use ID3 V1 Tag"), page), "CheckBoxUseID3V1Tag");
-    CheckBoxUseID3V1Tag->setToolTip(QStringLiteral("Put tags into the file"));
-    auto edit = [page](const char* name, int length) {
-        auto* e = named(new QLineEdit(page), name);
-        e->setMaxLength(length);
-        return e;
-    };
-    auto label = [page](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), page), name);
-    };
-    EditTitle = edit("EditTitle", 30);
-    EditArtist = edit("EditArtist", 30);
-    EditAlbum = edit("EditAlbum", 30);
-    EditYear = edit("EditYear", 4);
-    EditTrackNo = edit("EditTrackNo", 3);
-    EditComment = edit("EditComment", 30);
-    ComboBoxGenre = named(new QComboBox(page), "ComboBoxGenre");
-    for (std::string_view genre : GenreNames) ComboBoxGenre->addItem(QString::fromUtf8(genre).trimmed());
-    LabelTitle = label("Title", "LabelTitle");
-    LabelArtist = label("Artist", "LabelArtist");
-    LabelAlbum = label("Album", "LabelAlbum");
-    LabelYear = label("Year", "LabelYear");
-    LabelGenre = label("Genre", "LabelGenre");
-    LabelComment = label("Comment", "LabelComment");
-    LabelTrackNo = label("Track No.", "LabelTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTitle, EditTitle);
-    tags->addRow(LabelArtist, EditArtist);
-    tags->addRow(LabelAlbum, EditAlbum);
-    tags->addRow(LabelYear, EditYear);
-    tags->addRow(LabelTrackNo, EditTrackNo);
-    tags->addRow(LabelGenre, ComboBoxGenre);
-    tags->addRow(LabelComment, EditComment);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(CheckBoxUseID3V1Tag);
-    layout->addLayout(tags);
-    layout->addStretch();
-    connect(CheckBoxUseID3V1Tag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
 }
 
 void TDlgMP3Options::translate() {
@@ -449,14 +405,6 @@ void TDlgMP3Options::translate() {
     CheckBoxHighpassWidth->setText(QStringLiteral("高通滤波宽度(kHz)："));
     CheckBoxLowpassFreq->setText(QStringLiteral("低通滤波频率(kHz)："));
     CheckBoxLowpassWidth->setText(QStringLiteral("低通滤波宽度(kHz)："));
-    CheckBoxUseID3V1Tag->setText(QStringLiteral("使用 ID3 V1 标记"));
-    LabelTitle->setText(QStringLiteral("标题："));
-    LabelArtist->setText(QStringLiteral("艺术家："));
-    LabelAlbum->setText(QStringLiteral("专辑："));
-    LabelYear->setText(QStringLiteral("年份："));
-    LabelGenre->setText(QStringLiteral("类型："));
-    LabelComment->setText(QStringLiteral("注释："));
-    LabelTrackNo->setText(QStringLiteral("编号："));
 
     TrackBarBitrate->setToolTip(QStringLiteral("选择编码比特率。这个选项影响生成文件的质量和大小。"));
     ComboBoxMode->setToolTip(QStringLiteral("选择声道编码模式。通常情况下选择联合立体声效果会好一点。"));
@@ -484,7 +432,6 @@ void TDlgMP3Options::translate() {
     CheckBoxHighpassWidth->setToolTip(QStringLiteral("默认值是高通频率的15％。"));
     CheckBoxLowpassFreq->setToolTip(QStringLiteral("高于指定数值的频率将被削减。"));
     CheckBoxLowpassWidth->setToolTip(QStringLiteral("默认值是低通滤波频率的15％。"));
-    CheckBoxUseID3V1Tag->setToolTip(QStringLiteral("在文件中嵌入各种信息标记"));
 }
 
 void TDlgMP3Options::vbrChanged() {
@@ -513,14 +460,6 @@ void TDlgMP3Options::filterChanged() {
         width->setEnabled(freq->isChecked());
         widthEdit->setEnabled(freq->isChecked() && width->isChecked());
     }
-}
-
-void TDlgMP3Options::useTagChanged() {
-    const bool on = CheckBoxUseID3V1Tag->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{EditTitle, EditArtist, EditAlbum, EditYear, EditTrackNo,
-                                                      EditComment, ComboBoxGenre, LabelTitle, LabelArtist, LabelAlbum,
-                                                      LabelYear, LabelGenre, LabelComment, LabelTrackNo})
-        w->setEnabled(on); // a disabled label takes the grey text colour
 }
 
 bool TDlgMP3Options::checkFilterEdit(QLineEdit* edit) {
@@ -587,15 +526,10 @@ void TDlgMP3Options::SetControls(const TMP3Settings& s) {
     EditLowpassWidth->setText(numberText(s.LowPassWidth));
     filterChanged();
 
-    CheckBoxUseID3V1Tag->setChecked(s.UseID3V1Tag);
-    EditTitle->setText(qs(s.ID3V1Tag.Title));
-    EditArtist->setText(qs(s.ID3V1Tag.Artist));
-    EditAlbum->setText(qs(s.ID3V1Tag.Album));
-    EditYear->setText(qs(s.ID3V1Tag.Year));
-    EditTrackNo->setText(qs(s.ID3V1Tag.Track));
-    EditComment->setText(qs(s.ID3V1Tag.Comment));
-    ComboBoxGenre->setCurrentIndex(s.ID3V1Tag.GenreIndex);
-    useTagChanged();
+    codecs::TTag tag;
+    for (const auto& [id3, field] : kTagFields) tag.*field = s.ID3V1Tag.*id3;
+    TagPage->SetControls(s.UseID3V1Tag, tag);
+    TagPage->SetGenreIndex(s.ID3V1Tag.GenreIndex);
 }
 
 void TDlgMP3Options::ReadControls(TMP3Settings& s) const {
@@ -629,54 +563,43 @@ void TDlgMP3Options::ReadControls(TMP3Settings& s) const {
     filterValue(EditLowpassFreq->text(), s.LowPassFrequency);
     s.LowPassWidthEnabled = CheckBoxLowpassWidth->isChecked();
     filterValue(EditLowpassWidth->text(), s.LowPassWidth);
-    s.UseID3V1Tag = CheckBoxUseID3V1Tag->isChecked();
-    s.ID3V1Tag.Title = ss(EditTitle->text());
-    s.ID3V1Tag.Artist = ss(EditArtist->text());
-    s.ID3V1Tag.Album = ss(EditAlbum->text());
-    s.ID3V1Tag.Year = ss(EditYear->text());
-    s.ID3V1Tag.Track = ss(EditTrackNo->text());
-    s.ID3V1Tag.Comment = ss(EditComment->text());
-    s.ID3V1Tag.GenreIndex = std::max(0, ComboBoxGenre->currentIndex());
+    s.UseID3V1Tag = TagPage->UseTag();
+    codecs::TTag tag;
+    TagPage->ReadTexts(tag);
+    for (const auto& [id3, field] : kTagFields) s.ID3V1Tag.*id3 = tag.*field;
+    s.ID3V1Tag.GenreIndex = TagPage->GenreIndex();
 }
 
 void TDlgMP3Options::addPresetValues() {
     TMP3Settings now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    WriteSettings(now, {[&](const QString& v) { p.AddNewPresetValue(v); }});
+    WriteSettings(now, {codecs::NewPresetWriter(*PresetManagerPro).Value});
 }
 
 void TDlgMP3Options::presetClicked() {
     TMP3Settings chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    ReadSettings(chosen, {[&](int i) { return p.GetSelectedValue(i); }});
+    ReadSettings(chosen, {codecs::ClickedPresetReader(*PresetManagerPro).Value});
     SetControls(chosen);
 }
 
 bool TDlgMP3Options::Execute(TMP3Settings& settings, const std::array<bool, codecs::kTagLists.size()>& taken,
                              bool genreTaken, const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TMP3Settings fromDocument = settings;
-    const TPresetManagerPro& p = *PresetManagerPro;
-    if (!p.itemDefault().isEmpty()) ReadSettings(settings, {[&](int i) { return p.GetItemDefaultValue(i); }});
-    const std::pair<std::string TID3V1Tag::*, std::string codecs::TTag::*> fields[] = {
-        {&TID3V1Tag::Artist, &codecs::TTag::Artist}, {&TID3V1Tag::Album, &codecs::TTag::Album},
-        {&TID3V1Tag::Title, &codecs::TTag::Title},   {&TID3V1Tag::Track, &codecs::TTag::Track},
-        {&TID3V1Tag::Year, &codecs::TTag::Year},     {&TID3V1Tag::Comment, &codecs::TTag::Comment}};
-    for (size_t i = 0; i < taken.size(); ++i)
-        for (const auto& [id3, tag] : fields)
-            if (taken[i] && codecs::kTagLists[i].Field == tag) settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
-    if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
-    SetControls(settings);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(settings);
-    TPresetManagerPro& store = *PresetManagerPro;
-    store.ClearItemDefault();
-    WriteSettings(settings, {[&](const QString& v) { store.AddItemDefaultValue(v); }});
-    store.CommitItemDefault();
-    store.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(
+        *this, *PresetManagerPro, iniFile, kSection,
+        {.ReadLastUsed =
+             [&](const codecs::TPresetReader& r) {
+                 ReadSettings(settings, {r.Value});
+                 for (size_t i = 0; i < taken.size(); ++i)
+                     for (const auto& [id3, tag] : kTagFields)
+                         if (taken[i] && codecs::kTagLists[i].Field == tag)
+                             settings.ID3V1Tag.*id3 = fromDocument.ID3V1Tag.*id3;
+                 if (genreTaken) settings.ID3V1Tag.GenreIndex = fromDocument.ID3V1Tag.GenreIndex;
+             },
+         .SetControls = [&] { SetControls(settings); },
+         .ReadControls = [&] { ReadControls(settings); },
+         .Write = [&](const codecs::TPresetWriter& w) { WriteSettings(settings, {w.Value}); }});
 }
 
 } // namespace velmor::corvand

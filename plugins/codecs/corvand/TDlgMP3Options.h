@@ -34,6 +34,10 @@ class THyperLink;
 class TPresetManagerPro;
 } // namespace velmor
 
+namespace velmor::codecs {
+class TTagPage;
+}
+
 namespace velmor::corvand {
 
 // The bit rates of the track-bar positions 1..17.
@@ -62,12 +66,10 @@ private:
     void buildVBR();
     void buildExpert();
     void buildAudioProcessing();
-    void buildTag();
     void translate();
     void vbrChanged();
     void abrChanged();
     void filterChanged();
-    void useTagChanged();
     void addPresetValues();
     void presetClicked();
     bool checkFilterEdit(QLineEdit* edit);
@@ -99,10 +101,7 @@ private:
     QCheckBox *CheckBoxHighpassFreq, *CheckBoxHighpassWidth, *CheckBoxLowpassFreq, *CheckBoxLowpassWidth;
     QLineEdit *EditHighpassFreq, *EditHighpassWidth, *EditLowpassFreq, *EditLowpassWidth;
     // ID3 Tag
-    QCheckBox* CheckBoxUseID3V1Tag;
-    QLineEdit *EditTitle, *EditArtist, *EditAlbum, *EditYear, *EditTrackNo, *EditComment;
-    QComboBox* ComboBoxGenre;
-    QLabel *LabelTitle, *LabelArtist, *LabelAlbum, *LabelYear, *LabelGenre, *LabelComment, *LabelTrackNo;
+    codecs::TTagPage* TagPage;
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLinkLAME;
 };

@@ -13,13 +13,6 @@ namespace {
 // A document kept in its data file is seen through a window of this many frames.
 constexpr int kWindowFramesShift = 19;
 
-std::string trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 void resetRegionAndView(TWaveObjectInfoAndData& wave, const TWaveFormatRecord& format) {
     wave.Region = {};
     wave.View.ViewStart = 0;
@@ -44,7 +37,7 @@ std::string TagValueOf(std::string_view line) {
         if (line.substr(0, prefix.size()) != prefix) continue;
         const size_t colon = line.find(':', prefix.size());
         if (colon == std::string_view::npos) break;
-        return trimmed(line.substr(colon + 1));
+        return std::string(Trimmed(line.substr(colon + 1)));
     }
     return std::string(line);
 }

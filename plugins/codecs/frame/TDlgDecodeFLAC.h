@@ -9,12 +9,9 @@
 // Range() holds the chosen range. Texts are Chinese when UseChinese() says so.
 
 #include "CodecData.h"
+#include "TDecodeRangeControls.h"
 
 #include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QSlider;
 
 namespace velmor::codecs {
 
@@ -28,7 +25,7 @@ class TDlgDecodeFLAC : public QDialog {
 public:
     TDlgDecodeFLAC(int64_t seconds, QWidget* parent = nullptr, const TDecodeRangeTexts& texts = {});
 
-    TDecodeRange Range() const { return FRange; }
+    TDecodeRange Range() const;
     // "00:00:00" for 0; hours grow beyond two digits for very long files.
     static QString TimeText(int64_t seconds);
 
@@ -36,15 +33,8 @@ public:
     void ButtonSetEndClick();
 
 private:
-    void showSelection();
-    void translate();
-
-    QSlider* TrackBarDuration;
-    QLabel *LabelBeginTime, *LabelBeginPos, *LabelEndTime, *LabelEndPos, *LabelCurrentTime, *LabelSelectedLength,
-        *LabelLength;
-    QPushButton *ButtonSetBegin, *ButtonSetEnd, *ButtonDecode, *ButtonCancel, *ButtonHelp;
-    TDecodeRange FRange;
-    int64_t FSeconds;
+    TDecodeRangeControls* FControls;
+    TDecodeButtons FButtons{};
 };
 
 } // namespace velmor::codecs

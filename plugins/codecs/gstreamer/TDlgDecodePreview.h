@@ -20,6 +20,7 @@
 // - "Cancel" (and closing the window) sets the cancel flag. Texts are Chinese when UseChinese() says so.
 
 #include "GstDecodeEngine.h"
+#include "TDecodeRangeControls.h"
 
 #include <QDialog>
 
@@ -61,9 +62,9 @@ public:
     bool Cancelled() const { return FCancel; }
     // The decoded range after Decode!: its length in seconds and whether it ran to the end of the stream.
     int64_t RangeLength() const { return FRangeLength; }
-    bool ToEnd() const { return FToEnd; }
-    int64_t BeginSecond() const { return FBegin; }
-    int64_t EndSecond() const { return FEnd; }
+    bool ToEnd() const;
+    int64_t BeginSecond() const;
+    int64_t EndSecond() const;
 
     void ButtonSetBeginClick();
     void ButtonSetEndClick();
@@ -82,11 +83,11 @@ protected:
     QVBoxLayout* ExtrasLayout() const { return extras_; }
 
     GstDecodeEngine& FEngine;
-    QSlider* TrackBarDuration;
+    TDecodeRangeControls* FControls;
+    TDecodeButtons FButtons{};
     QSlider* TrackBarVolume;
-    QLabel *LabelBeginTime, *LabelBeginPos, *LabelEndTime, *LabelEndPos, *LabelCurrentTime, *LabelSelectedLength,
-        *LabelLength, *LabelVolume;
-    QPushButton *ButtonSetBegin, *ButtonSetEnd, *ButtonPlay, *ButtonStop, *ButtonDecode, *ButtonCancel, *ButtonHelp;
+    QLabel* LabelVolume;
+    QPushButton *ButtonPlay, *ButtonStop;
     QTimer* Timer;
 
 private:
@@ -98,8 +99,8 @@ private:
     sdk::PlugInProgress* FProgress;
     Prompts& FPrompts;
     QVBoxLayout* extras_;
-    int64_t FSeconds = 0, FBegin = 0, FEnd = 0, FRangeLength = 0;
-    bool FToEnd = true, FOK = false, FCancel = false;
+    int64_t FRangeLength = 0;
+    bool FOK = false, FCancel = false;
     int FLastPercent = -1;
 };
 

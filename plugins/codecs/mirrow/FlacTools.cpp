@@ -11,13 +11,6 @@ namespace velmor::mirrow {
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // A decimal number, 0 when the text is not one.
 int64_t numberOf(std::string_view text) {
     int64_t value = 0;
@@ -108,7 +101,7 @@ std::vector<std::string> TagArguments(const TTag& tag, const std::string& target
 TFlacInfoParser::TFlacInfoParser(TFlacDecodeOptions& options) : FOptions(options) { FOptions.Tag = {}; }
 
 void TFlacInfoParser::Line(std::string_view piece) {
-    const std::string line = trimmed(piece);
+    const std::string line(codecs::Trimmed(piece, " \t"));
     if (FNumbers.size() < 4) {
         FNumbers.push_back(line);
         return;
@@ -136,7 +129,7 @@ bool TFlacInfoParser::Usable() {
 }
 
 bool TFlacProgressParser::Piece(std::string_view piece) {
-    const std::string text = trimmed(piece);
+    const std::string text(codecs::Trimmed(piece, " \t"));
     if (text.empty()) return false;
     if (FKind == Kind::Decode) {
         if (text == "done" || (text.size() >= 6 && text.compare(text.size() - 6, 6, ": done") == 0)) {

@@ -29,16 +29,7 @@ using codecs::TTag;
 inline constexpr const char* kFlacTool = "flac";
 inline constexpr const char* kMetaflacTool = "metaflac";
 
-struct TFlacDecodeOptions {
-    int64_t BeginSecond = 0;
-    int64_t EndSecond = 0;
-    int64_t Seconds = 0;
-    bool ToEndOfFile = true;
-    TTag Tag;
-    THostResource Host;
-    TWaveFormatRecord Format{};
-    std::string DecoderPath, InfoToolPath;
-};
+struct TFlacDecodeOptions : codecs::TToolDecodeOptions {};
 
 struct TFLACEncodeOptions {
     int Level = 5;

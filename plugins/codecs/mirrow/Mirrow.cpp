@@ -1,12 +1,9 @@
 // Mirrow: opens and saves FLAC files through Debian's flac and metaflac in the host's BACKEND folder.
-#include "CodecData.h"
 #include "CodecEntry.h"
 #include "CodecLanguage.h"
 #include "CodecSave.h"
-#include "DataFileGuard.h"
+#include "CodecToolOpen.h"
 #include "FlacTools.h"
-#include "PlFileOps.h"
-#include "PlToolOutput.h"
 #include "PluginExports.h"
 #include "TDlgDecodeFLAC.h"
 #include "TDlgEncodeFLAC.h"
@@ -60,47 +57,18 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     FlacDecodeOptions.Host = call.Resource;
     FlacDecodeOptions.DecoderPath = call.ToolPath(kFlacTool);
     FlacDecodeOptions.InfoToolPath = call.ToolPath(kMetaflacTool);
-    const std::string source = wave.FileName.str();
-    const std::string dataFile = wave.DataFileName.str();
-    if (source.empty() || dataFile.empty()) return prOpenFailed;
-    // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
-    codecs::DataFileGuard guard(dataFile);
-
-    if (!runInformation(call, source)) return prOpenFailed;
-    FlacDecodeOptions.ToEndOfFile = true;
-    {
-        codecs::TDlgDecodeFLAC dialog(FlacDecodeOptions.Seconds, call.DialogParent());
-        const bool decode = dialog.exec() == QDialog::Accepted;
-        const codecs::TDecodeRange range = dialog.Range();
-        FlacDecodeOptions.BeginSecond = range.BeginSecond;
-        FlacDecodeOptions.EndSecond = range.EndSecond;
-        FlacDecodeOptions.Seconds = range.EndSecond - range.BeginSecond;
-        FlacDecodeOptions.ToEndOfFile = range.ToEndOfFile;
-        if (!decode) return prOpenCancelled;
-    }
-    if (FlacDecodeOptions.BeginSecond > FlacDecodeOptions.EndSecond) return prOpenFailed;
-
-    // flac makes its output fresh in a private folder and it then takes the reserved name.
-    platform::PlToolOutput output(dataFile);
-    if (!output.ready()) return prOpenFailed;
-    call.Progress.ProgressBegin(0, 100, "正在解码");
-    const int32_t decoded =
-        runCoder(call, FlacDecodeOptions.DecoderPath, DecodeArguments(FlacDecodeOptions.Format, output.path(), source),
-                 TFlacProgressParser::Kind::Decode, prOpenCancelled);
-    call.Progress.ProgressEnd();
-    if (decoded != prOK) return decoded;
-    if (!output.place()) return prOpenFailed;
-
-    bool kept = false;
-    const codecs::TDecodeRange range{FlacDecodeOptions.BeginSecond, FlacDecodeOptions.EndSecond,
-                                     FlacDecodeOptions.ToEndOfFile};
-    const int32_t placed = codecs::PlaceDecodedData(call.Host, wave, FlacDecodeOptions.Format, range, kept);
-    if (placed != prOK) return placed;
-    guard.keep = kept;
-    codecs::AddInfoLines(wave, kLinePrefix, FlacDecodeOptions.Tag);
-    call.Host.notifyFileExtraInformation(wave.WaveIndex, codecs::FormatText(FlacDecodeOptions.Format));
-    return prOK;
+    return codecs::OpenThroughTool(
+        call, wave, FlacDecodeOptions,
+        {.Details = [&](const std::string& source) { return runInformation(call, source); },
+         .Dialog = [](int64_t seconds,
+                      QWidget* parent) { return std::make_unique<codecs::TDlgDecodeFLAC>(seconds, parent); },
+         .Decode =
+             [&](const std::string& source, const std::string& output) {
+                 return runCoder(call, FlacDecodeOptions.DecoderPath,
+                                 DecodeArguments(FlacDecodeOptions.Format, output, source),
+                                 TFlacProgressParser::Kind::Decode, prOpenCancelled);
+             },
+         .LinePrefix = kLinePrefix});
 }
 
 int32_t PluginSaveFile(CodecCall& call, TWaveObjectInfoAndData& wave) {

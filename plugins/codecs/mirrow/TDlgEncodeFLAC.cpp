@@ -2,18 +2,17 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
+#include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -27,13 +26,8 @@ namespace {
 const QString kSection = QStringLiteral("Encode");
 const QString kFlacHome = QStringLiteral("https://xiph.org/flac/");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(min, max);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(1);
@@ -41,30 +35,25 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
     return bar;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
-
 } // namespace
 
 TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeFLAC"));
     setWindowTitle(QStringLiteral("FLAC Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetTag = named(new QWidget, "TabSheetTag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
 
     // General page.
-    GroupBoxLevel = named(new QGroupBox(QStringLiteral("Encoding Level"), TabSheetGeneral), "GroupBoxLevel");
+    GroupBoxLevel = codecs::Named(new QGroupBox(QStringLiteral("Encoding Level"), TabSheetGeneral), "GroupBoxLevel");
     TrackBarLevel = trackBar(GroupBoxLevel, "TrackBarLevel", 0, 8);
     TrackBarLevel->setToolTip(QStringLiteral("Choose encode level here. Bigger number\r\nmay generate smaller file, "
                                              "but the encoding\r\nspeed will be slower."));
-    StaticTextLevel = named(new QLabel(GroupBoxLevel), "StaticTextLevel");
-    LabelFasterSpeed = named(new QLabel(QStringLiteral("faster speed"), GroupBoxLevel), "LabelFasterSpeed");
-    LabelBiggerFile = named(new QLabel(QStringLiteral("bigger file"), GroupBoxLevel), "LabelBiggerFile");
-    LabelSlowerSpeed = named(new QLabel(QStringLiteral("slower speed"), GroupBoxLevel), "LabelSlowerSpeed");
-    LabelSmallerFile = named(new QLabel(QStringLiteral("smaller file"), GroupBoxLevel), "LabelSmallerFile");
+    StaticTextLevel = codecs::Named(new QLabel(GroupBoxLevel), "StaticTextLevel");
+    LabelFasterSpeed = codecs::Named(new QLabel(QStringLiteral("faster speed"), GroupBoxLevel), "LabelFasterSpeed");
+    LabelBiggerFile = codecs::Named(new QLabel(QStringLiteral("bigger file"), GroupBoxLevel), "LabelBiggerFile");
+    LabelSlowerSpeed = codecs::Named(new QLabel(QStringLiteral("slower speed"), GroupBoxLevel), "LabelSlowerSpeed");
+    LabelSmallerFile = codecs::Named(new QLabel(QStringLiteral("smaller file"), GroupBoxLevel), "LabelSmallerFile");
     auto* levelGrid = new QGridLayout(GroupBoxLevel);
     levelGrid->addWidget(LabelFasterSpeed, 0, 0);
     levelGrid->addWidget(StaticTextLevel, 0, 1, Qt::AlignHCenter);
@@ -73,15 +62,15 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     levelGrid->addWidget(LabelBiggerFile, 2, 0);
     levelGrid->addWidget(LabelSmallerFile, 2, 2, Qt::AlignRight);
 
-    GroupBoxOptions = named(new QGroupBox(QStringLiteral("Options"), TabSheetGeneral), "GroupBoxOptions");
+    GroupBoxOptions = codecs::Named(new QGroupBox(QStringLiteral("Options"), TabSheetGeneral), "GroupBoxOptions");
     CheckBoxVerifyOutput =
-        named(new QCheckBox(QStringLiteral("Verify Output"), GroupBoxOptions), "CheckBoxVerifyOutput");
+        codecs::Named(new QCheckBox(QStringLiteral("Verify Output"), GroupBoxOptions), "CheckBoxVerifyOutput");
     CheckBoxVerifyOutput->setToolTip(QStringLiteral(
         "Verify a correct encoding by decoding \r\nthe output in parallel and comparing \r\nto the original."));
-    CheckBoxLAX = named(new QCheckBox(QStringLiteral("LAX"), GroupBoxOptions), "CheckBoxLAX");
+    CheckBoxLAX = codecs::Named(new QCheckBox(QStringLiteral("LAX"), GroupBoxOptions), "CheckBoxLAX");
     CheckBoxLAX->setToolTip(QStringLiteral("Allow encoder to generate non-Subset files."));
-    RadioGroupLPCP = named(new QGroupBox(QStringLiteral("Linear-Predictor Coefficient Precision"), GroupBoxOptions),
-                           "RadioGroupLPCP");
+    RadioGroupLPCP = codecs::Named(
+        new QGroupBox(QStringLiteral("Linear-Predictor Coefficient Precision"), GroupBoxOptions), "RadioGroupLPCP");
     RadioGroupLPCP->setToolTip(QStringLiteral("Quantization may generate smaller file, but the encoding speed will "
                                               "become very slow.\r\nBy default, we should let the encoder to choose "
                                               "it."));
@@ -95,7 +84,7 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
         radioLayout->addWidget(RadioLPCP[i]);
     }
     TrackBarLPCP = trackBar(RadioGroupLPCP, "TrackBarLPCP", 5, 10);
-    StaticTextLPCP = named(new QLabel(RadioGroupLPCP), "StaticTextLPCP");
+    StaticTextLPCP = codecs::Named(new QLabel(RadioGroupLPCP), "StaticTextLPCP");
     auto* lpcpRow = new QHBoxLayout;
     lpcpRow->addWidget(TrackBarLPCP);
     lpcpRow->addWidget(StaticTextLPCP);
@@ -108,43 +97,10 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     general->addWidget(GroupBoxLevel);
     general->addWidget(GroupBoxOptions);
 
-    // Tag page.
-    CheckBoxUseTag = named(new QCheckBox(QStringLiteral("Use Tag"), TabSheetTag), "CheckBoxUseTag");
-    auto edit = [this](const char* name) { return named(new QLineEdit(TabSheetTag), name); };
-    auto label = [this](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), TabSheetTag), name);
-    };
-    EditTitle = edit("EditTitle");
-    EditArtist = edit("EditArtist");
-    EditAlbum = edit("EditAlbum");
-    EditDate = edit("EditDate");
-    EditTrackNo = edit("EditTrackNo");
-    EditTrackNo->setMaxLength(3);
-    EditComment = edit("EditComment");
-    ComboBoxGenre = named(new QComboBox(TabSheetTag), "ComboBoxGenre");
-    ComboBoxGenre->setEditable(true);
-    LabelTitle = label("Title", "LabelTitle");
-    LabelArtist = label("Artist", "LabelArtist");
-    LabelAlbum = label("Album", "LabelAlbum");
-    LabelDate = label("Date", "LabelDate");
-    LabelGenre = label("Genre", "LabelGenre");
-    LabelComment = label("Comment", "LabelComment");
-    LabelTrackNo = label("Track No.", "LabelTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTitle, EditTitle);
-    tags->addRow(LabelArtist, EditArtist);
-    tags->addRow(LabelAlbum, EditAlbum);
-    tags->addRow(LabelDate, EditDate);
-    tags->addRow(LabelTrackNo, EditTrackNo);
-    tags->addRow(LabelGenre, ComboBoxGenre);
-    tags->addRow(LabelComment, EditComment);
-    auto* tagPage = new QVBoxLayout(TabSheetTag);
-    tagPage->addWidget(CheckBoxUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
+    TagPage = new codecs::TTagPage(TabSheetTag, {});
 
     // Presets, buttons, link.
-    HyperLinkFLAC = named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
+    HyperLinkFLAC = codecs::Named(new THyperLink(QStringLiteral("FLAC is under GPL."), this), "HyperLinkFLAC");
     HyperLinkFLAC->setUrl(kFlacHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLinkFLAC);
     PresetManagerPro = side.Presets;
@@ -155,7 +111,6 @@ TDlgEncodeFLAC::TDlgEncodeFLAC(Prompts& prompts, QWidget* parent) : QDialog(pare
     connect(TrackBarLevel, &QSlider::valueChanged, this, [this](int v) { StaticTextLevel->setNum(v); });
     connect(TrackBarLPCP, &QSlider::valueChanged, this, [this](int v) { StaticTextLPCP->setNum(v); });
     connect(radios, &QButtonGroup::idToggled, this, [this](int, bool) { precisionChanged(); });
-    connect(CheckBoxUseTag, &QCheckBox::toggled, this, [this] { useTagChanged(); });
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
@@ -177,14 +132,6 @@ void TDlgEncodeFLAC::translate() {
     RadioLPCP[0]->setText(QStringLiteral("量化搜索（非常慢！）"));
     RadioLPCP[1]->setText(QStringLiteral("由编码器确定（默认设置）"));
     RadioLPCP[2]->setText(QStringLiteral("自行选择"));
-    CheckBoxUseTag->setText(QStringLiteral("使用标记"));
-    LabelTitle->setText(QStringLiteral("标题："));
-    LabelArtist->setText(QStringLiteral("艺术家："));
-    LabelAlbum->setText(QStringLiteral("专辑："));
-    LabelDate->setText(QStringLiteral("日期："));
-    LabelGenre->setText(QStringLiteral("类型："));
-    LabelComment->setText(QStringLiteral("注释："));
-    LabelTrackNo->setText(QStringLiteral("编号："));
     TrackBarLevel->setToolTip(QStringLiteral("选择编码质量水平，默认值是5，较高的数值可能会\r\n"
                                              "生成较小的文件，但相应地编码的时间会延长。"));
     CheckBoxVerifyOutput->setToolTip(QStringLiteral("在编码的同时检查编码的内容是否能正确地还原。\r\n"
@@ -193,14 +140,6 @@ void TDlgEncodeFLAC::translate() {
     RadioGroupLPCP->setToolTip(QStringLiteral("调解编码器线性预测的精度。量化搜索是非常慢的\r\n"
                                               "方式，但通常可以得到最好的压缩效果。一般情况\r\n"
                                               "下可以选择由编码器确定。"));
-}
-
-void TDlgEncodeFLAC::useTagChanged() {
-    const bool on = CheckBoxUseTag->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{EditTitle, EditArtist, EditAlbum, EditDate, EditTrackNo,
-                                                      EditComment, ComboBoxGenre, LabelTitle, LabelArtist, LabelAlbum,
-                                                      LabelDate, LabelGenre, LabelComment, LabelTrackNo})
-        w->setEnabled(on); // a disabled label takes the grey text colour
 }
 
 void TDlgEncodeFLAC::precisionChanged() { TrackBarLPCP->setEnabled(RadioLPCP[2]->isChecked()); }
@@ -215,17 +154,7 @@ void TDlgEncodeFLAC::SetControls(const TFLACEncodeOptions& o) {
     TrackBarLPCP->setValue(o.LPCPrecision);
     StaticTextLPCP->setNum(TrackBarLPCP->value());
     precisionChanged();
-    CheckBoxUseTag->setChecked(o.UseTag);
-    EditTitle->setText(qs(o.Tag.Title));
-    EditArtist->setText(qs(o.Tag.Artist));
-    EditAlbum->setText(qs(o.Tag.Album));
-    EditDate->setText(qs(o.Tag.Year));
-    EditTrackNo->setText(qs(o.Tag.Track));
-    EditComment->setText(qs(o.Tag.Comment));
-    ComboBoxGenre->clear();
-    for (std::string_view genre : GenreNames) ComboBoxGenre->addItem(QString::fromUtf8(genre).trimmed());
-    ComboBoxGenre->setEditText(qs(o.Tag.Genre));
-    useTagChanged();
+    TagPage->SetControls(o.UseTag, o.Tag);
 }
 
 void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
@@ -236,51 +165,39 @@ void TDlgEncodeFLAC::ReadControls(TFLACEncodeOptions& o) const {
     o.DecideByEncoder = RadioLPCP[1]->isChecked();
     o.ManualPrecision = RadioLPCP[2]->isChecked();
     o.LPCPrecision = TrackBarLPCP->value();
-    o.UseTag = CheckBoxUseTag->isChecked();
-    if (!o.UseTag) return;
-    o.Tag.Title = ss(EditTitle->text());
-    o.Tag.Artist = ss(EditArtist->text());
-    o.Tag.Album = ss(EditAlbum->text());
-    o.Tag.Year = ss(EditDate->text());
-    o.Tag.Track = ss(EditTrackNo->text());
-    o.Tag.Comment = ss(EditComment->text());
-    o.Tag.Genre = ss(ComboBoxGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    if (o.UseTag) TagPage->ReadTexts(o.Tag);
 }
 
 // Positions 1..15 of a preset and of the last-used values.
 namespace {
 
-template <class Add, class AddBool> void writeOptions(const TFLACEncodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Level));
-    addBool(o.VerifyOutput);
-    addBool(o.Lax);
-    addBool(o.QuantizationSearch);
-    addBool(o.DecideByEncoder);
-    addBool(o.ManualPrecision);
-    add(QString::number(o.LPCPrecision));
-    addBool(o.UseTag);
-    for (const std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        add(qs(*t));
+void writeOptions(const TFLACEncodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Level));
+    w.Flag(o.VerifyOutput);
+    w.Flag(o.Lax);
+    w.Flag(o.QuantizationSearch);
+    w.Flag(o.DecideByEncoder);
+    w.Flag(o.ManualPrecision);
+    w.Value(QString::number(o.LPCPrecision));
+    w.Flag(o.UseTag);
+    for (auto field : codecs::kTagTextOrder) w.Value(QString::fromStdString(o.Tag.*field));
 }
 
-template <class GetInt, class GetBool, class GetText>
-void readOptions(TFLACEncodeOptions& o, GetInt getInt, GetBool getBool, GetText getText) {
+void readOptions(TFLACEncodeOptions& o, const codecs::TPresetReader& r) {
     const TFLACEncodeOptions d;
-    getInt(1, o.Level, d.Level);
+    r.Integer(1, o.Level, d.Level);
     o.Level = std::clamp(o.Level, 0, 8);
-    getBool(2, o.VerifyOutput, d.VerifyOutput);
-    getBool(3, o.Lax, d.Lax);
-    getBool(4, o.QuantizationSearch, d.QuantizationSearch);
-    getBool(5, o.DecideByEncoder, d.DecideByEncoder);
-    getBool(6, o.ManualPrecision, d.ManualPrecision);
-    getInt(7, o.LPCPrecision, d.LPCPrecision);
+    r.Flag(2, o.VerifyOutput, d.VerifyOutput);
+    r.Flag(3, o.Lax, d.Lax);
+    r.Flag(4, o.QuantizationSearch, d.QuantizationSearch);
+    r.Flag(5, o.DecideByEncoder, d.DecideByEncoder);
+    r.Flag(6, o.ManualPrecision, d.ManualPrecision);
+    r.Integer(7, o.LPCPrecision, d.LPCPrecision);
     o.LPCPrecision = std::clamp(o.LPCPrecision, 5, 10);
-    getBool(8, o.UseTag, d.UseTag);
+    r.Flag(8, o.UseTag, d.UseTag);
     int position = 9;
-    for (std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        *t = ss(getText(position++));
+    for (auto field : codecs::kTagTextOrder) o.Tag.*field = r.Value(position++).toStdString();
 }
 
 } // namespace
@@ -288,51 +205,28 @@ void readOptions(TFLACEncodeOptions& o, GetInt getInt, GetBool getBool, GetText 
 void TDlgEncodeFLAC::addPresetValues() {
     TFLACEncodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgEncodeFLAC::presetClicked() {
     TFLACEncodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); }, [&](int i) { return p.GetSelectedValue(i); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
-}
-
-void TDlgEncodeFLAC::storeLastUsed(const TFLACEncodeOptions& o) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.ClearItemDefault();
-    writeOptions(
-        o, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
-}
-
-void TDlgEncodeFLAC::loadLastUsed(TFLACEncodeOptions& o) const {
-    const TPresetManagerPro& p = *PresetManagerPro;
-    if (p.itemDefault().isEmpty()) return;
-    readOptions(
-        o, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); },
-        [&](int i) { return p.GetItemDefaultValue(i); });
 }
 
 bool TDlgEncodeFLAC::Execute(TFLACEncodeOptions& options, const std::array<bool, codecs::kTagLists.size()>& taken,
                              const QString& iniFile) {
-    PresetManagerPro->LoadPresets(iniFile, kSection);
     const TTag fromDocument = options.Tag;
-    loadLastUsed(options);
-    for (size_t i = 0; i < taken.size(); ++i)
-        if (taken[i]) options.Tag.*codecs::kTagLists[i].Field = fromDocument.*codecs::kTagLists[i].Field;
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    storeLastUsed(options);
-    PresetManagerPro->SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed =
+                                           [&](const codecs::TPresetReader& r) {
+                                               readOptions(options, r);
+                                               codecs::KeepTakenTags(options.Tag, fromDocument, taken);
+                                           },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls = [&] { ReadControls(options); },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::mirrow

@@ -16,10 +16,8 @@
 #include <array>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -30,6 +28,10 @@ class Prompts;
 class THyperLink;
 class TPresetManagerPro;
 } // namespace velmor
+
+namespace velmor::codecs {
+class TTagPage;
+}
 
 namespace velmor::mirrow {
 
@@ -48,12 +50,9 @@ public:
 
 private:
     void translate();
-    void useTagChanged();
     void precisionChanged();
     void addPresetValues();
     void presetClicked();
-    void storeLastUsed(const TFLACEncodeOptions& options);
-    void loadLastUsed(TFLACEncodeOptions& options) const;
 
     TPresetManagerPro* PresetManagerPro;
     QTabWidget* PageControl;
@@ -61,11 +60,9 @@ private:
     QGroupBox *GroupBoxLevel, *GroupBoxOptions, *RadioGroupLPCP;
     QSlider *TrackBarLevel, *TrackBarLPCP;
     QLabel *StaticTextLevel, *StaticTextLPCP, *LabelFasterSpeed, *LabelBiggerFile, *LabelSlowerSpeed, *LabelSmallerFile;
-    QCheckBox *CheckBoxVerifyOutput, *CheckBoxLAX, *CheckBoxUseTag;
+    QCheckBox *CheckBoxVerifyOutput, *CheckBoxLAX;
     std::array<QRadioButton*, 3> RadioLPCP;
-    QLineEdit *EditTitle, *EditArtist, *EditAlbum, *EditDate, *EditTrackNo, *EditComment;
-    QComboBox* ComboBoxGenre;
-    QLabel *LabelTitle, *LabelArtist, *LabelAlbum, *LabelDate, *LabelGenre, *LabelComment, *LabelTrackNo;
+    codecs::TTagPage* TagPage;
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLinkFLAC;
 };

@@ -9,13 +9,6 @@ namespace velmor::pellinor {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::string bitsPerSecond(int kbps) { return std::to_string(int64_t(std::clamp(kbps, 12, 256)) * 1000); }
 
 } // namespace
@@ -55,7 +48,7 @@ std::vector<std::string> EncodeArguments(const TSpeexEncodeOptions& o, const TWa
 }
 
 void TSpeexDecodeParser::Piece(std::string_view piece) {
-    const std::string_view line = trimmed(piece);
+    const std::string_view line = codecs::Trimmed(piece);
     if (line.empty()) return;
     const size_t hz = line.find("Hz");
     if (line.substr(0, 8) == "Decoding" && hz != std::string_view::npos) {

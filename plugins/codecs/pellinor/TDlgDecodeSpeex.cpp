@@ -1,6 +1,9 @@
 #include "TDlgDecodeSpeex.h"
 
 #include "CodecLanguage.h"
+#include "CodecPresets.h"
+#include "CodecWidgets.h"
+#include "TDecodeRangeControls.h"
 #include "TPresetManagerPro.h"
 
 #include <QButtonGroup>
@@ -22,15 +25,10 @@ namespace {
 
 const QString kSection = QStringLiteral("Decode");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 template <size_t N>
 QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, const char* const (&items)[N],
                       std::array<QRadioButton*, N>& buttons) {
-    auto* group = named(new QGroupBox(title, parent), name);
+    auto* group = codecs::Named(new QGroupBox(title, parent), name);
     auto* ids = new QButtonGroup(group);
     auto* layout = new QVBoxLayout(group);
     for (size_t i = 0; i < N; ++i) {
@@ -48,20 +46,20 @@ template <size_t N> int checkedIndex(const std::array<QRadioButton*, N>& buttons
     return 0;
 }
 
-template <class Add, class AddBool> void writeOptions(const TSpeexDecodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Frequency));
-    addBool(o.PerceptualEnhancement);
-    add(QString::number(o.Channels));
-    add(QString::number(o.Bandwidth));
+void writeOptions(const TSpeexDecodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Frequency));
+    w.Flag(o.PerceptualEnhancement);
+    w.Value(QString::number(o.Channels));
+    w.Value(QString::number(o.Bandwidth));
 }
 
-template <class GetInt, class GetBool> void readOptions(TSpeexDecodeOptions& o, GetInt getInt, GetBool getBool) {
+void readOptions(TSpeexDecodeOptions& o, const codecs::TPresetReader& r) {
     const TSpeexDecodeOptions d;
-    getInt(1, o.Frequency, d.Frequency);
-    getBool(2, o.PerceptualEnhancement, d.PerceptualEnhancement);
-    getInt(3, o.Channels, d.Channels);
+    r.Integer(1, o.Frequency, d.Frequency);
+    r.Flag(2, o.PerceptualEnhancement, d.PerceptualEnhancement);
+    r.Integer(3, o.Channels, d.Channels);
     o.Channels = std::clamp(o.Channels, 0, 2);
-    getInt(4, o.Bandwidth, d.Bandwidth);
+    r.Integer(4, o.Bandwidth, d.Bandwidth);
     o.Bandwidth = std::clamp(o.Bandwidth, 0, 3);
 }
 
@@ -71,15 +69,15 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("DlgDecodeSpeex"));
     setWindowTitle(QStringLiteral("Decode Speex"));
 
-    GroupBoxSampleRate = named(new QGroupBox(QStringLiteral("Sample rate"), this), "GroupBoxSampleRate");
-    LabelFrequency = named(new QLabel(QStringLiteral("&Frequency:"), GroupBoxSampleRate), "LabelFrequency");
-    ComboBoxFrequency = named(new QComboBox(GroupBoxSampleRate), "ComboBoxFrequency");
+    GroupBoxSampleRate = codecs::Named(new QGroupBox(QStringLiteral("Sample rate"), this), "GroupBoxSampleRate");
+    LabelFrequency = codecs::Named(new QLabel(QStringLiteral("&Frequency:"), GroupBoxSampleRate), "LabelFrequency");
+    ComboBoxFrequency = codecs::Named(new QComboBox(GroupBoxSampleRate), "ComboBoxFrequency");
     ComboBoxFrequency->addItem(QStringLiteral("As it is"));
     for (int rate : kDecodeFrequencies) ComboBoxFrequency->addItem(QString::number(rate));
     LabelFrequency->setBuddy(ComboBoxFrequency);
-    LBFrequency = named(new QLabel(QStringLiteral("Hz"), GroupBoxSampleRate), "LBFrequency");
-    CheckBoxPerceptual =
-        named(new QCheckBox(QStringLiteral("Perceptual enhancement"), GroupBoxSampleRate), "CheckBoxPerceptual");
+    LBFrequency = codecs::Named(new QLabel(QStringLiteral("Hz"), GroupBoxSampleRate), "LBFrequency");
+    CheckBoxPerceptual = codecs::Named(new QCheckBox(QStringLiteral("Perceptual enhancement"), GroupBoxSampleRate),
+                                       "CheckBoxPerceptual");
     auto* rateRow = new QHBoxLayout;
     rateRow->addWidget(LabelFrequency);
     rateRow->addWidget(ComboBoxFrequency, 1);
@@ -94,16 +92,10 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     RadioGroupBandwidth =
         radioGroup(this, "RadioGroupBandwidth", QStringLiteral("Bandwidth"), kBandwidth, RadioBandwidth);
 
-    PresetManagerPro = named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
+    PresetManagerPro = codecs::Named(new TPresetManagerPro(prompts, this), "PresetManagerPro");
     PresetManagerPro->setTitle(QStringLiteral("Preset"));
     PresetManagerPro->setMinimumWidth(180); // room for its three buttons side by side
-    ButtonDecode = named(new QPushButton(QStringLiteral("Decode!"), this), "ButtonDecode");
-    ButtonDecode->setToolTip(QStringLiteral("Click to decode selected range"));
-    ButtonDecode->setDefault(true);
-    ButtonCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-    ButtonCancel->setToolTip(QStringLiteral("Cancel decode operation"));
-    ButtonHelp = named(new QPushButton(QStringLiteral("Help"), this), "ButtonHelp");
-    ButtonHelp->setToolTip(QStringLiteral("Show help information"));
+    const codecs::TDecodeButtons buttons = codecs::BuildDecodeButtons(this);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(RadioGroupChannels);
@@ -113,16 +105,15 @@ TDlgDecodeSpeex::TDlgDecodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
     left->addLayout(groups);
     auto* side = new QVBoxLayout;
     side->addWidget(PresetManagerPro, 1);
-    side->addWidget(ButtonDecode);
-    side->addWidget(ButtonCancel);
-    side->addWidget(ButtonHelp);
+    side->addWidget(buttons.Decode);
+    side->addWidget(buttons.Cancel);
+    side->addWidget(buttons.Help);
     auto* form = new QHBoxLayout(this);
     form->addLayout(left, 1);
     form->addLayout(side);
 
-    connect(ButtonDecode, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonHelp, &QPushButton::clicked, this, [this] { codecs::ShowCodecHelp(this); });
+    connect(buttons.Decode, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
     PresetManagerPro->setButtonAddOnClick([this](TPresetManagerPro&) { addPresetValues(); });
     PresetManagerPro->setListBoxOnClick([this](TPresetManagerPro&) { presetClicked(); });
     if (codecs::UseChinese()) translate();
@@ -133,12 +124,6 @@ void TDlgDecodeSpeex::translate() {
     setWindowTitle(QStringLiteral("Speex 解码选项"));
     PresetManagerPro->setLanguage(TPresetManagerPro::Chinese);
     PresetManagerPro->setTitle(QStringLiteral("预选"));
-    ButtonDecode->setText(QStringLiteral("解码！"));
-    ButtonDecode->setToolTip(QStringLiteral("按此按钮解码选中段落"));
-    ButtonCancel->setText(QStringLiteral("取消"));
-    ButtonCancel->setToolTip(QStringLiteral("取消打开操作"));
-    ButtonHelp->setText(QStringLiteral("帮助"));
-    ButtonHelp->setToolTip(QStringLiteral("显示帮助信息"));
     GroupBoxSampleRate->setTitle(QStringLiteral("采样频率："));
     CheckBoxPerceptual->setText(QStringLiteral("听觉增强"));
     ComboBoxFrequency->setItemText(0, QStringLiteral("按本来频率"));
@@ -174,38 +159,26 @@ void TDlgDecodeSpeex::ReadControls(TSpeexDecodeOptions& o) const {
 void TDlgDecodeSpeex::addPresetValues() {
     TSpeexDecodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgDecodeSpeex::presetClicked() {
     TSpeexDecodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
 }
 
 bool TDlgDecodeSpeex::Execute(TSpeexDecodeOptions& options, const QString& iniFile) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty())
-        readOptions(
-            options, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-            [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); });
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    options.BeginSecond = options.EndSecond = options.Seconds = 0;
-    p.ClearItemDefault();
-    writeOptions(
-        options, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
-    p.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed = [&](const codecs::TPresetReader& r) { readOptions(options, r); },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls =
+                                           [&] {
+                                               ReadControls(options);
+                                               options.BeginSecond = options.EndSecond = options.Seconds = 0;
+                                           },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::pellinor

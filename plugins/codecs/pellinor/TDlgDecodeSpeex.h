@@ -18,7 +18,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 
 namespace velmor {
@@ -51,7 +50,6 @@ private:
     QCheckBox* CheckBoxPerceptual;
     std::array<QRadioButton*, 3> RadioChannels;
     std::array<QRadioButton*, 4> RadioBandwidth;
-    QPushButton *ButtonDecode, *ButtonCancel, *ButtonHelp;
 };
 
 } // namespace velmor::pellinor

@@ -2,18 +2,18 @@
 
 #include "CodecLanguage.h"
 #include "CodecOptionsSide.h"
-#include "RiffInfoTable.h"
+#include "CodecPresets.h"
+#include "CodecWidgets.h"
 #include "THyperLink.h"
 #include "TPresetManagerPro.h"
+#include "TTagPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -31,13 +31,8 @@ const QString kSpeexHome = QStringLiteral("https://www.speex.org/");
 const QString kTrackBarHint = QStringLiteral("Choose encode level here. Bigger number\r\nmay generate smaller file, "
                                              "but the encoding\r\nspeed will be slower.");
 
-template <class W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
-    auto* bar = named(new QSlider(Qt::Horizontal, parent), name);
+    auto* bar = codecs::Named(new QSlider(Qt::Horizontal, parent), name);
     bar->setRange(min, max);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setPageStep(1);
@@ -46,55 +41,48 @@ QSlider* trackBar(QWidget* parent, const char* name, int min, int max) {
 }
 
 QString kbps(int value) { return QStringLiteral("%1 kbps").arg(value); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 // Positions 1..21 of a preset and of the last-used values.
-template <class Add, class AddBool> void writeOptions(const TSpeexEncodeOptions& o, Add add, AddBool addBool) {
-    add(QString::number(o.Band));
-    add(QString::number(o.Quality));
-    addBool(o.IgnoreBitrate);
-    add(QString::number(o.Bitrate));
-    addBool(o.VBR);
-    addBool(o.ABR);
-    add(QString::number(o.ABRBitrate));
-    addBool(o.VAD);
-    addBool(o.DTX);
-    addBool(o.EnableComplexity);
-    add(QString::number(o.Complexity));
-    addBool(o.EnableFrames);
-    add(QString::number(o.Frames));
-    addBool(o.UseTag);
-    for (const std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        add(qs(*t));
+void writeOptions(const TSpeexEncodeOptions& o, const codecs::TPresetWriter& w) {
+    w.Value(QString::number(o.Band));
+    w.Value(QString::number(o.Quality));
+    w.Flag(o.IgnoreBitrate);
+    w.Value(QString::number(o.Bitrate));
+    w.Flag(o.VBR);
+    w.Flag(o.ABR);
+    w.Value(QString::number(o.ABRBitrate));
+    w.Flag(o.VAD);
+    w.Flag(o.DTX);
+    w.Flag(o.EnableComplexity);
+    w.Value(QString::number(o.Complexity));
+    w.Flag(o.EnableFrames);
+    w.Value(QString::number(o.Frames));
+    w.Flag(o.UseTag);
+    for (auto field : codecs::kTagTextOrder) w.Value(QString::fromStdString(o.Tag.*field));
 }
 
-template <class GetInt, class GetBool, class GetText>
-void readOptions(TSpeexEncodeOptions& o, GetInt getInt, GetBool getBool, GetText getText) {
+void readOptions(TSpeexEncodeOptions& o, const codecs::TPresetReader& r) {
     const TSpeexEncodeOptions d;
     auto number = [&](int position, int& value, int fallback, int min, int max) {
-        getInt(position, value, fallback);
+        r.Integer(position, value, fallback);
         value = std::clamp(value, min, max);
     };
     number(1, o.Band, d.Band, 0, 3);
     number(2, o.Quality, d.Quality, 0, 10);
-    getBool(3, o.IgnoreBitrate, d.IgnoreBitrate);
+    r.Flag(3, o.IgnoreBitrate, d.IgnoreBitrate);
     number(4, o.Bitrate, d.Bitrate, 12, 256);
-    getBool(5, o.VBR, d.VBR);
-    getBool(6, o.ABR, d.ABR);
+    r.Flag(5, o.VBR, d.VBR);
+    r.Flag(6, o.ABR, d.ABR);
     number(7, o.ABRBitrate, d.ABRBitrate, 12, 256);
-    getBool(8, o.VAD, d.VAD);
-    getBool(9, o.DTX, d.DTX);
-    getBool(10, o.EnableComplexity, d.EnableComplexity);
+    r.Flag(8, o.VAD, d.VAD);
+    r.Flag(9, o.DTX, d.DTX);
+    r.Flag(10, o.EnableComplexity, d.EnableComplexity);
     number(11, o.Complexity, d.Complexity, 0, 10);
-    getBool(12, o.EnableFrames, d.EnableFrames);
+    r.Flag(12, o.EnableFrames, d.EnableFrames);
     number(13, o.Frames, d.Frames, 1, 10);
-    getBool(14, o.UseTag, d.UseTag);
+    r.Flag(14, o.UseTag, d.UseTag);
     int position = 15;
-    for (std::string* t :
-         {&o.Tag.Title, &o.Tag.Artist, &o.Tag.Album, &o.Tag.Year, &o.Tag.Track, &o.Tag.Comment, &o.Tag.Genre})
-        *t = ss(getText(position++));
+    for (auto field : codecs::kTagTextOrder) o.Tag.*field = r.Value(position++).toStdString();
 }
 
 } // namespace
@@ -102,18 +90,15 @@ void readOptions(TSpeexEncodeOptions& o, GetInt getInt, GetBool getBool, GetText
 TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgEncodeSpeex"));
     setWindowTitle(QStringLiteral("Speex Encoding Options"));
-    PageControl = named(new QTabWidget(this), "PageControl");
-    TabSheetGeneral = named(new QWidget, "TabSheetGeneral");
-    TabSheetExpert = named(new QWidget, "TabSheetExpert");
-    TabSheetTag = named(new QWidget, "TabSheetTag");
-    PageControl->addTab(TabSheetGeneral, QStringLiteral("General"));
-    PageControl->addTab(TabSheetExpert, QStringLiteral("Expert Settings"));
-    PageControl->addTab(TabSheetTag, QStringLiteral("Tag"));
+    PageControl = codecs::Named(new QTabWidget(this), "PageControl");
+    TabSheetGeneral = codecs::AddPage(PageControl, "TabSheetGeneral", QStringLiteral("General"));
+    TabSheetExpert = codecs::AddPage(PageControl, "TabSheetExpert", QStringLiteral("Expert Settings"));
+    TabSheetTag = codecs::AddPage(PageControl, "TabSheetTag", QStringLiteral("Tag"));
     buildGeneral();
     buildExpert();
-    buildTag();
+    TagPage = new codecs::TTagPage(TabSheetTag, {.Prefix = "Tag"});
 
-    HyperLink1 = named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
+    HyperLink1 = codecs::Named(new THyperLink(QStringLiteral("Speex is under GPL. ") + kSpeexHome, this), "HyperLink1");
     HyperLink1->setUrl(kSpeexHome);
     const codecs::TCodecOptionsSide side = codecs::BuildCodecOptionsSide(*this, prompts, PageControl, HyperLink1);
     PresetManagerPro = side.Presets;
@@ -128,8 +113,8 @@ TDlgEncodeSpeex::TDlgEncodeSpeex(Prompts& prompts, QWidget* parent) : QDialog(pa
 
 void TDlgEncodeSpeex::buildGeneral() {
     QWidget* page = TabSheetGeneral;
-    LabelGeneralBandwidth = named(new QLabel(QStringLiteral("&Band Width:"), page), "LabelGeneralBandwidth");
-    ComboBoxGeneralBandWidth = named(new QComboBox(page), "ComboBoxGeneralBandWidth");
+    LabelGeneralBandwidth = codecs::Named(new QLabel(QStringLiteral("&Band Width:"), page), "LabelGeneralBandwidth");
+    ComboBoxGeneralBandWidth = codecs::Named(new QComboBox(page), "ComboBoxGeneralBandWidth");
     ComboBoxGeneralBandWidth->addItems(
         {QStringLiteral("Encode as Narrowband (8 kHz)"), QStringLiteral("Encode as Wideband (16 kHz)"),
          QStringLiteral("Encode as \"Ultra-wideband\" (32 kHz)"), QStringLiteral("Encode as it is")});
@@ -138,17 +123,19 @@ void TDlgEncodeSpeex::buildGeneral() {
     bandRow->addWidget(LabelGeneralBandwidth);
     bandRow->addWidget(ComboBoxGeneralBandWidth, 1);
 
-    GroupBoxGeneralBitrate = named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxGeneralBitrate");
+    GroupBoxGeneralBitrate = codecs::Named(new QGroupBox(QStringLiteral("Bitrate"), page), "GroupBoxGeneralBitrate");
     TrackBarGeneralBitrate = trackBar(GroupBoxGeneralBitrate, "TrackBarGeneralBitrate", 12, 256);
     TrackBarGeneralBitrate->setTickInterval(16);
-    StaticTextGeneralBitrate = named(new QLabel(GroupBoxGeneralBitrate), "StaticTextGeneralBitrate");
+    StaticTextGeneralBitrate = codecs::Named(new QLabel(GroupBoxGeneralBitrate), "StaticTextGeneralBitrate");
     CheckBoxGeneralIgnoreBitrate =
-        named(new QCheckBox(QStringLiteral("Auto"), GroupBoxGeneralBitrate), "CheckBoxGeneralIgnoreBitrate");
-    LabelGeneralWorse = named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralBitrate), "LabelGeneralWorse");
-    LabelGeneralBetter = named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralBitrate), "LabelGeneralBetter");
+        codecs::Named(new QCheckBox(QStringLiteral("Auto"), GroupBoxGeneralBitrate), "CheckBoxGeneralIgnoreBitrate");
+    LabelGeneralWorse = codecs::Named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralBitrate), "LabelGeneralWorse");
+    LabelGeneralBetter =
+        codecs::Named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralBitrate), "LabelGeneralBetter");
     LabelGeneralSmaller =
-        named(new QLabel(QStringLiteral("Smaller file"), GroupBoxGeneralBitrate), "LabelGeneralSmaller");
-    LabelGeneralBigger = named(new QLabel(QStringLiteral("Bigger file"), GroupBoxGeneralBitrate), "LabelGeneralBigger");
+        codecs::Named(new QLabel(QStringLiteral("Smaller file"), GroupBoxGeneralBitrate), "LabelGeneralSmaller");
+    LabelGeneralBigger =
+        codecs::Named(new QLabel(QStringLiteral("Bigger file"), GroupBoxGeneralBitrate), "LabelGeneralBigger");
     auto* bitrate = new QGridLayout(GroupBoxGeneralBitrate);
     bitrate->addWidget(LabelGeneralWorse, 0, 0);
     bitrate->addWidget(StaticTextGeneralBitrate, 0, 1, Qt::AlignHCenter);
@@ -158,25 +145,26 @@ void TDlgEncodeSpeex::buildGeneral() {
     bitrate->addWidget(CheckBoxGeneralIgnoreBitrate, 2, 1, Qt::AlignHCenter);
     bitrate->addWidget(LabelGeneralBigger, 2, 2, Qt::AlignRight);
 
-    GroupBoxGeneralQuality = named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxGeneralQuality");
+    GroupBoxGeneralQuality = codecs::Named(new QGroupBox(QStringLiteral("Quality"), page), "GroupBoxGeneralQuality");
     TrackBarGeneralQuality = trackBar(GroupBoxGeneralQuality, "TrackBarGeneralQuality", 0, 10);
     TrackBarGeneralQuality->setTickInterval(1);
-    StaticTextGeneralQuality = named(new QLabel(GroupBoxGeneralQuality), "StaticTextGeneralQuality");
+    StaticTextGeneralQuality = codecs::Named(new QLabel(GroupBoxGeneralQuality), "StaticTextGeneralQuality");
     LabelGeneralQualityWorse =
-        named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralQuality), "LabelGeneralQualityWorse");
+        codecs::Named(new QLabel(QStringLiteral("Worse"), GroupBoxGeneralQuality), "LabelGeneralQualityWorse");
     LabelGeneralQualityBetter =
-        named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralQuality), "LabelGeneralQualityBetter");
+        codecs::Named(new QLabel(QStringLiteral("Better"), GroupBoxGeneralQuality), "LabelGeneralQualityBetter");
     auto* quality = new QGridLayout(GroupBoxGeneralQuality);
     quality->addWidget(LabelGeneralQualityWorse, 0, 0);
     quality->addWidget(StaticTextGeneralQuality, 0, 1, Qt::AlignHCenter);
     quality->addWidget(LabelGeneralQualityBetter, 0, 2, Qt::AlignRight);
     quality->addWidget(TrackBarGeneralQuality, 1, 0, 1, 3);
 
-    CheckBoxGeneralVBR = named(new QCheckBox(QStringLiteral("Use VBR"), page), "CheckBoxGeneralVBR");
-    CheckBoxGeneralABR = named(new QCheckBox(QStringLiteral("Use ABR at bitrate:"), page), "CheckBoxGeneralABR");
+    CheckBoxGeneralVBR = codecs::Named(new QCheckBox(QStringLiteral("Use VBR"), page), "CheckBoxGeneralVBR");
+    CheckBoxGeneralABR =
+        codecs::Named(new QCheckBox(QStringLiteral("Use ABR at bitrate:"), page), "CheckBoxGeneralABR");
     TrackBarGeneralABRBitrate = trackBar(page, "TrackBarGeneralABRBitrate", 12, 256);
     TrackBarGeneralABRBitrate->setTickInterval(16);
-    StaticTextGeneralABRBitrate = named(new QLabel(page), "StaticTextGeneralABRBitrate");
+    StaticTextGeneralABRBitrate = codecs::Named(new QLabel(page), "StaticTextGeneralABRBitrate");
     StaticTextGeneralABRBitrate->setMinimumWidth(
         StaticTextGeneralABRBitrate->fontMetrics().horizontalAdvance(kbps(256)));
     auto* abrRow = new QHBoxLayout;
@@ -210,19 +198,20 @@ void TDlgEncodeSpeex::buildGeneral() {
 
 void TDlgEncodeSpeex::buildExpert() {
     QWidget* page = TabSheetExpert;
-    CheckBoxExpertVAD =
-        named(new QCheckBox(QStringLiteral("Enable Voice Activity Detection (VAD)"), page), "CheckBoxExpertVAD");
-    CheckBoxExpertDTX = named(new QCheckBox(QStringLiteral("Enable file-based discontinuous transmission (DTX)"), page),
-                              "CheckBoxExpertDTX");
-    CheckBoxExpertEC = named(new QCheckBox(QStringLiteral("Set encoding complexity"), page), "CheckBoxExpertEC");
+    CheckBoxExpertVAD = codecs::Named(new QCheckBox(QStringLiteral("Enable Voice Activity Detection (VAD)"), page),
+                                      "CheckBoxExpertVAD");
+    CheckBoxExpertDTX = codecs::Named(
+        new QCheckBox(QStringLiteral("Enable file-based discontinuous transmission (DTX)"), page), "CheckBoxExpertDTX");
+    CheckBoxExpertEC =
+        codecs::Named(new QCheckBox(QStringLiteral("Set encoding complexity"), page), "CheckBoxExpertEC");
     TrackBarExpertEC = trackBar(page, "TrackBarExpertEC", 0, 10);
     TrackBarExpertEC->setTickInterval(1);
-    StaticTextExpertEC = named(new QLabel(page), "StaticTextExpertEC");
+    StaticTextExpertEC = codecs::Named(new QLabel(page), "StaticTextExpertEC");
     CheckBoxExpertFrames =
-        named(new QCheckBox(QStringLiteral("Number of frames per Ogg packet"), page), "CheckBoxExpertFrames");
+        codecs::Named(new QCheckBox(QStringLiteral("Number of frames per Ogg packet"), page), "CheckBoxExpertFrames");
     TrackBarExpertFrames = trackBar(page, "TrackBarExpertFrames", 1, 10);
     TrackBarExpertFrames->setTickInterval(1);
-    StaticTextExpertFrames = named(new QLabel(page), "StaticTextExpertFrames");
+    StaticTextExpertFrames = codecs::Named(new QLabel(page), "StaticTextExpertFrames");
     auto barRow = [](QSlider* bar, QLabel* number) {
         auto* row = new QHBoxLayout;
         row->addSpacing(20);
@@ -243,44 +232,6 @@ void TDlgEncodeSpeex::buildExpert() {
     connect(TrackBarExpertFrames, &QSlider::valueChanged, this, [this](int v) { StaticTextExpertFrames->setNum(v); });
     connect(CheckBoxExpertEC, &QCheckBox::toggled, this, [this] { updateEnabled(); });
     connect(CheckBoxExpertFrames, &QCheckBox::toggled, this, [this] { updateEnabled(); });
-}
-
-void TDlgEncodeSpeex::buildTag() {
-    QWidget* page = TabSheetTag;
-    CheckBoxTagUseTag = named(new QCheckBox(QStringLiteral("Use Tag"), page), "CheckBoxTagUseTag");
-    auto edit = [page](const char* name) { return named(new QLineEdit(page), name); };
-    auto label = [page](const char* text, const char* name) {
-        return named(new QLabel(QString::fromUtf8(text), page), name);
-    };
-    EditTagTitle = edit("EditTagTitle");
-    EditTagArtist = edit("EditTagArtist");
-    EditTagAlbum = edit("EditTagAlbum");
-    EditTagDate = edit("EditTagDate");
-    EditTagTrackNo = edit("EditTagTrackNo");
-    EditTagTrackNo->setMaxLength(3);
-    EditTagComment = edit("EditTagComment");
-    ComboBoxTagGenre = named(new QComboBox(page), "ComboBoxTagGenre");
-    ComboBoxTagGenre->setEditable(true);
-    LabelTagTitle = label("Title", "LabelTagTitle");
-    LabelTagArtist = label("Artist", "LabelTagArtist");
-    LabelTagAlbum = label("Album", "LabelTagAlbum");
-    LabelTagDate = label("Date", "LabelTagDate");
-    LabelTagGenre = label("Genre", "LabelTagGenre");
-    LabelTagComment = label("Comment", "LabelTagComment");
-    LabelTagTrackNo = label("Track No.", "LabelTagTrackNo");
-    auto* tags = new QFormLayout;
-    tags->addRow(LabelTagTitle, EditTagTitle);
-    tags->addRow(LabelTagArtist, EditTagArtist);
-    tags->addRow(LabelTagAlbum, EditTagAlbum);
-    tags->addRow(LabelTagDate, EditTagDate);
-    tags->addRow(LabelTagTrackNo, EditTagTrackNo);
-    tags->addRow(LabelTagGenre, ComboBoxTagGenre);
-    tags->addRow(LabelTagComment, EditTagComment);
-    auto* tagPage = new QVBoxLayout(page);
-    tagPage->addWidget(CheckBoxTagUseTag);
-    tagPage->addLayout(tags);
-    tagPage->addStretch();
-    connect(CheckBoxTagUseTag, &QCheckBox::toggled, this, [this] { updateEnabled(); });
 }
 
 void TDlgEncodeSpeex::translate() {
@@ -308,14 +259,6 @@ void TDlgEncodeSpeex::translate() {
     CheckBoxExpertDTX->setText(QStringLiteral("使用基于文件的不连续转换(DTX)"));
     CheckBoxExpertEC->setText(QStringLiteral("设置编码复杂程度："));
     CheckBoxExpertFrames->setText(QStringLiteral("每Ogg包内含的帧数："));
-    CheckBoxTagUseTag->setText(QStringLiteral("使用标记"));
-    LabelTagTitle->setText(QStringLiteral("标题："));
-    LabelTagArtist->setText(QStringLiteral("艺术家："));
-    LabelTagAlbum->setText(QStringLiteral("专辑："));
-    LabelTagDate->setText(QStringLiteral("日期："));
-    LabelTagGenre->setText(QStringLiteral("类型："));
-    LabelTagComment->setText(QStringLiteral("注释："));
-    LabelTagTrackNo->setText(QStringLiteral("编号："));
 }
 
 void TDlgEncodeSpeex::updateEnabled() {
@@ -328,12 +271,6 @@ void TDlgEncodeSpeex::updateEnabled() {
     StaticTextExpertEC->setEnabled(CheckBoxExpertEC->isChecked());
     TrackBarExpertFrames->setEnabled(CheckBoxExpertFrames->isChecked());
     StaticTextExpertFrames->setEnabled(CheckBoxExpertFrames->isChecked());
-    const bool tags = CheckBoxTagUseTag->isChecked();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{EditTagTitle, EditTagArtist, EditTagAlbum, EditTagDate, EditTagTrackNo,
-                                         EditTagComment, ComboBoxTagGenre, LabelTagTitle, LabelTagArtist, LabelTagAlbum,
-                                         LabelTagDate, LabelTagGenre, LabelTagComment, LabelTagTrackNo})
-        w->setEnabled(tags); // a disabled label takes the grey text colour
 }
 
 void TDlgEncodeSpeex::SetControls(const TSpeexEncodeOptions& o) {
@@ -359,16 +296,7 @@ void TDlgEncodeSpeex::SetControls(const TSpeexEncodeOptions& o) {
     CheckBoxExpertFrames->setChecked(o.EnableFrames);
     TrackBarExpertFrames->setValue(o.Frames);
     StaticTextExpertFrames->setNum(TrackBarExpertFrames->value());
-    CheckBoxTagUseTag->setChecked(o.UseTag);
-    EditTagTitle->setText(qs(o.Tag.Title));
-    EditTagArtist->setText(qs(o.Tag.Artist));
-    EditTagAlbum->setText(qs(o.Tag.Album));
-    EditTagDate->setText(qs(o.Tag.Year));
-    EditTagTrackNo->setText(qs(o.Tag.Track));
-    EditTagComment->setText(qs(o.Tag.Comment));
-    ComboBoxTagGenre->clear();
-    for (std::string_view genre : GenreNames) ComboBoxTagGenre->addItem(QString::fromUtf8(genre).trimmed());
-    ComboBoxTagGenre->setEditText(qs(o.Tag.Genre));
+    TagPage->SetControls(o.UseTag, o.Tag);
     updateEnabled();
 }
 
@@ -386,52 +314,29 @@ void TDlgEncodeSpeex::ReadControls(TSpeexEncodeOptions& o) const {
     o.Complexity = TrackBarExpertEC->value();
     o.EnableFrames = CheckBoxExpertFrames->isChecked();
     o.Frames = TrackBarExpertFrames->value();
-    o.UseTag = CheckBoxTagUseTag->isChecked();
-    if (!o.UseTag) return;
-    o.Tag.Title = ss(EditTagTitle->text());
-    o.Tag.Artist = ss(EditTagArtist->text());
-    o.Tag.Album = ss(EditTagAlbum->text());
-    o.Tag.Year = ss(EditTagDate->text());
-    o.Tag.Track = ss(EditTagTrackNo->text());
-    o.Tag.Comment = ss(EditTagComment->text());
-    o.Tag.Genre = ss(ComboBoxTagGenre->currentText());
+    o.UseTag = TagPage->UseTag();
+    if (o.UseTag) TagPage->ReadTexts(o.Tag);
 }
 
 void TDlgEncodeSpeex::addPresetValues() {
     TSpeexEncodeOptions now;
     ReadControls(now);
-    TPresetManagerPro& p = *PresetManagerPro;
-    writeOptions(
-        now, [&](const QString& v) { p.AddNewPresetValue(v); }, [&](bool v) { p.AddNewPresetBool(v); });
+    writeOptions(now, codecs::NewPresetWriter(*PresetManagerPro));
 }
 
 void TDlgEncodeSpeex::presetClicked() {
     TSpeexEncodeOptions chosen;
     ReadControls(chosen);
-    const TPresetManagerPro& p = *PresetManagerPro;
-    readOptions(
-        chosen, [&](int i, int& v, int d) { p.GetSelectedInteger(i, v, d); },
-        [&](int i, bool& v, bool d) { p.GetSelectedBool(i, v, d); }, [&](int i) { return p.GetSelectedValue(i); });
+    readOptions(chosen, codecs::ClickedPresetReader(*PresetManagerPro));
     SetControls(chosen);
 }
 
 bool TDlgEncodeSpeex::Execute(TSpeexEncodeOptions& options, const QString& iniFile) {
-    TPresetManagerPro& p = *PresetManagerPro;
-    p.LoadPresets(iniFile, kSection);
-    if (!p.itemDefault().isEmpty())
-        readOptions(
-            options, [&](int i, int& v, int d) { p.GetItemDefaultInteger(i, v, d); },
-            [&](int i, bool& v, bool d) { p.GetItemDefaultBool(i, v, d); },
-            [&](int i) { return p.GetItemDefaultValue(i); });
-    SetControls(options);
-    const bool ok = exec() == QDialog::Accepted;
-    ReadControls(options);
-    p.ClearItemDefault();
-    writeOptions(
-        options, [&](const QString& v) { p.AddItemDefaultValue(v); }, [&](bool v) { p.AddItemDefaultBool(v); });
-    p.CommitItemDefault();
-    p.SavePresets();
-    return ok;
+    return codecs::ExecuteWithPresets(*this, *PresetManagerPro, iniFile, kSection,
+                                      {.ReadLastUsed = [&](const codecs::TPresetReader& r) { readOptions(options, r); },
+                                       .SetControls = [&] { SetControls(options); },
+                                       .ReadControls = [&] { ReadControls(options); },
+                                       .Write = [&](const codecs::TPresetWriter& w) { writeOptions(options, w); }});
 }
 
 } // namespace velmor::pellinor

@@ -19,7 +19,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
@@ -29,6 +28,10 @@ class Prompts;
 class THyperLink;
 class TPresetManagerPro;
 } // namespace velmor
+
+namespace velmor::codecs {
+class TTagPage;
+}
 
 namespace velmor::pellinor {
 
@@ -46,7 +49,6 @@ public:
 private:
     void buildGeneral();
     void buildExpert();
-    void buildTag();
     void translate();
     void updateEnabled();
     void addPresetValues();
@@ -68,12 +70,7 @@ private:
     QCheckBox *CheckBoxExpertVAD, *CheckBoxExpertDTX, *CheckBoxExpertEC, *CheckBoxExpertFrames;
     QSlider *TrackBarExpertEC, *TrackBarExpertFrames;
     QLabel *StaticTextExpertEC, *StaticTextExpertFrames;
-    // Tag
-    QCheckBox* CheckBoxTagUseTag;
-    QLineEdit *EditTagTitle, *EditTagArtist, *EditTagAlbum, *EditTagDate, *EditTagTrackNo, *EditTagComment;
-    QComboBox* ComboBoxTagGenre;
-    QLabel *LabelTagTitle, *LabelTagArtist, *LabelTagAlbum, *LabelTagDate, *LabelTagGenre, *LabelTagComment,
-        *LabelTagTrackNo;
+    codecs::TTagPage* TagPage;
 
     QPushButton *ButtonOK, *ButtonCancel, *ButtonHelp;
     THyperLink* HyperLink1;

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3, kYear = 6, kComment = 8, kGenre = 10;
+constexpr int kTitle = 2;
 constexpr int64_t kCdBytesPerSecond = 176400;
 const QString kOpenFailed = QStringLiteral("打开文件失败!");
 const QString kSaveFailed = QStringLiteral("以“MusePack音乐(*.mpc)”格式保存失败：保存文件失败!");
@@ -46,19 +46,11 @@ class Brannock : public ::testing::Test {
 protected:
     Brannock() : host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcdec", "mpcenc"}) {}
 
-    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
     void openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav") {
-        const fs::path wav = host.path(name);
-        makeWave(wav, spec);
-        host.manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
-        ASSERT_TRUE(host.manager.OpenFile(wav.string(), QString()));
-        ASSERT_EQ(host.manager.ActiveWave()->FInMemory, inMemory);
+        ASSERT_TRUE(host.openWave(spec, inMemory, name));
     }
 
-    bool saveMpc(const fs::path& target) {
-        host.modals.press("ButtonOK");
-        return host.manager.SaveFileAs(target.string(), QString());
-    }
+    bool saveMpc(const fs::path& target) { return host.save(target); }
 
     bool openMpc(const fs::path& file) {
         host.modals.press("ButtonDecode");
@@ -123,32 +115,14 @@ TEST_F(Brannock, BytesBehindTheDataInTheDataFileAreNotEncoded) {
 
 TEST_F(Brannock, TagsWithAnyTextComeBackAsMpcLines) {
     openWave({.rate = 44100, .channels = 2, .frames = 44100}, true);
-    velmor::TWaveObject& doc = *host.manager.ActiveWave();
-    const std::vector<std::pair<int, std::string>> tags = {
-        {kTitle, "中文标题 \"quoted\""},
-        {kArtist, "$(touch pwned) `id`"},
-        {kAlbum, "-leading dash"},
-        {kYear, "2026"},
-        {kTrack, "07"},
-        {kComment, "a=b; c"},
-        {kGenre, "Progessive Rock"},
-    };
-    // The title as another codec left it: its prefix goes, the value stays.
-    doc.InfoLists()[kTitle]->add("FLAC - Title: " + tags[0].second);
-    for (size_t i = 1; i < tags.size(); ++i) doc.InfoLists()[tags[i].first]->add(tags[i].second);
+    host.addHostileTags("FLAC - ");
     const fs::path mpc = host.path("tagged.mpc");
     ASSERT_TRUE(saveMpc(mpc)) << text();
     EXPECT_FALSE(fs::exists(host.path("pwned")));
     ASSERT_TRUE(host.manager.CloseAllFiles());
 
     ASSERT_TRUE(openMpc(mpc)) << text();
-    const std::pair<int, const char*> names[] = {{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"},
-                                                 {kYear, "Year"},   {kTrack, "Track"},   {kComment, "Comment"},
-                                                 {kGenre, "Genre"}};
-    for (size_t i = 0; i < tags.size(); ++i)
-        EXPECT_EQ(host.lines(names[i].first),
-                  std::vector<std::string>{std::string("MPC - ") + names[i].second + ": " + tags[i].second});
-    EXPECT_EQ(host.lines(4), std::vector<std::string>{});
+    host.expectTagLines("MPC - ");
 }
 
 TEST_F(Brannock, ARangeOfTheFileIsThatPartOfTheWholeDecode) {
@@ -366,20 +340,12 @@ TEST_F(BrannockSaveFailure, AMissingEncoderLeavesTheOldFile) {
 }
 
 TEST_F(BrannockSaveFailure, AFullDiskLeavesTheOldFile) {
-    host.modals.press("ButtonOK");
-    bool saved = true;
-    {
-        FileSizeLimit limit(4 * 1024);
-        ASSERT_TRUE(limit.active());
-        saved = host.manager.SaveFileAs(target.string(), QString());
-    }
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(host.save(target, "ButtonOK", 4 * 1024));
     expectOldFileAlone();
 }
 
 TEST_F(BrannockSaveFailure, ACancelledOptionsDialogLeavesTheOldFileWithoutAQuestion) {
-    host.modals.press("ButtonCancel");
-    EXPECT_FALSE(host.manager.SaveFileAs(target.string(), QString()));
+    EXPECT_FALSE(host.save(target, "ButtonCancel"));
     EXPECT_TRUE(host.prompts.asked().empty());
     expectOldFileAlone();
 }

@@ -2,7 +2,6 @@
 // media made by sox and flac at test time; dialogs answered by object name as they appear.
 #include "CodecTestHost.h"
 
-#include "FileSizeLimit.h"
 #include "PlModule.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3, kYear = 6, kComment = 8, kGenre = 10;
+constexpr int kArtist = 0, kAlbum = 1, kTitle = 2, kTrack = 3;
 const QString kOpenFailed = QStringLiteral("打开文件失败!");
 // The raw offer after a failed save names the plug-in and its answer first.
 const QString kSaveFailed = QStringLiteral("以“FLAC音乐(*.flac;*.fla)”格式保存失败：保存文件失败!");
@@ -33,19 +32,11 @@ std::vector<std::string> strayFiles(const fs::path& folder, const std::vector<st
 
 class Mirrow : public ::testing::Test {
 protected:
-    // Opens a sox-made WAV as a document: in memory, or in a temporary file when inMemory is false.
     void openWave(const WaveSpec& spec, bool inMemory, const std::string& name = "source.wav") {
-        const fs::path wav = host.path(name);
-        makeWave(wav, spec);
-        host.manager.FThresholdOfMemoryOrDisk = inMemory ? 1 << 20 : 0;
-        ASSERT_TRUE(host.manager.OpenFile(wav.string(), QString()));
-        ASSERT_EQ(host.manager.ActiveWave()->FInMemory, inMemory);
+        ASSERT_TRUE(host.openWave(spec, inMemory, name));
     }
 
-    bool saveFlac(const fs::path& target) {
-        host.modals.press("ButtonOK");
-        return host.manager.SaveFileAs(target.string(), QString());
-    }
+    bool saveFlac(const fs::path& target) { return host.save(target); }
 
     bool openFlac(const fs::path& file) { return host.open(file); }
 
@@ -104,19 +95,7 @@ TEST_F(Mirrow, SavedDocumentsReopenWithTheSameSamples) {
 
 TEST_F(Mirrow, TagsWithAnyTextComeBackAsFlacLines) {
     openWave({.rate = 44100, .channels = 2, .frames = 4410}, true);
-    velmor::TWaveObject& doc = *host.manager.ActiveWave();
-    const std::vector<std::pair<int, std::string>> tags = {
-        {kTitle, "中文标题 \"quoted\""},
-        {kArtist, "$(touch pwned) `id`"},
-        {kAlbum, "-leading dash"},
-        {kYear, "2026"},
-        {kTrack, "07"},
-        {kComment, "a=b; c"},
-        {kGenre, "Progessive Rock"},
-    };
-    // The title as another codec left it: its prefix goes, the value stays.
-    doc.InfoLists()[kTitle]->add("MP3 - Title: " + tags[0].second);
-    for (size_t i = 1; i < tags.size(); ++i) doc.InfoLists()[tags[i].first]->add(tags[i].second);
+    host.addHostileTags("MP3 - ");
     const fs::path flac = host.path("tagged.flac");
     ASSERT_TRUE(saveFlac(flac));
     EXPECT_FALSE(fs::exists(host.path("pwned")));
@@ -126,13 +105,7 @@ TEST_F(Mirrow, TagsWithAnyTextComeBackAsFlacLines) {
 
     ASSERT_TRUE(host.manager.CloseAllFiles());
     ASSERT_TRUE(openFlac(flac));
-    const std::pair<int, const char*> names[] = {{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"},
-                                                 {kYear, "Year"},   {kTrack, "Track"},   {kComment, "Comment"},
-                                                 {kGenre, "Genre"}};
-    for (size_t i = 0; i < tags.size(); ++i)
-        EXPECT_EQ(host.lines(names[i].first),
-                  std::vector<std::string>{std::string("FLAC - ") + names[i].second + ": " + tags[i].second});
-    EXPECT_EQ(host.lines(4), std::vector<std::string>{}) << "lists outside the seven stay empty";
+    host.expectTagLines("FLAC - ");
 }
 
 TEST_F(Mirrow, FilesMadeByFlacOpenEqualToTheirSourceWithTheirTags) {
@@ -383,20 +356,12 @@ TEST_F(MirrowSaveFailure, AFailingTagStepFailsTheSaveAndLeavesTheOldFile) {
 }
 
 TEST_F(MirrowSaveFailure, AFullDiskLeavesTheOldFile) {
-    host.modals.press("ButtonOK");
-    bool saved = true;
-    {
-        FileSizeLimit limit(64 * 1024);
-        ASSERT_TRUE(limit.active());
-        saved = host.manager.SaveFileAs(target.string(), QString());
-    }
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(host.save(target, "ButtonOK", 64 * 1024));
     expectOldFileAlone();
 }
 
 TEST_F(MirrowSaveFailure, ACancelledOptionsDialogLeavesTheOldFileWithoutAQuestion) {
-    host.modals.press("ButtonCancel");
-    EXPECT_FALSE(host.manager.SaveFileAs(target.string(), QString()));
+    EXPECT_FALSE(host.save(target, "ButtonCancel"));
     EXPECT_TRUE(host.prompts.asked().empty());
     expectOldFileAlone();
 }
