@@ -1,4 +1,6 @@
 #pragma once
+
+namespace velmor {
 // Decibels, in extended precision (long double = Delphi's Extended on x86-64).
 
 // 20 x log10(Value / Reference) when Value and Reference are non-zero and Value > 1e-7. Otherwise (silence, or a
@@ -8,3 +10,5 @@ long double CalculateDB(long double value, long double reference);
 
 // 10 ^ (DB / 20).
 long double DBToRatio(long double db);
+
+} // namespace velmor

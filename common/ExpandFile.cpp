@@ -1,5 +1,9 @@
 #include "ExpandFile.h"
 
-#include "PlFileOps.h"
+#include "FileOps.h"
 
-bool ExpandFile(const std::string& fileName, int64_t newSize) { return platform::plSetFileSize(fileName, newSize); }
+namespace velmor {
+
+bool ExpandFile(const std::string& fileName, int64_t newSize) { return platform::setFileSize(fileName, newSize); }
+
+} // namespace velmor

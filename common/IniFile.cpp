@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "PlFileOps.h"
+#include "FileOps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 #include <type_traits>
+
+namespace velmor {
 
 namespace {
 
@@ -120,15 +122,15 @@ bool parseIniFloat(std::string_view text, double& value) { return parseFloat(tex
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string text;
-    switch (platform::plReadFile(fileName_, text, kMaxFileSize)) {
-    case platform::PlReadResult::Ok:
+    switch (platform::readFile(fileName_, text, kMaxFileSize)) {
+    case platform::ReadResult::Ok:
         loadState_ = LoadState::Loaded;
         parse(text);
         break;
-    case platform::PlReadResult::Missing:
+    case platform::ReadResult::Missing:
         loadState_ = LoadState::Missing;
         break;
-    case platform::PlReadResult::Failed:
+    case platform::ReadResult::Failed:
         loadState_ = LoadState::Unreadable;
         break;
     }
@@ -357,7 +359,7 @@ bool IniFile::updateFile(std::string* error) {
         if (error) *error = "the file could not be read, so it is not overwritten";
         return false;
     }
-    if (!platform::plWriteFileAtomic(fileName_, toText(), error)) return false;
+    if (!platform::writeFileAtomic(fileName_, toText(), error)) return false;
     loadState_ = LoadState::Loaded;
     return true;
 }
@@ -404,3 +406,5 @@ bool writeRecentIniList(IniFile& ini, std::string_view section, const std::vecto
         if (!ini.writeString(section, std::to_string(i), values[i])) return false;
     return true;
 }
+
+} // namespace velmor

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace velmor {
+
 class IniFile {
 public:
     static constexpr uint64_t kMaxFileSize = 64ull << 20;
@@ -130,3 +132,5 @@ std::vector<std::string> readRecentIniList(const IniFile& ini, std::string_view 
 // Overwrites key i with value i from 0, without erasing the section (keys beyond the list stay as they are).
 // False at the first value that is refused.
 bool writeRecentIniList(IniFile& ini, std::string_view section, const std::vector<std::string>& values);
+
+} // namespace velmor

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velmor {
+
 namespace {
 
 std::string padded(uint64_t value, size_t width) {
@@ -157,3 +159,5 @@ void GetField(const std::string& text, const std::string& separators, int32_t in
     }
     field = std::move(result);
 }
+
+} // namespace velmor

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velmor {
+
 // The view formats (the program's ViewFormat setting).
 inline constexpr int32_t vfByte = 1;     // positions in bytes
 inline constexpr int32_t vfHHMMSS30 = 2; // hours:minutes:seconds:thirtieths
@@ -33,3 +35,5 @@ bool Time2Length(const std::string& text, const TWaveFormatRecord& format, int32
 // Field number Index (from 0) of Text, where every character of Separators separates fields. Adjacent separators
 // give empty fields; an Index past the last field (or below 0) gives "". Characters are whole UTF-8 characters.
 void GetField(const std::string& text, const std::string& separators, int32_t index, std::string& field);
+
+} // namespace velmor

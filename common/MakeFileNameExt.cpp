@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace velmor {
+
 namespace {
 
 std::string upper(std::string s) {
@@ -51,3 +53,5 @@ void MakeFileNameExt(const std::string& fileName, const std::string& filter, int
 void GetFilterItem(const std::string& filter, int32_t index, std::string& item) {
     item = filterField(filter, 2 * int64_t(index) - 2) + "|" + filterField(filter, 2 * int64_t(index) - 1);
 }
+
+} // namespace velmor

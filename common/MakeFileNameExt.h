@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velmor {
+
 // Gives a file name typed in a save dialog the extension of the chosen filter pair (FilterIndex from 1):
 // Mask := the mask of that pair; when the name's extension, upper-cased, does not occur in Mask (case-sensitive),
 // Mask becomes its first ".ext" (from the first "." up to the next ";"), or "" without a "."; a Mask ".*" becomes "";
@@ -14,3 +16,5 @@ void MakeFileNameExt(const std::string& fileName, const std::string& filter, int
 
 // Item := description and mask of pair number Index (from 1) joined by "|" (fields 2 x Index - 2 and 2 x Index - 1).
 void GetFilterItem(const std::string& filter, int32_t index, std::string& item);
+
+} // namespace velmor

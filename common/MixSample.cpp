@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace velmor {
+
 namespace {
 
 // One sample at a time: the rule itself, used for the ends of a buffer and for overlapping buffers.
@@ -108,3 +110,5 @@ bool MixSample(const void* source, void* dest, int64_t size, int32_t bitsPerSamp
         divide ? mixBlocks<true, false>(src, dst, n) : mixBlocks<false, false>(src, dst, n);
     return true;
 }
+
+} // namespace velmor

@@ -1,10 +1,12 @@
 #include "ProgramPaths.h"
 
-#include "PlFolders.h"
-#include "PlSystemInfo.h"
+#include "Folders.h"
+#include "SystemInfo.h"
 
 #include <filesystem>
 #include <system_error>
+
+namespace velmor {
 
 namespace {
 
@@ -17,7 +19,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 } // namespace
 
-std::string ProgramPaths::runningProgramFile() { return platform::plExecutablePath(); }
+std::string ProgramPaths::runningProgramFile() { return platform::executablePath(); }
 
 ProgramPaths ProgramPaths::ofRunningProgram() { return ProgramPaths(folderOf(runningProgramFile())); }
 
@@ -46,9 +48,9 @@ std::string ProgramPaths::settingsFile(std::string_view relativeName) const {
     return path;
 }
 
-std::string ProgramPaths::userConfigHome() { return platform::plXdgBaseFolder(platform::XdgBase::Config); }
+std::string ProgramPaths::userConfigHome() { return platform::xdgBaseFolder(platform::XdgBase::Config); }
 
-ProgramPaths::WritableCheck ProgramPaths::defaultWritableCheck() { return platform::plFolderWritable; }
+ProgramPaths::WritableCheck ProgramPaths::defaultWritableCheck() { return platform::folderWritable; }
 
 std::string ProgramPaths::chooseSettingsFolder(const std::string& programFolder, bool programFolderWritable,
                                                const std::string& configHome) {
@@ -62,3 +64,5 @@ std::string ProgramPaths::folderOf(std::string_view path) {
     if (slash == 0) return "/";
     return std::string(path.substr(0, slash));
 }
+
+} // namespace velmor

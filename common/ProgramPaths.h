@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmor {
+
 class ProgramPaths {
 public:
     using WritableCheck = std::function<bool(const std::string& folder)>;
@@ -42,7 +44,7 @@ public:
     std::string settingsFile(std::string_view relativeName) const;
     std::string programIniFile() const { return settingsFile(kProgramIniName); }
 
-    // The config base folder of the XDG rules in PlFolders.h: $XDG_CONFIG_HOME when it is absolute, else the home
+    // The config base folder of the XDG rules in Folders.h: $XDG_CONFIG_HOME when it is absolute, else the home
     // folder's .config; empty when there is no home at all.
     static std::string userConfigHome();
     static WritableCheck defaultWritableCheck();
@@ -59,3 +61,5 @@ private:
     std::string programFolder_;
     std::string settingsFolder_;
 };
+
+} // namespace velmor

@@ -2,6 +2,8 @@
 
 #include "WaveObjectRecords.h"
 
+namespace velmor {
+
 static_assert(kRiffInfoCount == kFileInfoListCount, "one file-information list per INFO tag");
 
 constinit const TRIFFInfoDetail RIFFInfoDetail = {
@@ -168,3 +170,5 @@ constinit const std::array<std::string_view, kGenreCount> GenreNames = {
 void GetGenreName(int32_t index, std::string& name) {
     name = index >= 0 && index < kGenreCount ? std::string(GenreNames[static_cast<size_t>(index)]) : "Unknown";
 }
+
+} // namespace velmor

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace velmor {
+
 inline constexpr int kRiffInfoCount = 23;
 inline constexpr int kGenreCount = 126;
 
@@ -25,3 +27,5 @@ extern const std::array<std::string_view, kGenreCount> GenreNames;
 
 // Name := GenreNames[Index] for Index 0..125, else "Unknown".
 void GetGenreName(int32_t index, std::string& name);
+
+} // namespace velmor

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace velmor {
+
 // The whole number nearest x, a tie going to the even neighbour; infinities and NaN are returned unchanged.
 inline long double RoundHalfEvenL(long double x) {
     if (!std::isfinite(x)) return x;
@@ -46,3 +48,5 @@ inline int64_t RoundHalfEvenDiv(int64_t num, int64_t den) {
     if (r < rest) return q;
     return (q % 2 == 0) ? q : q + 1;
 }
+
+} // namespace velmor

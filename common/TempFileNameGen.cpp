@@ -1,12 +1,14 @@
 #include "TempFileNameGen.h"
 
-#include "PlFileOps.h"
-#include "PlFolders.h"
+#include "FileOps.h"
+#include "Folders.h"
 
 #include <filesystem>
 #include <random>
 #include <system_error>
 #include <vector>
+
+namespace velmor {
 
 namespace {
 
@@ -32,7 +34,7 @@ bool isFolder(const std::string& path) {
 
 } // namespace
 
-std::string DefaultTempFolder() { return platform::plDefaultTempFolder(); }
+std::string DefaultTempFolder() { return platform::defaultTempFolder(); }
 
 void SeedTempFileNameGenerator(uint64_t seed) { generator().seed(seed); }
 
@@ -63,13 +65,13 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix, cons
         for (int32_t i = 0; i < letterCount; ++i) name += static_cast<char>('A' + letter(generator()));
         name += '.';
         name += extension;
-        switch (platform::plCreateFileExclusive(name, 0600)) {
-        case platform::PlCreateResult::Created:
+        switch (platform::createFileExclusive(name, 0600)) {
+        case platform::CreateResult::Created:
             fileName = name;
             return true;
-        case platform::PlCreateResult::Exists:
+        case platform::CreateResult::Exists:
             continue;
-        case platform::PlCreateResult::Failed:
+        case platform::CreateResult::Failed:
             return false;
         }
     }
@@ -97,6 +99,8 @@ bool MoveFolderFiles(const std::string& sourceDir, const std::string& destDir) {
 
     bool all = true;
     for (const std::string& name : names)
-        if (!platform::plMoveRegularFile(sourceDir, destDir, name)) all = false;
+        if (!platform::moveRegularFile(sourceDir, destDir, name)) all = false;
     return all;
 }
+
+} // namespace velmor

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace velmor {
+
 // The private default folder for temporary files, $XDG_CACHE_HOME/velmor/tmp (~/.cache/velmor/tmp), created with
 // mode 0700 where missing and accepted only as a real folder owned by this user. Without a trailing "/"; empty when
 // it cannot be made.
@@ -32,3 +34,5 @@ void SeedTempFileNameGenerator(uint64_t seed);
 // True when there was nothing to move (also when SourceDir is missing) or every file was moved; false when the
 // folder could not be walked to the end or any file could not be moved (the walk still goes through the others).
 bool MoveFolderFiles(const std::string& sourceDir, const std::string& destDir);
+
+} // namespace velmor

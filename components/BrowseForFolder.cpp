@@ -1,6 +1,6 @@
 #include "BrowseForFolder.h"
 
-#include "PlFolders.h"
+#include "Folders.h"
 #include "TShellFolderInfo.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@ void BrowseForFolder(QWidget* ownerWindow, const QString& prompt, QString& folde
     folder.clear();
     QString first = start;
     if (first.isEmpty() || !QDir(first).exists()) first = ShellFolderInfo().Desktop;
-    if (!QDir(first).exists()) first = QFile::decodeName(platform::plUserHome().c_str());
+    if (!QDir(first).exists()) first = QFile::decodeName(platform::userHome().c_str());
     const QString chosen = QFileDialog::getExistingDirectory(ownerWindow, prompt, first, QFileDialog::ShowDirsOnly);
     if (!chosen.isEmpty()) folder = QDir::cleanPath(chosen);
 }

@@ -1,6 +1,6 @@
 #include "TShellFolderInfo.h"
 
-#include "PlFolders.h"
+#include "Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +14,10 @@ namespace {
 
 QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QString home() { return fromNative(platform::plUserHome()); }
+QString home() { return fromNative(platform::userHome()); }
 
-QString configHome() { return fromNative(platform::plXdgBaseFolder(platform::XdgBase::Config)); }
-QString dataHome() { return fromNative(platform::plXdgBaseFolder(platform::XdgBase::Data)); }
+QString configHome() { return fromNative(platform::xdgBaseFolder(platform::XdgBase::Config)); }
+QString dataHome() { return fromNative(platform::xdgBaseFolder(platform::XdgBase::Data)); }
 
 // A folder below another; empty when there is no folder to start from.
 QString below(const QString& folder, QLatin1String name) {
@@ -68,7 +68,7 @@ TShellFolderInfo::TShellFolderInfo() {
     TempPath = temp.isEmpty() ? QString() : temp + u'/';
 }
 
-QString TShellFolderInfo::privateTempFolder() { return fromNative(platform::plDefaultTempFolder()); }
+QString TShellFolderInfo::privateTempFolder() { return fromNative(platform::defaultTempFolder()); }
 
 const TShellFolderInfo& ShellFolderInfo() {
     static const TShellFolderInfo info;

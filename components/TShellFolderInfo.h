@@ -1,6 +1,6 @@
 #pragma once
 // The user's shell folders, read once: the XDG user dirs (user-dirs.dirs in the config base folder) and the
-// freedesktop base folders, both by the one rule of platform/PlFolders.h. Folder fields have no trailing "/"; TempPath
+// freedesktop base folders, both by the one rule of platform/Folders.h. Folder fields have no trailing "/"; TempPath
 // has one. A field is empty when there is nothing like it.
 
 #include <QString>
@@ -29,7 +29,7 @@ public:
     QString SystemDir;
     QString TempPath;
 
-    // The private temporary folder (platform::plDefaultTempFolder: velmor/tmp in the XDG cache folder, mode 0700);
+    // The private temporary folder (platform::defaultTempFolder: velmor/tmp in the XDG cache folder, mode 0700);
     // empty when it cannot be made or is not a real folder of this user's own.
     static QString privateTempFolder();
 };

@@ -1,6 +1,6 @@
 #include "DesktopEntryIcon.h"
 
-#include "PlFolders.h"
+#include "Folders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace platform {
+namespace velmor::platform {
 
 namespace {
 
@@ -81,7 +81,7 @@ void appendFolder(QStringList& folders, const QString& base) {
 
 QStringList desktopEntryFolders() {
     QStringList folders;
-    appendFolder(folders, QString::fromStdString(plXdgBaseFolder(XdgBase::Data)));
+    appendFolder(folders, QString::fromStdString(xdgBaseFolder(XdgBase::Data)));
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) appendFolder(folders, dir);
@@ -109,4 +109,4 @@ QString desktopEntryIconFor(const QString& programPath, const QStringList& folde
     return {};
 }
 
-} // namespace platform
+} // namespace velmor::platform

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace velmor::platform {
 
 // The applications folders in search order.
 QStringList desktopEntryFolders();
@@ -18,4 +18,4 @@ QStringList desktopEntryFolders();
 QString desktopEntryIconFor(const QString& programPath);
 QString desktopEntryIconFor(const QString& programPath, const QStringList& folders);
 
-} // namespace platform
+} // namespace velmor::platform

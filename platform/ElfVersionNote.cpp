@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-namespace platform {
+namespace velmor::platform {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::optional<FileVersion> readElfVersionNote(const std::string& path) {
     return std::nullopt;
 }
 
-} // namespace platform
+} // namespace velmor::platform

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace velmor::platform {
 
 using FileVersion = std::array<uint16_t, 4>;
 
@@ -14,4 +14,4 @@ using FileVersion = std::array<uint16_t, 4>;
 // byte order, has no such note, or is truncated or malformed anywhere on the way.
 std::optional<FileVersion> readElfVersionNote(const std::string& path);
 
-} // namespace platform
+} // namespace velmor::platform

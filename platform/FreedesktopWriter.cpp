@@ -1,7 +1,7 @@
 #include "FreedesktopWriter.h"
 
-#include "PlFileOps.h"
-#include "PlFolders.h"
+#include "FileOps.h"
+#include "Folders.h"
 #include "ProgramSearch.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace velmor::platform {
 
 namespace {
 
@@ -109,7 +109,7 @@ QString DesktopEntry::text() const {
 
 bool writeTextFile(const QString& path, const QString& text) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    return plWriteFileAtomic(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString());
+    return writeFileAtomic(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString());
 }
 
 bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, bool executable) {
@@ -266,8 +266,8 @@ QStringList MimeAppsList::ids(const QString& group, const QString& mimeType) con
 QString MimeAppsList::text() const { return lines_.isEmpty() ? QString() : lines_.join(u'\n') + u'\n'; }
 
 bool mimeTypeHasDefault(const QString& mimeType, const QString& ownId) {
-    const QString configHome = fromNative(plXdgBaseFolder(XdgBase::Config));
-    const QString dataHome = fromNative(plXdgBaseFolder(XdgBase::Data));
+    const QString configHome = fromNative(xdgBaseFolder(XdgBase::Config));
+    const QString dataHome = fromNative(xdgBaseFolder(XdgBase::Data));
     QStringList lists{configHome + QStringLiteral("/mimeapps.list")};
     for (const QString& folder : searchFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
         lists.append(folder + QStringLiteral("/mimeapps.list"));
@@ -302,4 +302,4 @@ void refreshDesktopDatabases(const QString& dataHome, bool mimeChanged) {
         run(QStringLiteral("update-mime-database"), {mime});
 }
 
-} // namespace platform
+} // namespace velmor::platform

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace velmor::platform {
 
 // One argument of an Exec line as the Desktop Entry rules want it: `%` doubled, and in double quotes, with `"`, `` `
 // ``,
@@ -83,4 +83,4 @@ bool mimeTypeHasDefault(const QString& mimeType, const QString& ownId);
 // when installed (found along PATH); a missing tool is passed over.
 void refreshDesktopDatabases(const QString& dataHome, bool mimeChanged);
 
-} // namespace platform
+} // namespace velmor::platform

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace platform {
+namespace velmor::platform {
 
 QString findInSearchPath(const QString& name, const QString& searchPath) {
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
@@ -17,4 +17,4 @@ QString findInSearchPath(const QString& name, const QString& searchPath) {
 
 QString findProgramOnPath(const QString& name) { return findInSearchPath(name, qEnvironmentVariable("PATH")); }
 
-} // namespace platform
+} // namespace velmor::platform

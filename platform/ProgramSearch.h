@@ -6,11 +6,11 @@
 
 #include <QString>
 
-namespace platform {
+namespace velmor::platform {
 
 // The absolute path of name along the given PATH text; empty when there is none.
 QString findInSearchPath(const QString& name, const QString& searchPath);
 // The same along this process's PATH.
 QString findProgramOnPath(const QString& name);
 
-} // namespace platform
+} // namespace velmor::platform

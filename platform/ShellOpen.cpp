@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace platform {
+namespace velmor::platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool shellOpenWebLink(const QString& address) {
     return isWebLink(url) && shellOpenUrl(url);
 }
 
-} // namespace platform
+} // namespace velmor::platform

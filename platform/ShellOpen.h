@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace velmor::platform {
 
 // Starts program with arguments, detached; true when it started. Tests replace it to see what would be opened.
 using ShellOpener = std::function<bool(const QString& program, const QStringList& arguments)>;
@@ -30,4 +30,4 @@ bool shellOpenFile(const QString& path);
 // Opens a link shown to the user (possibly text from outside): only http, https and mailto.
 bool shellOpenWebLink(const QString& address);
 
-} // namespace platform
+} // namespace velmor::platform

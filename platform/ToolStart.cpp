@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace platform {
+namespace velmor::platform {
 
 namespace {
 
@@ -30,4 +30,4 @@ bool startTool(const QString& execution, const QString& parameters, const QStrin
     return QProcess::startDetached(program, QProcess::splitCommand(parameters), workingFolder);
 }
 
-} // namespace platform
+} // namespace velmor::platform

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace velmor::platform {
 
 // The absolute path of what execution names: with a folder part the entry as it stands (when it exists), else the
 // first executable regular file of that name along PATH; empty when there is none.
@@ -20,4 +20,4 @@ QString findToolProgram(const QString& execution);
 // Runs or opens the tool; true when it started.
 bool startTool(const QString& execution, const QString& parameters, const QString& workingFolder);
 
-} // namespace platform
+} // namespace velmor::platform

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace wavetest {
+namespace velmor::wavetest {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string NullCaptureProblem() {
     return std::string("ALSA's null PCM cannot capture here (") + snd_strerror(rc) + "; it reads /dev/full)";
 }
 
-} // namespace wavetest
+} // namespace velmor::wavetest

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace wavetest {
+namespace velmor::wavetest {
 
 struct AlsaTestConfig {
     std::string folder;      // private folder holding the files below
@@ -23,4 +23,4 @@ AlsaTestConfig InstallAlsaTestConfig();
 // /dev/full, which a fresh machine or a container may lack: capture tests skip with this reason there.
 std::string NullCaptureProblem();
 
-} // namespace wavetest
+} // namespace velmor::wavetest

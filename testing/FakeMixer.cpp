@@ -2,7 +2,7 @@
 
 #include "MixerScale.h"
 
-namespace mixertest {
+namespace velmor::mixertest {
 
 int FakeMixerCard::addDestination(uint32_t componentType, const std::string& name) {
     Destination d;
@@ -218,4 +218,4 @@ NoMixerInstall::NoMixerInstall() {
 
 NoMixerInstall::~NoMixerInstall() { SetMixerOpener({}); }
 
-} // namespace mixertest
+} // namespace velmor::mixertest

@@ -10,9 +10,9 @@
 #include <map>
 #include <set>
 
-namespace mixertest {
+namespace velmor::mixertest {
 
-using namespace platform::mixer;
+using namespace velmor::platform::mixer;
 
 class FakeMixerCard {
 public:
@@ -95,4 +95,4 @@ public:
     ~NoMixerInstall();
 };
 
-} // namespace mixertest
+} // namespace velmor::mixertest

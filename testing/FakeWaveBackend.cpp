@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 
@@ -279,4 +279,4 @@ int FakeWaveIn::positionBytes(uint64_t& bytes) {
     return kNoError;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class FakeWaveOut;
 class FakeWaveIn;
@@ -120,4 +120,4 @@ private:
     bool closed_ = false;
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 
@@ -126,4 +126,4 @@ int LockedFakeWaveBackend::openIn(int deviceId, const PcmFormat& format, WaveCal
     return rc;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

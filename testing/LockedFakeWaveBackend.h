@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class LockedFakeWaveBackend : public WaveBackend {
 public:
@@ -45,4 +45,4 @@ private:
     FakeWaveBackend fake_;
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace wavetest {
+namespace velmor::wavetest {
 
 namespace {
 
@@ -140,4 +140,4 @@ void PulseTestDaemon::stop() {
     pid_ = -1;
 }
 
-} // namespace wavetest
+} // namespace velmor::wavetest

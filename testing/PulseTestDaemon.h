@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace wavetest {
+namespace velmor::wavetest {
 
 class PulseTestDaemon {
 public:
@@ -44,4 +44,4 @@ template <class Round> void expectBitExactWithinThreeRounds(Round round) {
     EXPECT_EQ(differing, 0u) << why;
 }
 
-} // namespace wavetest
+} // namespace velmor::wavetest

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace recorddialogtest {
+namespace velmor::recorddialogtest {
 
 namespace {
 
@@ -158,4 +158,4 @@ QString xdotool(const QStringList& arguments) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-} // namespace recorddialogtest
+} // namespace velmor::recorddialogtest

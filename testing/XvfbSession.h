@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace recorddialogtest {
+namespace velmor::recorddialogtest {
 
 class XvfbSession {
 public:
@@ -36,4 +36,4 @@ QString xdotool(const QStringList& arguments);
 // Waits for what the session shows (a window, a file), checking every 50 ms; false when ms passed first.
 bool waitFor(const std::function<bool()>& condition, int ms = 60000);
 
-} // namespace recorddialogtest
+} // namespace velmor::recorddialogtest

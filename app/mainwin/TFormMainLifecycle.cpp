@@ -8,8 +8,8 @@
 #include "EngineCaptions.h"
 #include "ExtractFileExt.h"
 #include "FileNameText.h"
+#include "FileStatus.h"
 #include "MacroLine.h"
-#include "PlFileStatus.h"
 #include "Prompts.h"
 #include "RunMode.h"
 #include "TClipboardArrayManager.h"
@@ -135,7 +135,7 @@ void TFormMain::OpenByExtension(const QString& file) {
                 PageControlMultiFunction->setCurrentWidget(page);
     } else if (kind == QLatin1String(".VMK")) {
         const QString audio = file.chopped(4);
-        if (platform::plFileStatus(fileNameBytes(audio)).kind == platform::PlFileKind::Regular && openAudio(audio)) {
+        if (platform::fileStatus(fileNameBytes(audio)).kind == platform::FileKind::Regular && openAudio(audio)) {
             AfterOpen(audio);
             if (auto* page = PageControlMultiFunction->findChild<QWidget*>("TabSheetCueList"))
                 PageControlMultiFunction->setCurrentWidget(page);

@@ -2,8 +2,8 @@
 // device, the desktop setup, the system and codec information and the update check.
 #include "TFormMain.h"
 
+#include "Folders.h"
 #include "HelpPages.h"
-#include "PlFolders.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
@@ -68,7 +68,7 @@ void TFormMain::MItemOptionsSettingsClick() {
     {
         TDlgSettings dialog(
             options_, prompts_,
-            SettingsMachine::real(ShellFolderInfo().Personal, QString::fromStdString(platform::plDefaultTempFolder())),
+            SettingsMachine::real(ShellFolderInfo().Personal, QString::fromStdString(platform::defaultTempFolder())),
             this);
         helpThrough(dialog, prompts_);
         dialog.Execute();

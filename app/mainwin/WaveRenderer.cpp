@@ -1,7 +1,7 @@
 #include "WaveRenderer.h"
 
+#include "File.h"
 #include "Length2Time.h"
-#include "PlFile.h"
 #include "Rounding.h"
 #include "WaveReader.h"
 #include "WaveSummary.h"

@@ -1,11 +1,11 @@
 #include "TOptions.h"
 
+#include "Folders.h"
 #include "IniFile.h"
-#include "PlFolders.h"
-#include "PlSystemInfo.h"
 #include "ProgramPaths.h"
 #include "ProgramSearch.h"
 #include "RiffInfoTable.h"
+#include "SystemInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,12 @@
 #include <span>
 #include <string>
 #include <variant>
+
+using velmor::IniFile;
+using velmor::ProgramPaths;
+using velmor::RIFFInfoDetail;
+namespace platform = velmor::platform;
+using velmor::readIniList;
 
 TOptions* Options = nullptr;
 
@@ -290,8 +296,8 @@ TOptionsEnvironment TOptionsEnvironment::ForProgram(const QString& personalFolde
     env.IniFileName = QFile::decodeName(ProgramPaths::ofRunningProgram().programIniFile().c_str());
     // The documents folder the desktop names may not have been made yet; the home folder always is there.
     env.PersonalFolder = QFileInfo(personalFolder).isDir() ? personalFolder : QDir::homePath();
-    env.PhysicalMemory = platform::plPhysicalMemoryBytes;
-    env.SystemTempPath = [] { return QFile::decodeName(platform::plDefaultTempFolder().c_str()); };
+    env.PhysicalMemory = platform::physicalMemoryBytes;
+    env.SystemTempPath = [] { return QFile::decodeName(platform::defaultTempFolder().c_str()); };
     env.MixerPrograms = {QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")};
     return env;
 }

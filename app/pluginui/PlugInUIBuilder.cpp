@@ -1,6 +1,6 @@
 #include "PlugInUIBuilder.h"
 
-#include "PlModule.h"
+#include "Module.h"
 #include "TDisabledImageList.h"
 #include "TDualImageList.h"
 #include "TPlugInManager.h"
@@ -88,7 +88,7 @@ void PlugInUIBuilder::AddProcessCommand(const PlugInCommandUI& Command) {
 // The index of the glyph's images in the image lists, or 0 (the plain plug-in image) without one.
 int PlugInUIBuilder::AddGlyph(const PlugInCommandUI& Command) {
     if (Command.GlyphName.isEmpty() || !FHost.DualImageList || !FHost.ImageList) return 0;
-    const VlmBitmapResource* resource = platform::plFindBitmap(Command.Resources, Command.GlyphName.toStdString());
+    const VlmBitmapResource* resource = platform::findBitmap(Command.Resources, Command.GlyphName.toStdString());
     if (!resource) return 0;
     QImage source;
     if (!source.loadFromData(resource->Bytes, static_cast<int>(resource->Size)) || source.isNull()) return 0;

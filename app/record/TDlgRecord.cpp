@@ -2,8 +2,8 @@
 #include "TDlgRecord.h"
 
 #include "EngineCaptions.h"
-#include "PlFileOps.h"
-#include "PlFileStatus.h"
+#include "FileOps.h"
+#include "FileStatus.h"
 #include "Prompts.h"
 #include "QueuedRecordHost.h"
 #include "TCueListManager.h"
@@ -124,7 +124,7 @@ TRecordExecuteResult TDlgRecord::Execute(TCueListManager& cues, int DeviceNumber
         tempAdoptPending_ = false;
         return r;
     }
-    if (recordedFileName_.empty() || !platform::plFileStatus(recordedFileName_).exists()) return r;
+    if (recordedFileName_.empty() || !platform::fileStatus(recordedFileName_).exists()) return r;
     if (prompts_.question(kRemindCaption, "是否打开最后录制的文件？") == PromptAnswer::Yes) {
         r.FileName = recordedFileName_;
         r.Result = false;

@@ -2,8 +2,8 @@
 #include "TDlgRecord.h"
 
 #include "EngineCaptions.h"
-#include "PlFileOps.h"
-#include "PlFileStatus.h"
+#include "FileOps.h"
+#include "FileStatus.h"
 #include "Prompts.h"
 #include "TOptions.h"
 #include "TPresetManagerPro.h"
@@ -54,7 +54,7 @@ void TDlgRecord::setLocked(bool locked) {
 
 // A finished temporary recording not yet handed to the caller would be lost by a new Ready: asked first.
 bool TDlgRecord::discardUnadopted() {
-    if (!tempAdoptPending_ || recordedFileName_.empty() || !platform::plFileStatus(recordedFileName_).exists()) {
+    if (!tempAdoptPending_ || recordedFileName_.empty() || !platform::fileStatus(recordedFileName_).exists()) {
         tempAdoptPending_ = false;
         return true;
     }

@@ -1,7 +1,7 @@
 // The recording dialog's settings: data rate, method and file, layouts.
 #include "TDlgRecord.h"
 
-#include "PlFileStatus.h"
+#include "FileStatus.h"
 #include "Prompts.h"
 #include "ShellOpen.h"
 #include "TJvScrollMax.h"
@@ -57,7 +57,7 @@ void TDlgRecord::ButtonBrowseFileNameClick() {
 void TDlgRecord::ButtonOpenDirectoryClick() {
     const auto folderOf = [](const QString& file) { return QFileInfo(file).absolutePath(); };
     const auto isFolder = [](const QString& folder) {
-        return platform::plFileStatus(folder.toStdString()).kind == platform::PlFileKind::Folder;
+        return platform::fileStatus(folder.toStdString()).kind == platform::FileKind::Folder;
     };
     QString folder;
     if (!EditFileName->text().trimmed().isEmpty() && isFolder(folderOf(EditFileName->text().trimmed())))

@@ -3,9 +3,9 @@
 #include "TDlgRecord.h"
 
 #include "EngineCaptions.h"
-#include "PlFileStatus.h"
-#include "PlSystemInfo.h"
+#include "FileStatus.h"
 #include "Prompts.h"
+#include "SystemInfo.h"
 #include "TRadioGroup.h"
 #include "TRecordTrayIcon.h"
 #include "TTrackBarSpinEdit.h"
@@ -49,7 +49,7 @@ QString TDlgRecord::recordingFolder() const {
 
 std::optional<uint64_t> TDlgRecord::freeSpaceNow() const {
     const std::string folder = recordingFolder().toStdString();
-    return freeSpaceProbe_ ? freeSpaceProbe_(folder) : platform::plFreeDiskSpace(folder);
+    return freeSpaceProbe_ ? freeSpaceProbe_(folder) : platform::freeDiskSpace(folder);
 }
 
 void TDlgRecord::showFreeSpace() {
@@ -59,7 +59,7 @@ void TDlgRecord::showFreeSpace() {
 }
 
 void TDlgRecord::showFileSize() {
-    const platform::PlFileStatus status = platform::plFileStatus(session_->CurrentPart());
+    const platform::FileStatus status = platform::fileStatus(session_->CurrentPart());
     // What is on disk lags by up to half the ring (four seconds): the kept bytes still in the ring count too.
     const uint64_t size = status.exists() ? uint64_t(status.size) + session_->UnwrittenBytes() : 0;
     StaticTextFileSize->setText(QString::number(size / 1024) + "KB");
@@ -127,7 +127,7 @@ void TDlgRecord::checkAutoSplit() {
         splitBaseSeconds_ += autoSplitSeconds_;
         due = true;
     } else if (autoSplitMode_ == 2) {
-        const platform::PlFileStatus part = platform::plFileStatus(session_->CurrentPart());
+        const platform::FileStatus part = platform::fileStatus(session_->CurrentPart());
         due = part.exists() && autoSplitBytes_ < uint64_t(part.size);
     }
     // The engine names the part (name-1.wav, name-2.wav, ...), skipping names already taken.

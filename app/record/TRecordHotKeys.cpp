@@ -1,6 +1,6 @@
 #include "TRecordHotKeys.h"
 
-#include "PlX11HotKeys.h"
+#include "X11HotKeys.h"
 
 #include <QGuiApplication>
 
@@ -17,7 +17,7 @@ bool TRecordHotKeys::registerAll() {
     unregisterAll();
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return false;
-    if (!keys_) keys_ = std::make_unique<platform::PlX11HotKeys>(x11->connection());
+    if (!keys_) keys_ = std::make_unique<platform::X11HotKeys>(x11->connection());
     const std::pair<int, uint32_t> table[] = {{kReady, platform::kKeysymF2},
                                               {kStart, platform::kKeysymF3},
                                               {kPause, platform::kKeysymF4},

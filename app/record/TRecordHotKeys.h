@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class PlX11HotKeys;
+namespace velmor::platform {
+class X11HotKeys;
 }
 
 namespace velmor {
@@ -31,7 +31,7 @@ public:
 
 private:
     std::function<void(int)> onHotKey_;
-    std::unique_ptr<platform::PlX11HotKeys> keys_;
+    std::unique_ptr<platform::X11HotKeys> keys_;
     bool registered_ = false;
     bool installed_ = false;
 };

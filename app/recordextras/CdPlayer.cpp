@@ -6,18 +6,18 @@ namespace {
 
 class DrivePlayer : public CdPlayer {
 public:
-    bool Present() override { return !platform::PlCdDrive::findDevice().empty(); }
+    bool Present() override { return !platform::CdDrive::findDevice().empty(); }
     int Open(QString& errorText) override {
-        int error = drive_.open(platform::PlCdDrive::findDevice());
-        if (error) errorText = QString::fromStdString(platform::PlCdDrive::errorText(error));
+        int error = drive_.open(platform::CdDrive::findDevice());
+        if (error) errorText = QString::fromStdString(platform::CdDrive::errorText(error));
         return error;
     }
     void Close() override { drive_.close(); }
-    platform::PlCdMode Mode() override { return drive_.mode(); }
-    std::vector<platform::PlCdTrack> Tracks() override { return drive_.tracks(); }
+    platform::CdMode Mode() override { return drive_.mode(); }
+    std::vector<platform::CdTrack> Tracks() override { return drive_.tracks(); }
     bool Position(int& track, int& frame) override { return drive_.position(track, frame); }
     int Play(int track) override {
-        if (drive_.mode() == platform::PlCdMode::Paused) return drive_.resume();
+        if (drive_.mode() == platform::CdMode::Paused) return drive_.resume();
         return drive_.play(track);
     }
     int Pause() override { return drive_.pause(); }
@@ -26,7 +26,7 @@ public:
     int CloseTray() override { return drive_.closeTray(); }
 
 private:
-    platform::PlCdDrive drive_;
+    platform::CdDrive drive_;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // The CD drive as the recording dialog's player uses it, so tests can script a disc: the machine's drive through
 // the platform layer, or a fake. Errors are errno numbers with their texts.
 
-#include "PlCdDrive.h"
+#include "CdDrive.h"
 
 #include <QString>
 
@@ -19,8 +19,8 @@ public:
     // 0, or an error number with its text.
     virtual int Open(QString& errorText) = 0;
     virtual void Close() = 0;
-    virtual platform::PlCdMode Mode() = 0;
-    virtual std::vector<platform::PlCdTrack> Tracks() = 0;
+    virtual platform::CdMode Mode() = 0;
+    virtual std::vector<platform::CdTrack> Tracks() = 0;
     virtual bool Position(int& track, int& frameInTrack) = 0;
     virtual int Play(int track) = 0;
     virtual int Pause() = 0;

@@ -303,7 +303,7 @@ void TRecordExtras::formShow() {
                              QString("未能打开CD播放设备。\nMCI出错号：%1\n出错信息：%2").arg(error).arg(why),
                              PromptIcon::Error);
     }
-    lastMode_ = CDOpened ? cd_->Mode() : platform::PlCdMode::NotReady;
+    lastMode_ = CDOpened ? cd_->Mode() : platform::CdMode::NotReady;
     UpdateCDStatus();
     if (CDOpened) dialog_->TimerPollForCDInsert->start(1000);
 }
@@ -312,7 +312,7 @@ void TRecordExtras::formClose() {
     dialog_->TimerPollForCDInsert->stop();
     dialog_->TimerCDPlayer->stop();
     if (CDOpened) {
-        if (CheckBoxSync->isChecked() && cd_->Mode() == platform::PlCdMode::Playing) cd_->Stop();
+        if (CheckBoxSync->isChecked() && cd_->Mode() == platform::CdMode::Playing) cd_->Stop();
         cd_->Close();
         CDOpened = false;
     }

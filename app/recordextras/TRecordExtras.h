@@ -7,7 +7,7 @@
 // is said; a drive that cannot be opened says why. A schedule with no section is refused; a Ready that fails
 // during a schedule is told once and ends the schedule. Loading a schedule file never starts it.
 
-#include "PlCdDrive.h"
+#include "CdDrive.h"
 #include "RecordSchedule.h"
 #include "RecordingSession.h"
 #include "TRecordExtension.h"
@@ -145,7 +145,7 @@ private:
     QDateTime pickedStart() const;
     QDateTime pickedStop() const;
     void refreshSectionList();
-    bool discPresent(platform::PlCdMode mode) const;
+    bool discPresent(platform::CdMode mode) const;
     void showTrackPosition();
     void syncCommand(const QString& button);
     TWaveFormatRecord recordFormat() const;
@@ -164,7 +164,7 @@ private:
     bool AutoAddByVolume = false;
     bool InSound = false;
     bool locked_ = false;
-    platform::PlCdMode lastMode_ = platform::PlCdMode::NotReady;
+    platform::CdMode lastMode_ = platform::CdMode::NotReady;
     int currentTrack_ = 1;
 };
 

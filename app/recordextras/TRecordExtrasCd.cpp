@@ -16,7 +16,7 @@
 
 namespace velmor {
 
-using platform::PlCdMode;
+using platform::CdMode;
 
 namespace {
 
@@ -69,12 +69,12 @@ void TRecordExtras::buildCdGroup() {
     UpdateCDStatus();
 }
 
-bool TRecordExtras::discPresent(PlCdMode mode) const { return mode != PlCdMode::NotReady && mode != PlCdMode::Open; }
+bool TRecordExtras::discPresent(CdMode mode) const { return mode != CdMode::NotReady && mode != CdMode::Open; }
 
 void TRecordExtras::UpdateCDStatus() {
     QGroupBox* group = dialog_->GroupBoxCDPlayer;
     group->setEnabled(CDOpened);
-    PlCdMode mode = CDOpened ? cd_->Mode() : PlCdMode::NotReady;
+    CdMode mode = CDOpened ? cd_->Mode() : CdMode::NotReady;
     if (!CDOpened || !discPresent(mode)) {
         CheckBoxSync->setChecked(false);
         CheckBoxSync->setEnabled(false);
@@ -103,7 +103,7 @@ void TRecordExtras::UpdateCDStatus() {
 void TRecordExtras::showTrackPosition() {
     auto tracks = cd_->Tracks();
     int track = currentTrack_, frame = 0;
-    if (cd_->Mode() == PlCdMode::Playing || cd_->Mode() == PlCdMode::Paused) cd_->Position(track, frame);
+    if (cd_->Mode() == CdMode::Playing || cd_->Mode() == CdMode::Paused) cd_->Position(track, frame);
     if (track >= 1) currentTrack_ = track;
     LabelCurrentTrack->setText(QString("No.%1").arg(currentTrack_));
     LabelCurrentTrackTime->setText(
@@ -113,21 +113,21 @@ void TRecordExtras::showTrackPosition() {
 
 void TRecordExtras::TimerPollForCDInsertTimer() {
     if (!CDOpened) return;
-    PlCdMode mode = cd_->Mode();
+    CdMode mode = cd_->Mode();
     if (discPresent(mode) != discPresent(lastMode_)) UpdateCDStatus();
     lastMode_ = mode;
 }
 
 void TRecordExtras::TimerCDPlayerTimer() {
-    if (CDOpened && cd_->Mode() == PlCdMode::Playing) showTrackPosition();
+    if (CDOpened && cd_->Mode() == CdMode::Playing) showTrackPosition();
 }
 
 void TRecordExtras::CDPlayerClick(const QString& button) {
     if (!CDOpened) return;
-    PlCdMode mode = cd_->Mode();
+    CdMode mode = cd_->Mode();
     if (button == "ButtonCDEject") {
         // Eject opens the tray, or closes it when it is open.
-        if (mode == PlCdMode::Open)
+        if (mode == CdMode::Open)
             cd_->CloseTray();
         else
             cd_->Eject();
@@ -148,7 +148,7 @@ void TRecordExtras::CDPlayerClick(const QString& button) {
         dialog_->TimerCDPlayer->stop();
     } else if (button == "ButtonCDNext" || button == "ButtonCDPrevious") {
         currentTrack_ = std::clamp(currentTrack_ + (button == "ButtonCDNext" ? 1 : -1), 1, std::max(tracks, 1));
-        if (mode == PlCdMode::Playing) cd_->Play(currentTrack_);
+        if (mode == CdMode::Playing) cd_->Play(currentTrack_);
         showTrackPosition();
     }
     syncCommand(button);

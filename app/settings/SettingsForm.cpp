@@ -1,7 +1,7 @@
 #include "SettingsForm.h"
 
 #include "EngineCaptions.h"
-#include "PlSystemInfo.h"
+#include "SystemInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ int rangeIndex(int32_t range) {
 
 SettingsMachine SettingsMachine::real(const QString& documentsFolder, const QString& systemTempFolder) {
     return {[](const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); },
-            [](const QString& path) { return platform::plFreeDiskSpace(path.toStdString()); }, documentsFolder,
+            [](const QString& path) { return platform::freeDiskSpace(path.toStdString()); }, documentsFolder,
             systemTempFolder};
 }
 

@@ -1,8 +1,8 @@
 #include "DesktopIntegration.h"
 
+#include "Folders.h"
 #include "FreedesktopWriter.h"
 #include "InstallStore.h"
-#include "PlFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,15 +76,15 @@ QStringList mimeTypesFromEntry(const QString& path) {
 
 bool removeOwnEntry(const QString& path) { return platform::isOwnDesktopEntry(path) && QFile::remove(path); }
 
-QString pathLink() { return fromNative(platform::plUserHome()) + "/.local/bin/velmor"; }
+QString pathLink() { return fromNative(platform::userHome()) + "/.local/bin/velmor"; }
 
 } // namespace
 
 DesktopPlaces DesktopPlaces::current() {
     DesktopPlaces p;
-    p.home = fromNative(platform::plUserHome());
-    p.configHome = fromNative(platform::plXdgBaseFolder(platform::XdgBase::Config));
-    p.dataHome = fromNative(platform::plXdgBaseFolder(platform::XdgBase::Data));
+    p.home = fromNative(platform::userHome());
+    p.configHome = fromNative(platform::xdgBaseFolder(platform::XdgBase::Config));
+    p.dataHome = fromNative(platform::xdgBaseFolder(platform::XdgBase::Data));
     return p;
 }
 

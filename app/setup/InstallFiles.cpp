@@ -1,8 +1,8 @@
 #include "InstallFiles.h"
 
 #include "ElfVersionNote.h"
+#include "EntryMove.h"
 #include "IniFile.h"
-#include "PlEntryMove.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,15 +19,15 @@ namespace {
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool isLinkOrFile(const QString& path) {
-    const platform::PlEntryKind kind = platform::plEntryKind(native(path));
-    return kind == platform::PlEntryKind::File || kind == platform::PlEntryKind::Link;
+    const platform::EntryKind kind = platform::entryKind(native(path));
+    return kind == platform::EntryKind::File || kind == platform::EntryKind::Link;
 }
 
-bool exists(const QString& path) { return platform::plEntryKind(native(path)) != platform::PlEntryKind::Missing; }
+bool exists(const QString& path) { return platform::entryKind(native(path)) != platform::EntryKind::Missing; }
 
 QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
-bool moveOne(const QString& from, const QString& to) { return platform::plMoveEntry(native(from), native(to)); }
+bool moveOne(const QString& from, const QString& to) { return platform::moveEntry(native(from), native(to)); }
 
 // The preset storage rule: the last-used values always, a preset unless the new file has one of the same name there.
 void mergePresetKey(IniFile& fresh, const std::string& section, const std::string& key, const std::string& old) {

@@ -1,7 +1,7 @@
 #include "InstallStore.h"
 
+#include "Folders.h"
 #include "IniFile.h"
-#include "PlFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ bool update(const std::function<void(IniFile&)>& change) {
 } // namespace
 
 QString installStorePath() {
-    const std::string data = platform::plXdgBaseFolder(platform::XdgBase::Data);
+    const std::string data = platform::xdgBaseFolder(platform::XdgBase::Data);
     return data.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(data)) + "/velmor/install.ini";
 }
 

@@ -1,10 +1,10 @@
 #include "TDialogInstall.h"
 
 #include "EngineCaptions.h"
+#include "Folders.h"
 #include "HtmlToText.h"
 #include "InstallFiles.h"
 #include "InstallStore.h"
-#include "PlFolders.h"
 #include "ProgramPaths.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
@@ -62,9 +62,9 @@ QStringList settingsFiles(const QString& source, const QString& sub) {
 QString defaultInstallFolder() {
     const QString stored = storedProgramFolder();
     if (!stored.trimmed().isEmpty()) return stored;
-    const QString data = fromNative(platform::plXdgBaseFolder(platform::XdgBase::Data));
+    const QString data = fromNative(platform::xdgBaseFolder(platform::XdgBase::Data));
     if (!data.isEmpty()) return data + QStringLiteral("/Velmor");
-    return fromNative(platform::plUserHome()) + QStringLiteral("/VELMOR");
+    return fromNative(platform::userHome()) + QStringLiteral("/VELMOR");
 }
 
 TDialogInstall::TDialogInstall(Prompts& prompts, QString sourceFolder, ProgressWindow* progress, QWidget* parent)

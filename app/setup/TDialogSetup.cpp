@@ -2,10 +2,10 @@
 
 #include "DesktopIntegration.h"
 #include "EngineCaptions.h"
+#include "EntryMove.h"
 #include "InstallFiles.h"
 #include "KestrinFilter.h"
 #include "Length2Time.h"
-#include "PlEntryMove.h"
 #include "ProductInfo.h"
 #include "Prompts.h"
 #include "RunMode.h"
@@ -89,7 +89,7 @@ bool removeInstallerLeftovers(const QString& folder, const QString& programFolde
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (canonical.isEmpty() || canonical == QFileInfo(programFolder).canonicalFilePath()) return false;
     const QString file = canonical + u'/' + QLatin1String(kProgramFileName);
-    if (platform::plEntryKind(QFile::encodeName(file).toStdString()) != platform::PlEntryKind::File) return false;
+    if (platform::entryKind(QFile::encodeName(file).toStdString()) != platform::EntryKind::File) return false;
     return QFile::remove(file);
 }
 

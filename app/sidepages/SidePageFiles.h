@@ -4,7 +4,9 @@
 
 #include <string>
 
+namespace velmor {
 class IniFile;
+}
 
 namespace velmor::sidepages {
 

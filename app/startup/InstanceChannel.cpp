@@ -1,7 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "Instance.h"
 #include "MacroLine.h"
-#include "PlInstance.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,7 +18,7 @@ InstanceChannel::~InstanceChannel() {
 }
 
 QString InstanceChannel::socketPathFor(const QString& name) {
-    const QString folder = QString::fromStdString(platform::plInstanceSocketFolder());
+    const QString folder = QString::fromStdString(platform::instanceSocketFolder());
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
@@ -51,7 +51,7 @@ InstanceClaim InstanceChannel::claim() {
 void InstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!platform::plPeerIsCurrentUser(static_cast<int>(socket->socketDescriptor()))) {
+        if (!platform::peerIsCurrentUser(static_cast<int>(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -5,7 +5,7 @@
 // claim() makes this process the instance: it finds another instance answering on the socket, or else (no socket, or
 // a stale file of an instance that has gone) listens there itself; a lock file beside the socket makes two starts
 // at once take turns. The socket lies in the private
-// folder of PlInstance.h (never the abstract namespace), and a connection whose peer runs as another user is dropped
+// folder of Instance.h (never the abstract namespace), and a connection whose peer runs as another user is dropped
 // unread. Each line a client sends is answered "OK" when the handler took it, "ERR" when the line is no macro or the
 // handler refused it; the answer comes on receipt, so a client never waits for what the line makes the program do.
 // After an "ERR", and at a line longer than the macro limit, the connection is closed and nothing more of it is read.

@@ -1,7 +1,7 @@
 #include "RunMode.h"
 
 #include "FileNameText.h"
-#include "PlInstance.h"
+#include "Instance.h"
 
 namespace velmor {
 
@@ -35,11 +35,11 @@ QStringList systemArguments(int argc, const char* const* argv) {
 }
 
 QString resolvedFileArgument(const QString& file) {
-    return fileNameText(platform::plResolvedFilePath(fileNameBytes(file)));
+    return fileNameText(platform::resolvedFilePath(fileNameBytes(file)));
 }
 
 QString installLocationOf(const QString& programFolder) {
-    return QString::fromStdString(platform::plCanonicalPath(programFolder.toStdString()));
+    return QString::fromStdString(platform::canonicalPath(programFolder.toStdString()));
 }
 
 bool isInstalledAt(bool installed, const QString& installLocation, const QString& programFolder) {

@@ -30,7 +30,7 @@ CommandLine parseCommandLine(const QStringList& arguments);
 // is not UTF-8 keeps its bytes (QCoreApplication::arguments() would not).
 QStringList systemArguments(int argc, const char* const* argv);
 
-// A file of the command line or the socket as the absolute path the system would open (platform::plResolvedFilePath):
+// A file of the command line or the socket as the absolute path the system would open (platform::resolvedFilePath):
 // links in its folder part are resolved as the system resolves them, never by cleaning the text.
 QString resolvedFileArgument(const QString& file);
 

@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGHUP delivered through the event loop: the signal handler only writes a byte to a pipe (PlInstance.h),
+// SIGTERM and SIGHUP delivered through the event loop: the signal handler only writes a byte to a pipe (Instance.h),
 // and a socket notifier on its read end emits terminationRequested on the user-interface thread, once per signal,
 // in whatever event loop runs then (a modal box's included). requested() stays true from the first signal on, so a
 // receiver connected later still learns of it. Without a pipe nothing is watched and the signals keep their default

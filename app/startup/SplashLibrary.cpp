@@ -1,7 +1,7 @@
 #include "SplashLibrary.h"
 
-#include "PlFileTrust.h"
-#include "PlModule.h"
+#include "FileTrust.h"
+#include "Module.h"
 #include "VelmorSplash.h"
 
 #include <QApplication>
@@ -14,12 +14,12 @@ namespace velmor {
 namespace {
 
 bool trusted(const std::string& path) {
-    const platform::PlTrust t = platform::plCheckTrust(path);
-    return t == platform::PlTrust::Trusted;
+    const platform::Trust t = platform::checkTrust(path);
+    return t == platform::Trust::Trusted;
 }
 
-bool call(platform::PlModule* module, int32_t ordinal, void* data, int32_t size) {
-    const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, ordinal);
+bool call(platform::Module* module, int32_t ordinal, void* data, int32_t size) {
+    const TPluginEntryProc entry = platform::getProcByOrdinal(module, ordinal);
     if (!entry) return false;
     int32_t result = 0;
     entry(ordinal, data, size, &result);
@@ -41,7 +41,7 @@ bool SplashLibrary::show(const QString& programFolder) {
     if (module_) return shown();
     const QString file = trustedSplashFile(programFolder);
     if (file.isEmpty()) return false;
-    module_ = platform::plLoadLibrary(file.toStdString());
+    module_ = platform::loadLibrary(file.toStdString());
     if (!module_) return false;
     TSplashCreateRecord record{};
     if (!call(module_, kSplashCreateOrdinal, &record, sizeof(record)) || !record.Label || !record.ProgressBar) {
@@ -63,22 +63,22 @@ void SplashLibrary::close() {
     if (label_) call(module_, kSplashCloseOrdinal, nullptr, 0);
     label_ = nullptr;
     progress_ = nullptr;
-    platform::plFreeLibrary(module_);
+    platform::freeLibrary(module_);
     module_ = nullptr;
 }
 
 SplashLibrary::AboutAnswer SplashLibrary::showAbout(const QString& programFolder, QWidget* parent) {
     const QString file = trustedSplashFile(programFolder);
     if (file.isEmpty()) return AboutAnswer::NotShown;
-    platform::PlModule* module = platform::plLoadLibrary(file.toStdString());
+    platform::Module* module = platform::loadLibrary(file.toStdString());
     if (!module) return AboutAnswer::NotShown;
     AboutAnswer answer = AboutAnswer::NotShown;
-    if (const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, kSplashAboutOrdinal)) {
+    if (const TPluginEntryProc entry = platform::getProcByOrdinal(module, kSplashAboutOrdinal)) {
         int32_t result = 0;
         entry(kSplashAboutOrdinal, parent, sizeof(void*), &result);
         answer = result == 2 ? AboutAnswer::CheckUpdate : result == 1 ? AboutAnswer::Closed : AboutAnswer::NotShown;
     }
-    platform::plFreeLibrary(module);
+    platform::freeLibrary(module);
     return answer;
 }
 

@@ -14,8 +14,8 @@
 
 class QWidget;
 
-namespace platform {
-struct PlModule;
+namespace velmor::platform {
+struct Module;
 }
 
 namespace velmor {
@@ -44,7 +44,7 @@ public:
     void setText(const QString& text) override;
 
 private:
-    platform::PlModule* module_ = nullptr;
+    platform::Module* module_ = nullptr;
     QPointer<QLabel> label_;
     QPointer<QProgressBar> progress_;
 };

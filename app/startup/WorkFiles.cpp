@@ -1,8 +1,8 @@
 #include "WorkFiles.h"
 
 #include "FileNameText.h"
-#include "PlWorkFolder.h"
 #include "TempFileNameGen.h"
+#include "WorkFolder.h"
 
 #include <filesystem>
 
@@ -32,7 +32,7 @@ void holdWorkFolder(const QString& folder) {
     if (path.empty()) return;
     std::error_code ignored;
     std::filesystem::create_directories(path, ignored);
-    platform::plHoldWorkFolder(path, [&path] { platform::plRemoveOwnFiles(path, isWorkFileName); });
+    platform::holdWorkFolder(path, [&path] { platform::removeOwnFiles(path, isWorkFileName); });
 }
 
 } // namespace velmor

@@ -4,7 +4,7 @@
 // "QZM", "QZA"), undo index and data ("UDC", "UDD") and codec input files ("FE_"), each the prefix, five letters
 // "A".."Z", "." and an extension of letters and digits.
 //
-// holdWorkFolder marks a folder as used by this run before any work file is made there (platform::plHoldWorkFolder);
+// holdWorkFolder marks a folder as used by this run before any work file is made there (platform::holdWorkFolder);
 // when no other running instance holds it, the work files of this user found there are left over from ended runs and
 // are removed. The program holds its temporary folder at start and every folder it is given later (first-run
 // question, settings).

@@ -1,6 +1,6 @@
 #include "CodecRegistry.h"
 
-#include "PlSystemLibrary.h"
+#include "SystemLibrary.h"
 
 #include <gst/gst.h>
 
@@ -31,14 +31,14 @@ struct Gst {
     decltype(&g_error_free) error_free;
 };
 
-template <typename F> bool bind(platform::PlSystemLibrary& library, F& f, const char* name) {
+template <typename F> bool bind(platform::SystemLibrary& library, F& f, const char* name) {
     f = reinterpret_cast<F>(library.symbol(name));
     return f != nullptr;
 }
 
 // GStreamer is loaded and initialised once per process.
 const Gst* loadGst(std::string& error) {
-    static platform::PlSystemLibrary library;
+    static platform::SystemLibrary library;
     static Gst gst;
     static std::string loadError;
     static std::once_flag once;

@@ -25,13 +25,13 @@ std::string trimmed(std::string s) {
 uint32_t frequency(SystemFacts& facts, uint32_t maxLeaf) {
     if (maxLeaf >= 0x16)
         if (auto r = facts.cpuid(0x16); r && (r->eax & 0xFFFF) != 0) return r->eax & 0xFFFF;
-    std::string khz = facts.machineText(platform::PlMachineText::MaxFrequencyKHz);
+    std::string khz = facts.machineText(platform::MachineText::MaxFrequencyKHz);
     if (!khz.empty()) {
         try {
             return static_cast<uint32_t>(std::stoull(khz) / 1000);
         } catch (...) {}
     }
-    std::istringstream info(facts.machineText(platform::PlMachineText::CpuInfo));
+    std::istringstream info(facts.machineText(platform::MachineText::CpuInfo));
     for (std::string line; std::getline(info, line);) {
         if (line.rfind("cpu MHz", 0) != 0) continue;
         size_t colon = line.find(':');

@@ -61,7 +61,7 @@ std::map<std::string, std::string> systemInfoTexts(SystemFacts& facts) {
                        : cpu.ExtendedFeatures & (1u << 31) ? "3DNOW"
                                                            : "否";
     }
-    std::string mem = facts.machineText(platform::PlMachineText::MemInfo);
+    std::string mem = facts.machineText(platform::MachineText::MemInfo);
     uint64_t total = meminfo(mem, "MemTotal");
     uint64_t available = meminfo(mem, "MemAvailable");
     // The page file in use: what the kernel has promised (commit charge).

@@ -4,7 +4,7 @@
 // processors.
 // SystemFacts::real() asks this machine through the platform layer.
 
-#include "PlCpu.h"
+#include "Cpu.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ public:
     virtual void yield() = 0;
     virtual int processorCount() = 0;
     // The kernel's texts about memory and processors; empty when unreadable.
-    virtual std::string machineText(platform::PlMachineText which) = 0;
+    virtual std::string machineText(platform::MachineText which) = 0;
 
     static std::unique_ptr<SystemFacts> real();
 };

@@ -1,7 +1,7 @@
 #include "UpdateCheck.h"
 
+#include "FileOps.h"
 #include "IniFile.h"
-#include "PlFileOps.h"
 #include "ProductInfo.h"
 
 #include <QDir>
@@ -139,8 +139,7 @@ bool UpdateCheck::keep(const QByteArray& body, UpdateAnswer& answer, QString& er
     }
     if (!readAnswer(scratch.fileName(), answer, error)) return false;
     std::string why;
-    if (!platform::plWriteFileAtomic(updateFile().toStdString(), std::string_view(body.constData(), body.size()),
-                                     &why)) {
+    if (!platform::writeFileAtomic(updateFile().toStdString(), std::string_view(body.constData(), body.size()), &why)) {
         error = tr("无法写入 %1：%2").arg(updateFile(), QString::fromStdString(why));
         return false;
     }

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using velmor::MixSample;
+
 namespace {
 
 constexpr int64_t kBytes = 100ll * 1024 * 1024;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+using velmor::CalculateDB;
+using velmor::DBToRatio;
+
 namespace {
 
 // Reference values computed to 40 digits (Python decimal).

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using velmor::ExpandFile;
+
 namespace fs = std::filesystem;
 
 namespace {

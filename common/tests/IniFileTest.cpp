@@ -10,6 +10,12 @@
 #include <clocale>
 #include <filesystem>
 
+using velmor::IniFile;
+using velmor::readIniList;
+using velmor::readRecentIniList;
+using velmor::writeIniList;
+using velmor::writeRecentIniList;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+using velmor::GetField;
+using velmor::Length2Time;
+using velmor::Time2Length;
+using velmor::vfByte;
+using velmor::vfHHMMSS30;
+using velmor::vfMMSSKKK;
+using velmor::vfSample;
+
 namespace {
 
 TWaveFormatRecord format(uint32_t rate, uint32_t channels, uint32_t bits) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using velmor::GetFilterItem;
+using velmor::MakeFileNameExt;
+
 namespace {
 
 const std::string kFilter = "MPEG 音频 (*.mp3;*.mp2;*.mp1;*.mpga)|*.mp3;*.mp2;*.mp1;*.mpga|"

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using velmor::MakeFileVersionString;
+
 namespace {
 
 const std::string fixtures = VELMOR_FIXTURE_DIR;

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+using velmor::MixSample;
+
 namespace {
 
 struct Mix8Case {

@@ -1,7 +1,7 @@
 #include "ProgramPaths.h"
 
-#include "PlSystemInfo.h"
 #include "ScopedEnvironment.h"
+#include "SystemInfo.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -13,6 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+using velmor::ProgramPaths;
+namespace platform = velmor::platform;
 
 namespace fs = std::filesystem;
 
@@ -90,13 +93,13 @@ TEST_F(ProgramPathsTest, ReadOnlyProgramFolderMovesSettingsToConfigFolderWithSam
 
 TEST_F(ProgramPathsTest, RealWritabilityCheck) {
     velmor::test::writeFile(path("file"), "x");
-    EXPECT_TRUE(platform::plFolderWritable(path("prog")));
-    EXPECT_FALSE(platform::plFolderWritable(path("missing")));
-    EXPECT_FALSE(platform::plFolderWritable(path("file")));
-    EXPECT_FALSE(platform::plFolderWritable(""));
+    EXPECT_TRUE(platform::folderWritable(path("prog")));
+    EXPECT_FALSE(platform::folderWritable(path("missing")));
+    EXPECT_FALSE(platform::folderWritable(path("file")));
+    EXPECT_FALSE(platform::folderWritable(""));
     if (geteuid() != 0) { // root may write into any folder of a writable file system
         fs::permissions(path("prog"), fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(platform::plFolderWritable(path("prog")));
+        EXPECT_FALSE(platform::folderWritable(path("prog")));
         const ProgramPaths paths(path("prog"), ProgramPaths::defaultWritableCheck(), path("config"));
         EXPECT_EQ(paths.settingsFolder(), path("config") + "/velmor");
     }
@@ -133,12 +136,12 @@ TEST(ProgramPathsRunning, ConfigHomeFromEnvironment) {
     EXPECT_EQ(withoutHome, (passwordHome == "/" ? "" : passwordHome) + "/.config");
 }
 
-TEST(PlSystemInfo, MachineFacts) {
-    EXPECT_GT(platform::plPhysicalMemoryBytes(), 0u);
+TEST(SystemInfo, MachineFacts) {
+    EXPECT_GT(platform::physicalMemoryBytes(), 0u);
     const velmor::test::TestFolder folder("space");
-    const auto free = platform::plFreeDiskSpace(folder.str());
+    const auto free = platform::freeDiskSpace(folder.str());
     ASSERT_TRUE(free.has_value());
-    EXPECT_FALSE(platform::plFreeDiskSpace("/no/such/folder/here").has_value());
+    EXPECT_FALSE(platform::freeDiskSpace("/no/such/folder/here").has_value());
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 
 #include <set>
 
+using velmor::GenreNames;
+using velmor::GetGenreName;
+using velmor::kRiffInfoCount;
+using velmor::RIFFInfoDetail;
+
 namespace {
 
 TEST(RiffInfoTable, TwentyThreeRowsOfFourLetterIdentifiers) {

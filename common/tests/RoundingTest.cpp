@@ -4,6 +4,11 @@
 
 #include <cfenv>
 
+using velmor::RoundHalfEven;
+using velmor::RoundHalfEvenDiv;
+using velmor::RoundHalfEvenL;
+using velmor::TruncTowardZero;
+
 namespace {
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {

@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <set>
 
+using velmor::DefaultTempFolder;
+using velmor::MakeTempFileName;
+using velmor::MoveFolderFiles;
+using velmor::SeedTempFileNameGenerator;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace platform = velmor::platform;
+
 using velmor::THyperLink;
 
 namespace {

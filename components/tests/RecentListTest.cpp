@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using velmor::IniFile;
+
 using velmor::TRecentList;
 
 namespace {

@@ -177,14 +177,14 @@ bool RecordingSession::splitPart(std::string next) {
             next = SplitPartName(recordedFileName_, splitCounter_++);
         }
         const auto rc = file_.createPart(next);
-        if (rc == platform::PlCreateResult::Created) {
+        if (rc == platform::CreateResult::Created) {
             parts_.push_back(next);
             std::lock_guard<std::mutex> lock(splitLock_);
             currentPart_ = next;
             partStart_ = written_;
             return true;
         }
-        if (rc == platform::PlCreateResult::Failed) return false;
+        if (rc == platform::CreateResult::Failed) return false;
         next.clear(); // taken: never overwritten, the next number is tried
     }
     return false;

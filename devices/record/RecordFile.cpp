@@ -1,13 +1,13 @@
 #include "RecordFile.h"
 
-#include "PlNewFile.h"
+#include "NewFile.h"
 #include "RecordRules.h"
 
 namespace velmor::record {
 
-platform::PlCreateResult RecordFile::createPart(const std::string& path) {
-    const auto rc = platform::plCreateNewFile(path, file_);
-    if (rc != platform::PlCreateResult::Created) return rc;
+platform::CreateResult RecordFile::createPart(const std::string& path) {
+    const auto rc = platform::createNewFile(path, file_);
+    if (rc != platform::CreateResult::Created) return rc;
     path_ = path;
     headerBytes_ = kWavHeaderBytes;
     data_ = 0;
@@ -16,13 +16,13 @@ platform::PlCreateResult RecordFile::createPart(const std::string& path) {
     if (!file_.writeAt(0, zeros, kWavHeaderBytes)) {
         file_.close();
         platform::RemoveFile(path);
-        return platform::PlCreateResult::Failed;
+        return platform::CreateResult::Failed;
     }
     return rc;
 }
 
 bool RecordFile::openTemporary(const std::string& path) {
-    if (!platform::plOpenOwnFile(path, file_)) return false;
+    if (!platform::openOwnFile(path, file_)) return false;
     path_ = path;
     headerBytes_ = 0;
     data_ = 0;

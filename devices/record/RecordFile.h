@@ -6,8 +6,8 @@
 // file its reserved name holds. A write that fails (disk full, size limit) leaves the part failed: close() then
 // cuts the data back to whole frames, writes the header that matches it and still reports the failure.
 
-#include "PlFile.h"
-#include "PlFileOps.h"
+#include "File.h"
+#include "FileOps.h"
 #include "WaveObjectRecords.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     ~RecordFile() { file_.close(); }
 
     // A new named part with its zero header; Exists when the name is taken (nothing is touched then).
-    platform::PlCreateResult createPart(const std::string& path);
+    platform::CreateResult createPart(const std::string& path);
     // The temporary file the caller reserved under path.
     bool openTemporary(const std::string& path);
 
@@ -41,7 +41,7 @@ public:
     void startDataAt(uint64_t bytes) { data_ = bytes; }
 
 private:
-    platform::PlFile file_;
+    platform::File file_;
     std::string path_;
     uint32_t headerBytes_ = 0;
     uint64_t data_ = 0;

@@ -1,11 +1,11 @@
 #include "RecordingSession.h"
 
 #include "EngineCaptions.h"
+#include "File.h"
+#include "FileStatus.h"
 #include "Length2Time.h"
-#include "PlFile.h"
-#include "PlFileStatus.h"
-#include "PlNewFile.h"
-#include "PlSystemInfo.h"
+#include "NewFile.h"
+#include "SystemInfo.h"
 #include "TCueListManager.h"
 #include "TempFileNameGen.h"
 #include "TypedRate.h"
@@ -38,7 +38,7 @@ std::string folderOf(const std::string& file) {
 RecordingSession::RecordingSession(RecordHost& host, Prompts& prompts, TCueListManager& cues,
                                    wave::WaveBackend& backend)
     : host_(host), prompts_(prompts), cues_(cues), backend_(backend),
-      freeSpace_([](const std::string& folder) { return platform::plFreeDiskSpace(folder); }),
+      freeSpace_([](const std::string& folder) { return platform::freeDiskSpace(folder); }),
       alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 RecordingSession::~RecordingSession() {
@@ -59,7 +59,7 @@ void RecordingSession::postMessage(const std::string& caption, const std::string
 bool RecordingSession::checkFileName() const {
     const std::string name = trimmed(request_.fileName);
     return !name.empty() && name.back() != '/' &&
-           platform::plFileStatus(folderOf(name)).kind == platform::PlFileKind::Folder;
+           platform::fileStatus(folderOf(name)).kind == platform::FileKind::Folder;
 }
 
 bool RecordingSession::checkFreeSpace() {
@@ -104,7 +104,7 @@ bool RecordingSession::openFile() {
     if (request_.namedFile) {
         const std::string name = trimmed(request_.fileName);
         auto rc = file_.createPart(name);
-        if (rc == platform::PlCreateResult::Exists) {
+        if (rc == platform::CreateResult::Exists) {
             // The name is replaced, never written through: whatever has it (a link too) goes, then a new file.
             const bool replace =
                 request_.overwriteConfirmed ||
@@ -114,7 +114,7 @@ bool RecordingSession::openFile() {
             platform::RemoveFile(name);
             rc = file_.createPart(name);
         }
-        if (rc != platform::PlCreateResult::Created) {
+        if (rc != platform::CreateResult::Created) {
             prompts_.message(kFatalErrorCaption, "无法创建指定的目标文件，请检查文件名是否有误。", PromptIcon::Error);
             return false;
         }

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace playtest {
+namespace velmor::playtest {
 
 inline std::vector<uint8_t> Pattern(size_t size, unsigned seed = 1) {
     std::mt19937 gen(seed);
@@ -80,7 +80,7 @@ public:
 
 // Runs the fake clock `frames` per step (none without a fake) and the queued calls until the engine has no playback
 // left, or for at most timeoutMs. False on the time-out.
-inline bool RunUntilIdle(velmor::PlaybackEngine& engine, platform::wave::FakeWaveBackend* fake, uint64_t frames,
+inline bool RunUntilIdle(velmor::PlaybackEngine& engine, velmor::platform::wave::FakeWaveBackend* fake, uint64_t frames,
                          int timeoutMs = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (engine.Busy()) {
@@ -104,4 +104,4 @@ template <typename Done> bool RunUntil(Done&& done, int timeoutMs = 10000) {
     return true;
 }
 
-} // namespace playtest
+} // namespace velmor::playtest

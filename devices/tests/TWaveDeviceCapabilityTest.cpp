@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::wave;
+using namespace velmor::platform::wave;
 using velmor::TWaveDeviceCapability;
 
 TEST(TWaveDeviceCapability, CountIsCappedAtSixteen) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::wave;
+namespace wavetest = velmor::wavetest;
+
+using namespace velmor::platform::wave;
 using velmor::TWaveOut;
 
 TEST(TWaveOutAlsa, ClipArrivesInTheFilePcmExactly) {

@@ -11,7 +11,7 @@
 
 #include <numeric>
 
-using namespace platform::wave;
+using namespace velmor::platform::wave;
 using velmor::EWaveOut;
 using velmor::TWaveOut;
 

@@ -1,8 +1,8 @@
 #include "TInternalClipboard.h"
 
 #include "EngineCaptions.h"
+#include "File.h"
 #include "MixSample.h"
-#include "PlFile.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
 #include "UiTurns.h"
@@ -14,7 +14,7 @@
 
 namespace velmor {
 
-using platform::PlFile;
+using platform::File;
 
 namespace {
 
@@ -67,8 +67,8 @@ void TInternalClipboard::MarkEmpty() {
     ClearThumbnail();
 }
 
-bool TInternalClipboard::OpenClipFile(PlFile& file) {
-    if (file.open(FileName, PlFile::Mode::Read)) return true;
+bool TInternalClipboard::OpenClipFile(File& file) {
+    if (file.open(FileName, File::Mode::Read)) return true;
     error("打开剪贴板临时文件出错");
     MarkEmpty();
     return false;
@@ -118,8 +118,8 @@ bool TInternalClipboard::CopyFromMemory(const TWaveFormatRecord& format, const v
         return true;
     };
     const auto toFile = [&] {
-        PlFile file;
-        if (file.open(FileName, PlFile::Mode::ReadWrite) && file.writeAt(0, from, size)) return true;
+        File file;
+        if (file.open(FileName, File::Mode::ReadWrite) && file.writeAt(0, from, size)) return true;
         error("无法创建剪贴板临时文件");
         return false;
     };
@@ -130,8 +130,8 @@ bool TInternalClipboard::CopyFromFile(const TWaveFormatRecord& format, const std
                                       int64_t size) {
     Clear();
     FFormat = format;
-    PlFile source;
-    if (!source.open(fileName, PlFile::Mode::Read)) {
+    File source;
+    if (!source.open(fileName, File::Mode::Read)) {
         error("打开源文件出错");
         return false;
     }
@@ -175,9 +175,9 @@ bool TInternalClipboard::TakeClip(int64_t size, const std::function<bool()>& toM
     return true;
 }
 
-bool TInternalClipboard::FillFromFile(const PlFile& source, int64_t offset, int64_t size) {
-    PlFile clip;
-    if (!clip.open(FileName, PlFile::Mode::ReadWrite)) {
+bool TInternalClipboard::FillFromFile(const File& source, int64_t offset, int64_t size) {
+    File clip;
+    if (!clip.open(FileName, File::Mode::ReadWrite)) {
         error("无法创建剪贴板临时文件");
         return false;
     }
@@ -201,8 +201,8 @@ bool TInternalClipboard::ReadClip(int64_t position, void* buffer, int64_t length
         if (length > 0) std::memcpy(buffer, Data.data() + position, size_t(length));
         return true;
     }
-    PlFile file;
-    return file.open(FileName, PlFile::Mode::Read) && file.readAt(position, buffer, length);
+    File file;
+    return file.open(FileName, File::Mode::Read) && file.readAt(position, buffer, length);
 }
 
 int32_t TInternalClipboard::CheckPaste(const TWaveFormatRecord& format) {
@@ -223,7 +223,7 @@ int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void*
         if (DataSize > 0) std::memcpy(target + offset, Data.data(), size_t(DataSize));
         return kDone;
     }
-    PlFile file;
+    File file;
     if (!OpenClipFile(file)) return kFailed;
     if (!target || offset < 0 || !file.readAt(0, target + offset, FileSize)) {
         error("读取剪贴板临时文件出错");
@@ -235,8 +235,8 @@ int32_t TInternalClipboard::PasteToMemory(const TWaveFormatRecord& format, void*
 
 int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset) {
     if (const int32_t rc = CheckPaste(format); rc != kDone) return rc;
-    PlFile target;
-    if (offset < 0 || !target.open(fileName, PlFile::Mode::ReadWrite)) {
+    File target;
+    if (offset < 0 || !target.open(fileName, File::Mode::ReadWrite)) {
         error("打开目标文件错误");
         return kFailed;
     }
@@ -247,7 +247,7 @@ int32_t TInternalClipboard::PasteToFile(const TWaveFormatRecord& format, const s
         }
         return kDone;
     }
-    PlFile clip;
+    File clip;
     if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(FileSize);
     const bool copied = inPieces(FileSize, int64_t(piece.size()), [&](int64_t done, int64_t n) {
@@ -270,7 +270,7 @@ int32_t TInternalClipboard::MixToMemory(const TWaveFormatRecord& format, void* b
         MixSample(Data.data(), target, size, int32_t(FFormat.BitsPerSample), DivideMix);
         return kDone;
     }
-    PlFile clip;
+    File clip;
     if (!OpenClipFile(clip)) return kFailed;
     std::vector<char> piece = PieceBuffer(size);
     const bool mixed = inPieces(size, int64_t(piece.size()), [&](int64_t done, int64_t n) {
@@ -290,8 +290,8 @@ int32_t TInternalClipboard::MixToFile(const TWaveFormatRecord& format, const std
     if (format != FFormat) return kFormatDiffers;
     if (GetDataSize() < size || size < 0 || offset < 0) return kFailed;
     if (Previewing) StopPreview();
-    PlFile target;
-    if (!target.open(fileName, PlFile::Mode::ReadWrite)) {
+    File target;
+    if (!target.open(fileName, File::Mode::ReadWrite)) {
         error("打开目标文件错误");
         return kFailed;
     }

@@ -12,8 +12,8 @@
 #include <vector>
 
 class QObject;
-namespace platform {
-class PlFile;
+namespace velmor::platform {
+class File;
 }
 
 namespace velmor {
@@ -80,7 +80,7 @@ public:
 
 private:
     bool MakeClipFile();
-    bool FillFromFile(const platform::PlFile& source, int64_t offset, int64_t size);
+    bool FillFromFile(const platform::File& source, int64_t offset, int64_t size);
     // The clip becomes size bytes: in memory by toMemory below the threshold, else in a new clip file by toFile.
     // Each tells the user of its own failure; after one the clipboard is empty.
     bool TakeClip(int64_t size, const std::function<bool()>& toMemory, const std::function<bool()>& toFile);
@@ -88,7 +88,7 @@ private:
     // A clip whose file can no longer be read is empty, and its file goes.
     void MarkEmpty();
     // The clip file for reading; when it cannot be opened, the box says so and the clipboard is empty.
-    bool OpenClipFile(platform::PlFile& file);
+    bool OpenClipFile(platform::File& file);
     int64_t PieceSize() const;
     std::vector<char> PieceBuffer(int64_t size) const;
     int32_t PreviewNeedData(char* buffer, int32_t size);

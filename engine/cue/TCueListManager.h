@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace velmor {
 class IniFile;
+}
 
 namespace velmor {
 

@@ -1,6 +1,6 @@
 #include "TWaveObject.h"
 
-#include "PlFile.h"
+#include "File.h"
 #include "Prompts.h"
 #include "TempFileNameGen.h"
 #include "UiTurns.h"
@@ -12,7 +12,7 @@
 
 namespace velmor {
 
-using platform::PlFile;
+using platform::File;
 
 namespace {
 
@@ -81,7 +81,7 @@ void TWaveObject::UpdateViewToWholeData() {
     FView.VerticalOffset = 0;
 }
 
-bool TWaveObject::loadIntoMemory(PlFile& file, int64_t size) {
+bool TWaveObject::loadIntoMemory(File& file, int64_t size) {
     const int64_t block = RoundUpToFrame(size, FFormat.BlockAlign);
     auto* data = static_cast<uint8_t*>(block > 0 ? std::malloc(static_cast<size_t>(block)) : nullptr);
     if (block > 0 && !data) {
@@ -100,7 +100,7 @@ bool TWaveObject::loadIntoMemory(PlFile& file, int64_t size) {
     return false;
 }
 
-bool TWaveObject::copyIntoNewDataFile(PlFile& source, int64_t size, const std::string& tempDir) {
+bool TWaveObject::copyIntoNewDataFile(File& source, int64_t size, const std::string& tempDir) {
     std::string name;
     if (!MakeTempFileName(tempDir, "QZ_", "TMP", 5, name)) {
         error("无法创建临时文件！");
@@ -109,8 +109,8 @@ bool TWaveObject::copyIntoNewDataFile(PlFile& source, int64_t size, const std::s
     const int64_t window = FFormat.BlockAlign * kWindowFrames;
     const int64_t rounded = RoundUpToFrame(size, FFormat.BlockAlign);
     auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(window)));
-    PlFile target;
-    bool ok = buffer && target.open(name, PlFile::Mode::ReadWrite);
+    File target;
+    bool ok = buffer && target.open(name, File::Mode::ReadWrite);
     for (int64_t at = 0; ok && at < size; at += window) {
         const int64_t n = std::min(window, size - at);
         if (!source.readAt(at, buffer, n)) {
@@ -141,8 +141,8 @@ bool TWaveObject::LoadRawFile(const std::string& fileName, const std::string& te
         error("音频格式无效！");
         return false;
     }
-    PlFile file;
-    if (!file.open(fileName, PlFile::Mode::Read)) {
+    File file;
+    if (!file.open(fileName, File::Mode::Read)) {
         error("无法打开文件");
         return false;
     }
@@ -172,8 +172,8 @@ bool TWaveObject::SaveRawFile(const std::string& fileName) {
         return writer.commit();
     }
     if (FWindowOffset >= 0 && !StoreWindow(FWindowOffset)) return false;
-    PlFile data;
-    if (!data.open(FDataFileName, PlFile::Mode::Read)) {
+    File data;
+    if (!data.open(FDataFileName, File::Mode::Read)) {
         error("临时文件打开错误！");
         return false;
     }
@@ -218,8 +218,8 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
         error("音频格式无效！");
         return false;
     }
-    PlFile file;
-    if (!file.open(FDataFileName, PlFile::Mode::ReadWrite)) {
+    File file;
+    if (!file.open(FDataFileName, File::Mode::ReadWrite)) {
         error("临时文件打开错误！");
         return false;
     }
@@ -254,8 +254,8 @@ bool TWaveObject::LoadFromTempFile(int64_t thresholdKB) {
 
 bool TWaveObject::transferWindow(int64_t offset, void* buffer, bool write) {
     if (FInMemory || !buffer || offset < 0 || offset > FDataFileSize) return false;
-    PlFile file;
-    if (!file.open(FDataFileName, write ? PlFile::Mode::ReadWrite : PlFile::Mode::Read)) {
+    File file;
+    if (!file.open(FDataFileName, write ? File::Mode::ReadWrite : File::Mode::Read)) {
         error("临时文件打开错误！");
         return false;
     }
@@ -308,7 +308,7 @@ bool TWaveObject::FreeData() {
     return true;
 }
 
-bool TWaveObject::MoveFileData(PlFile& file, int64_t from, int64_t to, int64_t length) {
+bool TWaveObject::MoveFileData(File& file, int64_t from, int64_t to, int64_t length) {
     if (FInMemory || from < 0 || to < 0 || length < 0) return false;
     if (length == 0 || from == to) return true;
     const int64_t piece = std::max<int64_t>(RoundDownToFrame(2 * int64_t(FFormat.AvgBytesPerSec), FFormat.BlockAlign),

@@ -4,7 +4,7 @@
 
 #include "CriticalSections.h"
 #include "EngineCaptions.h"
-#include "PlFileOps.h"
+#include "FileOps.h"
 #include "VelmorPlugInCommon.h"
 #include "WaveFormat.h"
 
@@ -98,7 +98,7 @@ public:
 
     // Moves bytes inside the data file, opened by the caller (overlap allowed), two seconds of audio at a time. Shows
     // nothing: the caller reports a failure in its own words.
-    bool MoveFileData(platform::PlFile& file, int64_t from, int64_t to, int64_t length);
+    bool MoveFileData(platform::File& file, int64_t from, int64_t to, int64_t length);
 
     bool Play(PlayEngine* engine, int32_t deviceNumber, bool withPositionThread, int32_t viewFormat,
               std::function<void()> onPlayStateChange);
@@ -149,8 +149,8 @@ public:
 
 private:
     void error(const char* text, const char* caption = kErrorCaption);
-    bool loadIntoMemory(platform::PlFile& file, int64_t size);
-    bool copyIntoNewDataFile(platform::PlFile& source, int64_t size, const std::string& tempDir);
+    bool loadIntoMemory(platform::File& file, int64_t size);
+    bool copyIntoNewDataFile(platform::File& source, int64_t size, const std::string& tempDir);
     bool transferWindow(int64_t offset, void* buffer, bool write);
 
     Prompts& prompts_;

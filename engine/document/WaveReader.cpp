@@ -58,7 +58,7 @@ bool WaveReader::peek(int64_t pos, uint8_t* out) {
         return true;
     }
     if (!opened_) {
-        if (!file_.open(wave_.FDataFileName, platform::PlFile::Mode::Read)) return false;
+        if (!file_.open(wave_.FDataFileName, platform::File::Mode::Read)) return false;
         opened_ = true;
     }
     // A frame that straddles the document's window is left to the window-wise reader.
@@ -70,7 +70,7 @@ bool WaveReader::peek(int64_t pos, uint8_t* out) {
 
 bool WaveReader::load(int64_t offset) {
     if (!opened_) {
-        if (!file_.open(wave_.FDataFileName, platform::PlFile::Mode::Read)) return false;
+        if (!file_.open(wave_.FDataFileName, platform::File::Mode::Read)) return false;
         opened_ = true;
     }
     buffer_.resize(size_t(wave_.FBufferSize));

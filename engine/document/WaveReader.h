@@ -3,7 +3,7 @@
 // or from its data file through a window of its own (the document's loaded window, which may hold changes not yet
 // written back, is read from the document itself). Shows no message: a frame that cannot be read is a false.
 
-#include "PlFile.h"
+#include "File.h"
 #include "TWaveObject.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ private:
     bool load(int64_t offset);
 
     const TWaveObject& wave_;
-    platform::PlFile file_;
+    platform::File file_;
     bool opened_ = false;
     std::vector<uint8_t> buffer_;
     int64_t base_ = -1, loaded_ = 0;

@@ -2,7 +2,7 @@
 
 #include "EngineCaptions.h"
 #include "ExpandFile.h"
-#include "PlFile.h"
+#include "File.h"
 #include "Prompts.h"
 #include "TUndoRedoManager.h"
 #include "UiTurns.h"
@@ -15,7 +15,7 @@
 
 namespace velmor {
 
-using platform::PlFile;
+using platform::File;
 
 namespace {
 
@@ -64,8 +64,8 @@ void TWaveEditor::error(const char* text) { prompts_.message(kErrorCaption, text
 
 void TWaveEditor::modified() { wave_.FSaved = false; }
 
-bool TWaveEditor::openDataFile(PlFile& file) {
-    if (file.open(wave_.FDataFileName, PlFile::Mode::ReadWrite)) return true;
+bool TWaveEditor::openDataFile(File& file) {
+    if (file.open(wave_.FDataFileName, File::Mode::ReadWrite)) return true;
     error("打开临时文件出错");
     return false;
 }
@@ -73,7 +73,7 @@ bool TWaveEditor::openDataFile(PlFile& file) {
 // A command that changes a data file checks it first, so that a file deleted behind the program's back stops the
 // command before it records or asks anything.
 bool TWaveEditor::dataFileOpens() {
-    PlFile file;
+    File file;
     return wave_.FInMemory || openDataFile(file);
 }
 
@@ -307,8 +307,8 @@ bool TWaveEditor::appendWave(int64_t start, int64_t length, bool repeated) {
         }
         return true;
     }
-    PlFile file;
-    if (!file.open(wave_.FDataFileName, PlFile::Mode::Read)) return false;
+    File file;
+    if (!file.open(wave_.FDataFileName, File::Mode::Read)) return false;
     std::vector<unsigned char> buffer(size_t(std::min(pieceSize(), length)));
     for (int64_t done = 0; done < length;) {
         const int64_t n = std::min<int64_t>(int64_t(buffer.size()), length - done);
@@ -460,8 +460,8 @@ bool TWaveEditor::DeleteRegionData() {
 }
 
 bool TWaveEditor::writeStream(int64_t at, int64_t size, const unsigned char* data, int64_t firstChunk) {
-    PlFile file;
-    if (!wave_.FInMemory && size > 0 && !file.open(wave_.FDataFileName, PlFile::Mode::ReadWrite)) {
+    File file;
+    if (!wave_.FInMemory && size > 0 && !file.open(wave_.FDataFileName, File::Mode::ReadWrite)) {
         error("打开目标文件错误");
         return false;
     }
@@ -499,8 +499,8 @@ void TWaveEditor::viewAfterChange(int64_t start, int64_t end, bool toEndWhenUnsi
 // A data file that cannot be opened any more was reported by the step that needed it, in the editing commands' words:
 // the window then stays as it was rather than add the window loader's message.
 void TWaveEditor::refreshWindow() {
-    PlFile file;
-    if (!wave_.FInMemory && file.open(wave_.FDataFileName, PlFile::Mode::Read)) wave_.LoadWindow(0);
+    File file;
+    if (!wave_.FInMemory && file.open(wave_.FDataFileName, File::Mode::Read)) wave_.LoadWindow(0);
 }
 
 // Refuses before any byte moves what the document would not take at the end (takeData): a size beyond the limit or
@@ -558,7 +558,7 @@ bool TWaveEditor::resizeFile(int64_t at, int64_t oldLength, int64_t newLength) {
     const int64_t length = wave_.FDataLength;
     const int64_t tail = length - at - oldLength;
     const int64_t size = length - oldLength + newLength;
-    PlFile file;
+    File file;
     if (!openDataFile(file)) return false;
     if (newLength > oldLength) {
         // The file grows first, so a full disk shows before any byte has moved.

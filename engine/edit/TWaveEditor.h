@@ -87,7 +87,7 @@ private:
     bool resizeRange(int64_t at, int64_t oldLength, int64_t newLength);
     bool resizeMemory(int64_t at, int64_t oldLength, int64_t newLength);
     bool resizeFile(int64_t at, int64_t oldLength, int64_t newLength);
-    bool openDataFile(platform::PlFile& file);
+    bool openDataFile(platform::File& file);
     bool dataFileOpens();
     bool writeStream(int64_t at, int64_t size, const unsigned char* data, int64_t firstChunk);
     bool fitsDocument(const TWaveRegionRecord& region) const;

@@ -2,7 +2,7 @@
 
 #include "ContractText.h"
 #include "EngineCaptions.h"
-#include "PlFileTrust.h"
+#include "FileTrust.h"
 #include "PlugInCall.h"
 #include "PlugInFilter.h"
 #include "PlugInLoadProgress.h"
@@ -54,8 +54,8 @@ bool parseCount(const std::string& text, int& count) {
 }
 
 bool untrusted(const std::string& path) {
-    const platform::PlTrust t = platform::plCheckTrust(path);
-    return t == platform::PlTrust::WritableByOthers || t == platform::PlTrust::ForeignOwner;
+    const platform::Trust t = platform::checkTrust(path);
+    return t == platform::Trust::WritableByOthers || t == platform::Trust::ForeignOwner;
 }
 
 void appendSlot(std::array<int, kMaxPlugInSlots>& list, int slot) {
@@ -136,9 +136,9 @@ TPlugInManager::Outcome TPlugInManager::LoadLibraryFile(const std::string& Path,
         Warn("Plugin not trusted (writable by other users or owned by another user):" + path);
         return Outcome::NotLoaded;
     }
-    platform::PlModule* module = platform::plLoadLibrary(Path);
+    platform::Module* module = platform::loadLibrary(Path);
     if (!module) {
-        const QString code = QString::number(platform::plGetLastError(), 16).toUpper().rightJustified(8, '0');
+        const QString code = QString::number(platform::getLastError(), 16).toUpper().rightJustified(8, '0');
         Warn("Error Code:" + code + " while loading library:" + path);
         return Outcome::NotLoaded;
     }
@@ -159,28 +159,28 @@ TPlugInManager::Outcome TPlugInManager::LoadLibraryFile(const std::string& Path,
         return outcome;
     }
     // Refused libraries are released, also when the slot table is full: nothing would ever release them later.
-    platform::plFreeLibrary(module);
+    platform::freeLibrary(module);
     if (outcome == Outcome::Refused) Warn("Error initializing Plugin:" + path);
     return outcome;
 }
 
-std::string TPlugInManager::LoadText(platform::PlModule* Module, uint32_t Id) const {
+std::string TPlugInManager::LoadText(platform::Module* Module, uint32_t Id) const {
     char buffer[kStringBufferSize];
-    const int32_t n = platform::plLoadString(Module, Id, buffer, kStringBufferSize);
+    const int32_t n = platform::loadString(Module, Id, buffer, kStringBufferSize);
     return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
 }
 
-bool TPlugInManager::CheckSignature(platform::PlModule* Module, const QString& Path) {
-    platform::plSetLastError(0);
+bool TPlugInManager::CheckSignature(platform::Module* Module, const QString& Path) {
+    platform::setLastError(0);
     const std::string sign = LoadText(Module, FSign.SignId);
     if (sign.empty() || sign != FSign.SignText) {
-        Warn("Sign Not Found:" + QString::number(platform::plGetLastError()) + " " + Path);
+        Warn("Sign Not Found:" + QString::number(platform::getLastError()) + " " + Path);
         return false;
     }
     const std::string version = LoadText(Module, FSign.VerId);
     const std::string subVersion = LoadText(Module, FSign.SubVerId);
     if (version.empty() || version != FSign.VerText || subVersion.empty() || subVersion != FSign.SubVerText) {
-        Warn("Version Info Not Found:" + QString::number(platform::plGetLastError()) + " " + Path);
+        Warn("Version Info Not Found:" + QString::number(platform::getLastError()) + " " + Path);
         return false;
     }
     return true;
@@ -188,17 +188,17 @@ bool TPlugInManager::CheckSignature(platform::PlModule* Module, const QString& P
 
 // A count of 0 or less has nothing to bind; it is refused like any other bad count, so that it neither occupies
 // nor gives back slots and its library is released.
-bool TPlugInManager::ReadCount(platform::PlModule* Module, const QString& Path, int& Count) {
+bool TPlugInManager::ReadCount(platform::Module* Module, const QString& Path, int& Count) {
     if (parseCount(LoadText(Module, FSign.CountId), Count) && Count > 0) return true;
     Warn("Invalid Number of Plugins:" + Path);
     return false;
 }
 
-bool TPlugInManager::BindEntries(platform::PlModule* Module, const QString& Path, int First, int Count) {
+bool TPlugInManager::BindEntries(platform::Module* Module, const QString& Path, int First, int Count) {
     bool all = true;
     for (int ordinal = 1; ordinal <= Count; ++ordinal) {
         TPlugInSlot& slot = FSlots[First + ordinal - 2];
-        slot.Entry = platform::plGetProcByOrdinal(Module, ordinal);
+        slot.Entry = platform::getProcByOrdinal(Module, ordinal);
         if (!slot.Entry) {
             Warn("Error getting function address:" + Path + "\n" + "Report this to the author");
             all = false;
@@ -221,7 +221,7 @@ bool TPlugInManager::InitializeEntries(const QString& Path, int First, int Count
     return true;
 }
 
-void TPlugInManager::AcceptEntries(platform::PlModule* Module, int First, int Count) {
+void TPlugInManager::AcceptEntries(platform::Module* Module, int First, int Count) {
     for (int slot = First; slot < First + Count; ++slot) {
         FSlots[slot - 1].Module = Module;
         if (FSlots[slot - 1].Info.Flags & pfOpen) appendSlot(FOpenList, slot);
@@ -237,11 +237,11 @@ bool TPlugInManager::UnloadPlugIns() {
     // The objects made for the plug-ins go before the code behind them.
     if (FUI) FUI->FreeObjects();
     for (int i = 0; i < FCount; ++i) {
-        platform::PlModule* module = FSlots[i].Module;
+        platform::Module* module = FSlots[i].Module;
         if (!module) continue;
         for (int j = i; j < FCount; ++j)
             if (FSlots[j].Module == module) FSlots[j].Module = nullptr;
-        platform::plFreeLibrary(module);
+        platform::freeLibrary(module);
     }
     Clear();
     return true;
@@ -271,7 +271,7 @@ void TPlugInManager::BuildPlugInUI(int Index, PlugInUI* UI, QString* OpenFilter,
     command.ButtonHint = textOf(info.ToolButtonHint.view());
     command.GlyphName = textOf(info.GlyphName.view());
     // The library's own table: Instance is only what the plug-in claims.
-    command.Resources = platform::plResourceTable(slot->Module);
+    command.Resources = platform::resourceTable(slot->Module);
     command.ShowCaptions = FShowCaptions;
     UI->AddProcessCommand(command);
 }

@@ -4,7 +4,7 @@
 // filters and, through the program's PlugInUI, the menus and tool bars, and it dispatches the commands to the
 // entries between the document manager's two hooks.
 
-#include "PlModule.h"
+#include "Module.h"
 #include "VelmorPlugInCommon.h"
 
 #include <QString>
@@ -24,7 +24,7 @@ class PlugInUI;
 inline constexpr int kMaxPlugInSlots = 128;
 
 struct TPlugInSlot {
-    platform::PlModule* Module = nullptr; // set when the slot is in use
+    platform::Module* Module = nullptr; // set when the slot is in use
     TPluginInfoRecord Info{};
     TPluginEntryProc Entry = nullptr;
 };
@@ -52,7 +52,7 @@ using TBeforeProcessHook = std::function<void(int32_t& Cancel, const TPluginInfo
 using TAfterProcessHook = std::function<void(int32_t Result, THostPluginInterfaceRecord* Rec, int32_t Size)>;
 
 // The signature every library of this program carries.
-inline TPlugInSignRecord velmorPlugInSignature() {
+inline TPlugInSignRecord plugInSignature() {
     return {kSignatureId,  kPluginSignature,  kVersionId,   kPluginVersion,
             kSubVersionId, kPluginSubVersion, kEntryCountId};
 }
@@ -109,13 +109,13 @@ private:
     enum class Outcome { Accepted, Refused, RefusedSilently, NotLoaded };
 
     Outcome LoadLibraryFile(const std::string& Path, int& Next);
-    bool CheckSignature(platform::PlModule* Module, const QString& Path);
-    bool ReadCount(platform::PlModule* Module, const QString& Path, int& Count);
-    bool BindEntries(platform::PlModule* Module, const QString& Path, int First, int Count);
+    bool CheckSignature(platform::Module* Module, const QString& Path);
+    bool ReadCount(platform::Module* Module, const QString& Path, int& Count);
+    bool BindEntries(platform::Module* Module, const QString& Path, int First, int Count);
     bool InitializeEntries(const QString& Path, int First, int Count);
-    void AcceptEntries(platform::PlModule* Module, int First, int Count);
+    void AcceptEntries(platform::Module* Module, int First, int Count);
     void ForgetEntries(int First, int Count);
-    std::string LoadText(platform::PlModule* Module, uint32_t Id) const;
+    std::string LoadText(platform::Module* Module, uint32_t Id) const;
     void Warn(const QString& Text);
     const TPlugInSlot* UsedSlot(int Slot) const;
     bool RunProcess(int Slot);

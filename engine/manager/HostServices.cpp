@@ -1,9 +1,9 @@
 #include "HostServices.h"
 
 #include "CriticalSections.h"
+#include "File.h"
+#include "FileStatus.h"
 #include "HostAbout.h"
-#include "PlFile.h"
-#include "PlFileStatus.h"
 #include "Prompts.h"
 #include "TWaveEditor.h"
 #include "TWaveObjectManager.h"
@@ -51,7 +51,7 @@ void reallocMem(void** Data, const int32_t* Size, int32_t* Result) {
     *Data = grown;
 }
 
-bool sameFile(const std::string& a, const std::string& b) { return a == b || platform::plSameFile(a, b); }
+bool sameFile(const std::string& a, const std::string& b) { return a == b || platform::sameFile(a, b); }
 
 void transferBlock(TWaveObjectManager& manager, void** Data, int32_t* Result, bool write) {
     const auto* rec = record<TWaveBlockRecord>(Data);

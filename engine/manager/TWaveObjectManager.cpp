@@ -1,11 +1,11 @@
 #include "TWaveObjectManager.h"
 
 #include "EditClip.h"
+#include "File.h"
+#include "FileOps.h"
+#include "FileStatus.h"
 #include "HostServices.h"
 #include "MakeFileNameExt.h"
-#include "PlFile.h"
-#include "PlFileOps.h"
-#include "PlFileStatus.h"
 #include "PlugInFilter.h"
 #include "ProgramPaths.h"
 #include "ProgressWindow.h"
@@ -74,7 +74,7 @@ QString saveResultText(int32_t code) {
     }
 }
 
-bool pathExists(const std::string& path) { return platform::plLinkStatus(path).exists(); }
+bool pathExists(const std::string& path) { return platform::linkStatus(path).exists(); }
 
 // Where headerless PCM goes when FileName was meant for a format: beside it, with ".raw" appended.
 std::string rawSaveName(const std::string& fileName) {
@@ -156,7 +156,7 @@ void TWaveObjectManager::ApplyViewChange(const ViewChange& change) {
 bool TWaveObjectManager::Initialize(const std::string& PlugInFolder, PlugInUI* UI, PlugInLoadProgress* Progress) {
     if (FHostExeName.empty()) FHostExeName = ProgramPaths::runningProgramFile();
     FPlugInManager = std::make_unique<TPlugInManager>(FPrompts);
-    FPlugInManager->SetSignature(velmorPlugInSignature());
+    FPlugInManager->SetSignature(plugInSignature());
     InstallHooks();
 
     FAboutData = THostProcAboutData{};
@@ -558,7 +558,7 @@ bool TWaveObjectManager::NewFromRecording(const std::string& DataFileName, const
 int TWaveObjectManager::FindOpenDocument(const std::string& FileName) const {
     for (int n = 1; n <= kMaxWaves; ++n) {
         const TWaveObject* wave = FWaves[n - 1].get();
-        if (wave && !wave->FUntitled && platform::plSameFile(wave->FFileName, FileName)) return n;
+        if (wave && !wave->FUntitled && platform::sameFile(wave->FFileName, FileName)) return n;
     }
     return 0;
 }
@@ -574,18 +574,18 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName) {
         Error(QStringLiteral("无效的文件名"));
         return false;
     }
-    const platform::PlFileKind kind = platform::plFileStatus(FileName).kind;
-    if (kind == platform::PlFileKind::Missing) {
+    const platform::FileKind kind = platform::fileStatus(FileName).kind;
+    if (kind == platform::FileKind::Missing) {
         // Something that is there but cannot be reached: a link to nothing, a loop of links, a folder on the way
         // that may not be entered.
-        const int error = platform::plReadError(FileName);
+        const int error = platform::readError(FileName);
         if (error != 0 && ((error != ENOENT && error != ENOTDIR) || pathExists(FileName))) {
             CannotRead(FileName, error);
             return false;
         }
     }
     // Folders and devices are no files to open (a pipe would block the raw read).
-    if (kind != platform::PlFileKind::Regular) {
+    if (kind != platform::FileKind::Regular) {
         Error(QStringLiteral("文件不存在"));
         return false;
     }
@@ -594,7 +594,7 @@ bool TWaveObjectManager::OpenFileSteps(const std::string& FileName) {
         return false;
     }
     // Neither a plug-in nor the raw open can do anything with a file that may not be read.
-    if (const int error = platform::plReadError(FileName)) {
+    if (const int error = platform::readError(FileName)) {
         CannotRead(FileName, error);
         return false;
     }
@@ -745,7 +745,7 @@ bool TWaveObjectManager::ConfirmReplace(const std::string& FileName) {
 }
 
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
-    const platform::PlFileStatus st = platform::plFileStatus(FileName);
+    const platform::FileStatus st = platform::fileStatus(FileName);
     const bool existed = st.exists();
     const bool present = pathExists(FileName); // also a link that points nowhere
     if (existed && (st.mode & 0222) == 0) {
@@ -839,7 +839,7 @@ bool TWaveObjectManager::OfferRawSave(TWaveObject& wave, const std::string& File
     const bool ownFile = RawName != FileName; // not the file the save was meant for: it has checks of its own
     // A plug-in that failed may have left the progress window open.
     if (ProgressWindow* progress = CurrentProgressWindow()) progress->HideProgress();
-    const platform::PlFileStatus st = platform::plFileStatus(RawName);
+    const platform::FileStatus st = platform::fileStatus(RawName);
     QString text = SaveFailureText(wave, FileName, Code);
     text += QStringLiteral("\n要把音频数据以“无格式数据”方式保存为：") + qs(RawName) + QStringLiteral(" 吗？");
     if (ownFile && st.exists()) text += QStringLiteral("\n（该文件已经存在，将被替换。）");

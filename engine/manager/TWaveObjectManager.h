@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace velmor::platform {
 class PendingBackup;
 }
 

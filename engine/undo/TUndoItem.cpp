@@ -153,8 +153,8 @@ bool TUndoItem::OpenFiles(const std::string& tempDir) {
     const std::string folder = !tempDir.empty() && std::filesystem::is_directory(tempDir, ec) ? tempDir : std::string();
     if (!MakeTempFileName(folder, "UDC", "TMP", 5, FIndexFileName)) return fail(UndoError::FileError);
     if (!MakeTempFileName(folder, "UDD", "TMP", 5, FDataFileName) ||
-        !indexFile_.open(FIndexFileName, platform::PlFile::Mode::ReadWrite) ||
-        !dataFile_.open(FDataFileName, platform::PlFile::Mode::ReadWrite)) {
+        !indexFile_.open(FIndexFileName, platform::File::Mode::ReadWrite) ||
+        !dataFile_.open(FDataFileName, platform::File::Mode::ReadWrite)) {
         indexFile_.close();
         platform::RemoveFile(FIndexFileName);
         platform::RemoveFile(FDataFileName);

@@ -9,7 +9,7 @@
 // of the data file or no longer matches its checksum is refused before any of its bytes are handed out, and no new
 // step begins behind a step whose streams end past the end of the data file.
 
-#include "PlFile.h"
+#include "File.h"
 #include "StreamChecksum.h"
 
 #include <cstdint>
@@ -167,8 +167,8 @@ private:
     bool FFilesOpen = false;
     std::string FIndexFileName;
     std::string FDataFileName;
-    platform::PlFile indexFile_;
-    platform::PlFile dataFile_;
+    platform::File indexFile_;
+    platform::File dataFile_;
     int32_t FPosition = 0; // steps that can be undone
     int32_t FCount = 0;    // steps stored
 

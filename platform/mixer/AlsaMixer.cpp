@@ -8,7 +8,7 @@
 #include <cstring>
 #include <poll.h>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 namespace {
 
@@ -359,4 +359,4 @@ bool IsPulseControl(const std::string& controlName) {
     return pulse;
 }
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

@@ -11,11 +11,11 @@
 
 #include "Mixer.h"
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 int OpenAlsaMixer(const std::string& controlName, std::unique_ptr<MixerDevice>& mixer);
 
 // Whether the ALSA control is PulseAudio's plug-in (which only offers Master and Capture).
 bool IsPulseControl(const std::string& controlName);
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

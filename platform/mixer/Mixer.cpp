@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 namespace {
 
@@ -48,4 +48,4 @@ int OpenMixer(const std::string& device, MixerBackend backend, std::unique_ptr<M
     return OpenAlsaMixer(control, mixer);
 }
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

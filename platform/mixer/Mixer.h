@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 constexpr int kMixerNoError = 0;
 constexpr int kMixerError = 1;          // the device failed or went away
@@ -103,4 +103,4 @@ void SetMixerOpener(MixerOpener opener);
 // The ALSA control name that goes with a PCM name: "hw:CARD=x" for "plughw:CARD=x,0", the name itself otherwise.
 std::string ControlNameOfDevice(const std::string& device);
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 namespace {
 
@@ -25,4 +25,4 @@ int64_t ScaleFromMixer(uint32_t value, int64_t min, int64_t max) {
     return min + divideRounded(int64_t(value) * (max - min), int64_t(kVolumeMax));
 }
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 uint32_t ScaleToMixer(int64_t raw, int64_t min, int64_t max);
 int64_t ScaleFromMixer(uint32_t value, int64_t min, int64_t max);
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

@@ -10,7 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 namespace {
 
@@ -350,4 +350,4 @@ int OpenPulseMixer(std::unique_ptr<MixerDevice>& mixer) {
     return kMixerNoError;
 }
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

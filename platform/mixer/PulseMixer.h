@@ -11,8 +11,8 @@
 
 #include "Mixer.h"
 
-namespace platform::mixer {
+namespace velmor::platform::mixer {
 
 int OpenPulseMixer(std::unique_ptr<MixerDevice>& mixer);
 
-} // namespace platform::mixer
+} // namespace velmor::platform::mixer

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace platform = velmor::platform;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 

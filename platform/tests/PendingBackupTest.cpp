@@ -1,6 +1,6 @@
 // The backup kept beside a file while the file is replaced: what lies under the backup's name after each way a save
 // can end, and the cases where no backup is made.
-#include "PlFileOps.h"
+#include "FileOps.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <vector>
+
+namespace platform = velmor::platform;
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST_F(PendingBackupTest, TheOlderBackupGoesOnlyForACompleteReplacement) {
             PendingBackup pending;
             ASSERT_EQ(pending.prepare(file.string(), backup.string()), PendingBackup::Result::Ready);
             EXPECT_EQ(readFile(file), "old") << "the file keeps its name while the backup is prepared";
-            if (c.end == End::Replaced) { ASSERT_TRUE(platform::plWriteFileAtomic(file.string(), "new")); }
+            if (c.end == End::Replaced) { ASSERT_TRUE(platform::writeFileAtomic(file.string(), "new")); }
             if (c.end == End::RewrittenInPlace) writeFile(file, "new");
             if (c.end != End::Failed) { EXPECT_EQ(pending.commit(), c.end == End::Replaced); }
         }

@@ -1,6 +1,6 @@
 // Records, texts and lists crossing between the host and a separately built plug-in library.
 #include "ContractLayout.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "TestProcess.h"
 
 #include <QStringList>
@@ -9,7 +9,7 @@
 
 #include <array>
 
-using namespace platform;
+using namespace velmor::platform;
 
 namespace {
 
@@ -18,14 +18,14 @@ const std::string fixtures = VELMOR_FIXTURE_DIR;
 class PluginBoundary : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = plLoadLibrary(fixtures + "/ContractFixture.so");
+        module = loadLibrary(fixtures + "/ContractFixture.so");
         ASSERT_NE(module, nullptr);
-        entry = plGetProcByOrdinal(module, 1);
+        entry = getProcByOrdinal(module, 1);
         ASSERT_NE(entry, nullptr);
     }
-    void TearDown() override { plFreeLibrary(module); }
+    void TearDown() override { freeLibrary(module); }
 
-    PlModule* module = nullptr;
+    Module* module = nullptr;
     TPluginEntryProc entry = nullptr;
 };
 
@@ -60,7 +60,7 @@ TEST_F(PluginBoundary, GetInfoFillsTheSlotRecordWithItsInstanceAndCutTexts) {
     int32_t result = -1;
     entry(pmGetInfo, &info, 0, &result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(info.Instance, plResourceTable(module));
+    EXPECT_EQ(info.Instance, resourceTable(module));
     EXPECT_EQ(info.Flags, pfProcess);
     EXPECT_EQ(info.MenuCaption.view(), "A caption of forty characters,");
     EXPECT_EQ(info.MenuGroup.view(), "测试");

@@ -1,6 +1,6 @@
 // Replacing a file with content written piece by piece, committed while the caller keeps pumping: the slow part runs
 // beside the caller, whose waiting work runs on its own thread only, and the outcome is that of a plain commit.
-#include "PlFileOps.h"
+#include "FileOps.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <thread>
+
+namespace platform = velmor::platform;
 
 namespace {
 

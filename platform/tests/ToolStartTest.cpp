@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace platform = velmor::platform;
+
 namespace fs = std::filesystem;
 using velmor::test::TestFolder;
 using velmor::test::writeFile;

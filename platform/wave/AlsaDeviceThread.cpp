@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 // How long the thread sleeps when it cannot move data; also the latency of a done flag after play-out.
@@ -97,4 +97,4 @@ void AlsaDeviceThread::run() {
     }
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class AlsaDeviceThread {
 public:
@@ -60,4 +60,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 
@@ -94,4 +94,4 @@ void AlsaProbeFormats(snd_pcm_t* pcm, uint32_t& formats, uint16_t& channels) {
     }
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -5,7 +5,7 @@
 
 #include <alsa/asoundlib.h>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 inline int AlsaCode(int err) { return err < 0 ? kAlsaErrorBase - err : err; }
 
@@ -17,4 +17,4 @@ int AlsaOpenPcm(const std::string& name, snd_pcm_stream_t direction, const PcmFo
 // The twelve format flags of the capability records and the most channels (at most 2), for one open PCM.
 void AlsaProbeFormats(snd_pcm_t* pcm, uint32_t& formats, uint16_t& channels);
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -8,7 +8,7 @@
 
 #include <set>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 
@@ -146,4 +146,4 @@ int AlsaWaveBackend::openIn(int deviceId, const PcmFormat& format, WaveCallback 
     return kNoError;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -5,7 +5,7 @@
 
 #include "WaveBackend.h"
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class AlsaWaveBackend : public WaveBackend {
 public:
@@ -25,4 +25,4 @@ private:
     int pcmName(int deviceId, std::string& name);
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 AlsaWaveIn::AlsaWaveIn(snd_pcm_t* pcm, const PcmFormat& format, snd_pcm_uframes_t periodFrames, WaveCallback callback)
     : AlsaDeviceThread(pcm, format, std::move(callback)), periodFrames_(std::max<snd_pcm_uframes_t>(periodFrames, 1)),
@@ -117,4 +117,4 @@ bool AlsaWaveIn::step(std::vector<WaveHeader*>& done) {
     return true;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

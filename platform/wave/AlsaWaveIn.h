@@ -5,7 +5,7 @@
 #include "AlsaDeviceThread.h"
 #include "WaveStream.h"
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class AlsaWaveIn : public WaveInStream, private AlsaDeviceThread {
 public:
@@ -33,4 +33,4 @@ private:
     std::atomic<uint64_t> framesRead_{0};
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

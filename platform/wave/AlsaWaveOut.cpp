@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 AlsaWaveOut::AlsaWaveOut(snd_pcm_t* pcm, const PcmFormat& format, WaveCallback callback)
     : AlsaDeviceThread(pcm, format, std::move(callback)) {
@@ -153,4 +153,4 @@ void AlsaWaveOut::finishAll(std::vector<WaveHeader*>& done) {
     writeOffset_ = 0;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

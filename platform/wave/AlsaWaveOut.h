@@ -5,7 +5,7 @@
 #include "AlsaDeviceThread.h"
 #include "WaveStream.h"
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class AlsaWaveOut : public WaveOutStream, private AlsaDeviceThread {
 public:
@@ -44,4 +44,4 @@ private:
     std::atomic<uint64_t> framesPlayed_{0};
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

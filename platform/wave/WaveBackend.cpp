@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 namespace {
 std::mutex backendLock;
@@ -83,4 +83,4 @@ int WaveErrorText(int code, std::string& text) {
     return kNoError;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

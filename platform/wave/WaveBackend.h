@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class WaveBackend {
 public:
@@ -38,4 +38,4 @@ int FindWaveDevice(WaveBackend& backend, const std::string& name);
 // The text of a result code: kNoError, or kBadErrorNumber (text empty) for a code no one defined.
 int WaveErrorText(int code, std::string& text);
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -1,6 +1,6 @@
 #include "WaveStream.h"
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 int WaveStream::prepare(WaveHeader* h) {
     if (!h) return kInvalidParam;
@@ -27,4 +27,4 @@ int WaveStream::admit(WaveHeader* h) {
     return kNoError;
 }
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

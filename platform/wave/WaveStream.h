@@ -4,7 +4,7 @@
 
 #include "WaveTypes.h"
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 class WaveStream {
 public:
@@ -40,4 +40,4 @@ public:
     virtual int stop() = 0;
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace platform::wave {
+namespace velmor::platform::wave {
 
 // Result codes: 0 is success; the numbers of the Windows wave interface where one exists. Errors of ALSA itself are
 // kAlsaErrorBase + errno, so that their text can still be looked up from the code alone.
@@ -120,4 +120,4 @@ struct WaveDeviceEntry {
     std::string PcmName; // backend's own name
 };
 
-} // namespace platform::wave
+} // namespace velmor::platform::wave

@@ -94,16 +94,16 @@ bool closeFile(KestrinDump* sink) {
     return ok;
 }
 
-gboolean kestrinStart(GstBaseSink* base) {
+gboolean sinkStart(GstBaseSink* base) {
     KestrinDump* sink = self(base);
     sink->opened = false;
     sink->fill = 0;
     return openFile(sink);
 }
 
-gboolean kestrinStop(GstBaseSink* base) { return closeFile(self(base)); }
+gboolean sinkStop(GstBaseSink* base) { return closeFile(self(base)); }
 
-GstFlowReturn kestrinRender(GstBaseSink* base, GstBuffer* buffer) {
+GstFlowReturn sinkRender(GstBaseSink* base, GstBuffer* buffer) {
     KestrinDump* sink = self(base);
     if (sink->fd < 0 && !openFile(sink)) return GST_FLOW_ERROR;
     GstMapInfo map;
@@ -123,7 +123,7 @@ GstFlowReturn kestrinRender(GstBaseSink* base, GstBuffer* buffer) {
     return ok ? GST_FLOW_OK : GST_FLOW_ERROR;
 }
 
-gboolean kestrinEvent(GstBaseSink* base, GstEvent* event) {
+gboolean sinkEvent(GstBaseSink* base, GstEvent* event) {
     KestrinDump* sink = self(base);
     if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && !closeFile(sink)) {
         gst_event_unref(event);
@@ -132,7 +132,7 @@ gboolean kestrinEvent(GstBaseSink* base, GstEvent* event) {
     return GST_BASE_SINK_CLASS(kestrin_dump_parent_class)->event(base, event);
 }
 
-gboolean kestrinSetCaps(GstBaseSink* base, GstCaps* caps) {
+gboolean sinkSetCaps(GstBaseSink* base, GstCaps* caps) {
     KestrinDump* sink = self(base);
     GST_OBJECT_LOCK(sink);
     gst_caps_replace(&sink->caps, caps);
@@ -140,7 +140,7 @@ gboolean kestrinSetCaps(GstBaseSink* base, GstCaps* caps) {
     return TRUE;
 }
 
-void kestrinSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void sinkSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
     KestrinDump* sink = self(object);
     if (id != PROP_LOCATION) {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -152,7 +152,7 @@ void kestrinSetProperty(GObject* object, guint id, const GValue* value, GParamSp
     GST_OBJECT_UNLOCK(sink);
 }
 
-void kestrinGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void sinkGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
     KestrinDump* sink = self(object);
     GST_OBJECT_LOCK(sink);
     if (id == PROP_LOCATION) {
@@ -165,7 +165,7 @@ void kestrinGetProperty(GObject* object, guint id, GValue* value, GParamSpec* sp
     GST_OBJECT_UNLOCK(sink);
 }
 
-void kestrinFinalize(GObject* object) {
+void sinkFinalize(GObject* object) {
     KestrinDump* sink = self(object);
     if (sink->fd >= 0) ::close(sink->fd);
     g_free(sink->location);
@@ -178,9 +178,9 @@ GstStaticPadTemplate sinkTemplate = GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK
 
 void kestrin_dump_class_init(KestrinDumpClass* klass) {
     GObjectClass* object = G_OBJECT_CLASS(klass);
-    object->set_property = kestrinSetProperty;
-    object->get_property = kestrinGetProperty;
-    object->finalize = kestrinFinalize;
+    object->set_property = sinkSetProperty;
+    object->get_property = sinkGetProperty;
+    object->finalize = sinkFinalize;
     g_object_class_install_property(
         object, PROP_LOCATION,
         g_param_spec_string("location", "File Location", "The file the received bytes are written to", nullptr,
@@ -196,11 +196,11 @@ void kestrin_dump_class_init(KestrinDumpClass* klass) {
     gst_element_class_add_static_pad_template(element, &sinkTemplate);
 
     GstBaseSinkClass* base = GST_BASE_SINK_CLASS(klass);
-    base->start = kestrinStart;
-    base->stop = kestrinStop;
-    base->render = kestrinRender;
-    base->event = kestrinEvent;
-    base->set_caps = kestrinSetCaps;
+    base->start = sinkStart;
+    base->stop = sinkStop;
+    base->render = sinkRender;
+    base->event = sinkEvent;
+    base->set_caps = sinkSetCaps;
 }
 
 void kestrin_dump_init(KestrinDump* sink) {

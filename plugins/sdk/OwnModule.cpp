@@ -1,10 +1,10 @@
 #include "OwnModule.h"
 
-#include "PlModule.h"
+#include "Module.h"
 
 namespace velmor::sdk {
 
-std::string ownModulePath() { return platform::plModulePathOf(reinterpret_cast<const void*>(&ownModulePath)); }
+std::string ownModulePath() { return platform::modulePathOf(reinterpret_cast<const void*>(&ownModulePath)); }
 
 std::string ownModuleFileName() {
     const std::string path = ownModulePath();

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace wavio {
+using velmor::kRiffInfoCount;
+using velmor::RIFFInfoDetail;
+namespace platform = velmor::platform;
+
+namespace velmor::wavio {
 
 namespace {
 
@@ -34,7 +38,7 @@ void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-int32_t readFormat(const platform::PlFile& file, int64_t at, uint32_t size, TWaveFormatRecord& format) {
+int32_t readFormat(const platform::File& file, int64_t at, uint32_t size, TWaveFormatRecord& format) {
     if (size < kFormatChunkSize) return prInvalidFile;
     unsigned char f[kExtensibleChunkSize] = {};
     if (!file.readAt(at, f, std::min(size, kExtensibleChunkSize))) return prHeaderReadError;
@@ -129,7 +133,7 @@ bool IsSupportedFormat(const TWaveFormatRecord& f) {
     return IsPcmLayout(f) && f.SamplesPerSec > 0 && f.SamplesPerSec <= kMaxWaveSamplesPerSec;
 }
 
-int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& wave) {
+int32_t ReadRiffWave(const platform::File& file, int64_t fileSize, TRiffWave& wave) {
     unsigned char head[12];
     if (fileSize < 12 || !file.readAt(0, head, sizeof(head))) return prHeaderReadError;
     if (!isId(head, "RIFF") || !isId(head + 8, "WAVE")) return prInvalidFile;
@@ -229,4 +233,4 @@ std::string TagTextToUtf8(std::string_view raw) {
     return out;
 }
 
-} // namespace wavio
+} // namespace velmor::wavio

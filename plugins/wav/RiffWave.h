@@ -3,7 +3,7 @@
 // "data" chunk and the text tags of LIST/INFO chunks. Reading walks the chunk list without ever touching a byte
 // outside the chunk it is in; writing lays out a canonical file with the tags in front of the samples.
 
-#include "PlFile.h"
+#include "File.h"
 #include "VelmorPlugInCommon.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wavio {
+namespace velmor::wavio {
 
 struct TInfoTag {
     int List = 0; // index into the file-information lists
@@ -33,7 +33,7 @@ bool IsSupportedFormat(const TWaveFormatRecord& f);
 // the samples were found, or prInvalidFile for anything that is not RIFF/WAVE with a supported PCM format. Samples
 // that run past the end of the file (a recording that ended in a crash) are read as far as they go, when the format
 // came before them.
-int32_t ReadRiffWave(const platform::PlFile& file, int64_t fileSize, TRiffWave& wave);
+int32_t ReadRiffWave(const velmor::platform::File& file, int64_t fileSize, TRiffWave& wave);
 
 // The bytes around the samples of a new file, kept apart so that a failed write can be told by its part.
 struct TRiffLayout {
@@ -51,4 +51,4 @@ bool BuildRiffWave(const TWaveFormatRecord& f, const std::vector<TInfoTag>& tags
 // read as GB18030, and bytes that are not even that are read as Latin-1.
 std::string TagTextToUtf8(std::string_view raw);
 
-} // namespace wavio
+} // namespace velmor::wavio

@@ -1,9 +1,9 @@
 // The WAV file plug-in: opens and saves PCM WAV files (8/16-bit, mono or stereo) with their RIFF INFO tags.
+#include "File.h"
+#include "FileOps.h"
 #include "HostLink.h"
 #include "MakeFileVersionString.h"
 #include "OwnModule.h"
-#include "PlFile.h"
-#include "PlFileOps.h"
 #include "PlugInCaptions.h"
 #include "PlugInEntry.h"
 #include "PlugInProgress.h"
@@ -15,11 +15,15 @@
 #include <cstring>
 #include <filesystem>
 
-namespace wavio {
+using velmor::MakeFileVersionString;
+namespace platform = velmor::platform;
+namespace wavio = velmor::wavio;
+
+namespace velmor::wavio {
 
 namespace {
 
-using platform::PlFile;
+using platform::File;
 using velmor::sdk::HostLink;
 using velmor::sdk::PlugInProgress;
 
@@ -57,16 +61,16 @@ private:
     std::string dataFileName_;
 };
 
-int32_t openSource(const std::string& fileName, PlFile& file) {
+int32_t openSource(const std::string& fileName, File& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(fileName, ec);
     if (fileName.empty() || status.type() == std::filesystem::file_type::not_found) return prFileNotFound;
     // Anything but a regular file (a folder, a pipe that would block) is not opened at all.
     if (ec || status.type() != std::filesystem::file_type::regular) return prCannotOpenFile;
-    return file.open(fileName, PlFile::Mode::Read) ? prOK : prCannotOpenFile;
+    return file.open(fileName, File::Mode::Read) ? prOK : prCannotOpenFile;
 }
 
-int32_t loadIntoMemory(const HostLink& host, PlugInProgress& progress, const PlFile& source, const TRiffWave& riff,
+int32_t loadIntoMemory(const HostLink& host, PlugInProgress& progress, const File& source, const TRiffWave& riff,
                        int64_t length, TOpenCleanup& made) {
     if (!host.AllocateHostMemory(made.block, length)) return prOutOfMemory;
     auto* block = static_cast<unsigned char*>(made.block);
@@ -81,17 +85,17 @@ int32_t loadIntoMemory(const HostLink& host, PlugInProgress& progress, const PlF
 
 // The samples go from file to file inside the kernel. The data file the host reserved is fresh and empty: cutting
 // it to 0 first would make ext4 write the whole file out when it is closed.
-int32_t copyIntoDataFile(const HostLink& host, PlugInProgress& progress, const PlFile& source, const TRiffWave& riff,
+int32_t copyIntoDataFile(const HostLink& host, PlugInProgress& progress, const File& source, const TRiffWave& riff,
                          int64_t length, const std::string& dataFileName, int64_t window, TOpenCleanup& made) {
     if (dataFileName.empty()) return prOpenFailed;
-    if (platform::plCreateFileExclusive(dataFileName) == platform::PlCreateResult::Failed) return prOpenFailed;
-    PlFile data;
-    if (!data.open(dataFileName, PlFile::Mode::ReadWrite)) return prOpenFailed;
+    if (platform::createFileExclusive(dataFileName) == platform::CreateResult::Failed) return prOpenFailed;
+    File data;
+    if (!data.open(dataFileName, File::Mode::ReadWrite)) return prOpenFailed;
     if (!host.AllocateHostMemory(made.block, window)) return prOutOfMemory;
     auto* buffer = static_cast<unsigned char*>(made.block);
     for (int64_t at = 0; at < length;) {
         const int64_t n = std::min(window, length - at);
-        if (!platform::plCopyFileRange(source, riff.DataOffset + at, data, at, n)) return prOpenFailed;
+        if (!platform::copyFileRange(source, riff.DataOffset + at, data, at, n)) return prOpenFailed;
         at += n;
         if (progress.ProgressUpdate(at, length)) return prOpenCancelled;
     }
@@ -112,7 +116,7 @@ int32_t PluginOpenFile(const THostPluginInterfaceRecord& rec, TWaveObjectInfoAnd
     const std::string dataFileName = wave.DataFileName.str();
     TOpenCleanup made(host, dataFileName);
 
-    PlFile source;
+    File source;
     if (const int32_t code = openSource(fileName, source); code != prOK) return code;
     const int64_t fileSize = source.size();
     if (fileSize < 0) return prHeaderReadError;
@@ -189,7 +193,7 @@ std::vector<TInfoTag> documentTags(const TWaveObjectInfoAndData& wave) {
     return tags;
 }
 
-int32_t writeSamples(const HostLink& host, PlugInProgress& progress, const TWaveObjectInfoAndData& wave, PlFile& file,
+int32_t writeSamples(const HostLink& host, PlugInProgress& progress, const TWaveObjectInfoAndData& wave, File& file,
                      int64_t at) {
     const int64_t length = wave.DataLength;
     if (wave.InMemory) {
@@ -233,7 +237,7 @@ int32_t PluginSaveFile(const THostPluginInterfaceRecord& rec, const TWaveObjectI
     // The old file stays untouched until the new one is complete.
     platform::SafeFileWriter writer(wave.FileName.str());
     if (wave.FileName.empty() || !writer.open()) return prCannotCreateFile;
-    PlFile& file = writer.file();
+    File& file = writer.file();
     int64_t at = 0;
     if (!file.writeAt(at, layout.Header.data(), int64_t(layout.Header.size()))) return prHeaderWriteError;
     at += int64_t(layout.Header.size());
@@ -293,7 +297,7 @@ constexpr velmor::sdk::EntryHandlers kWavEntry{.describe = describe, .about = ab
 
 } // namespace
 
-} // namespace wavio
+} // namespace velmor::wavio
 
 VLM_PLUGIN_RESOURCES(VLM_SIGNATURE(1))
 VLM_PLUGIN_ENTRIES(velmor::sdk::entry<wavio::kWavEntry>)

@@ -26,8 +26,8 @@ def plant(files):
 
 BASE = {
     "plugin-contract/Records.h": "#pragma once\n",
-    "platform/PlFile.h": '#include "Records.h"\n',
-    "common/IniFile.h": '#include "PlFile.h"\n',
+    "platform/File.h": '#include "Records.h"\n',
+    "common/IniFile.h": '#include "File.h"\n',
     "engine/document/Doc.h": '#include "IniFile.h"\n#include <vector>\n',
     "components/Widget.h": '#include "Doc.h"\n',
     "devices/Player.h": '#include "Doc.h"\n',
@@ -76,14 +76,14 @@ class CheckLayers(unittest.TestCase):
     def test_planted_faults_fail(self):
         cases = [
             ("upward include", {"platform/Bad.cpp": '#include "IniFile.h"\n'}, "higher layer"),
-            ("contract calls up", {"plugin-contract/Bad.h": '#include "PlFile.h"\n'}, "higher layer"),
+            ("contract calls up", {"plugin-contract/Bad.h": '#include "File.h"\n'}, "higher layer"),
             ("engine reaches devices", {"engine/clip/Clip.cpp": '#include "Player.h"\n'}, "higher layer"),
             ("sideways", {"components/Bad.cpp": '#include "Player.h"\n'}, "beside it"),
             ("plug-in uses the program", {"plugins/wav/Bad.cpp": '#include "Doc.h"\n'}, "program's"),
             ("plug-in uses another", {"plugins/flac/Flac.h": "#pragma once\n",
                                       "plugins/wav/Bad.cpp": '#include "Flac.h"\n'}, "another"),
             ("product uses test support", {"app/Bad.cpp": '#include "Fake.h"\n'}, "test support"),
-            ("header name twice", {"engine/undo/PlFile.h": "#pragma once\n"}, "not unique"),
+            ("header name twice", {"engine/undo/File.h": "#pragma once\n"}, "not unique"),
             ("angle include upward", {"plugins/wav/Bad.cpp": "#include <Doc.h>\n"}, "program's"),
             ("angle include with its folder", {"engine/clip/Clip.cpp": "#include <devices/Player.h>\n"},
              "higher layer"),

@@ -65,7 +65,7 @@ class WholeTree(unittest.TestCase):
 
     def test_platform_tests_testing_and_benches_are_exempt_the_rest_is_not(self):
         exempt = {
-            "platform/PlUnit.cpp": "int f() { return ::stat(p, &st); }\n",
+            "platform/Unit.cpp": "int f() { return ::stat(p, &st); }\n",
             "engine/undo/tests/UndoTest.cpp": "TEST(A, B) { ::stat(p, &st); }\n",
             "testing/Helper.cpp": "void g() { ::rename(a, b); }\n",
             "common/bench/Bench.cpp": "void h() { pread(fd, b, n, o); }\n",

@@ -6,7 +6,7 @@
 // Run: build/bench/wave_draw_bench (VELMOR_BENCH_MINUTES sets the length, default 60).
 #include "../tests/FormMainFixture.h"
 
-#include "PlFile.h"
+#include "File.h"
 #include "WaveRenderer.h"
 #include "WaveSummary.h"
 
@@ -62,8 +62,8 @@ void writeWave(const std::filesystem::path& file, int64_t frames) {
 }
 
 double plainRead(const std::string& file) {
-    platform::PlFile in;
-    if (!in.open(file, platform::PlFile::Mode::Read)) return -1;
+    platform::File in;
+    if (!in.open(file, platform::File::Mode::Read)) return -1;
     std::vector<char> buffer(4 << 20);
     const int64_t size = int64_t(std::filesystem::file_size(file));
     QElapsedTimer clock;

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+using velmor::IniFile;
+using velmor::ProgramPaths;
+
 namespace fs = std::filesystem;
 
 namespace {

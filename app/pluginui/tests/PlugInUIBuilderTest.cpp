@@ -59,7 +59,7 @@ extern "C" void testHostService(void*, int32_t Service, void** Data, int32_t*, i
 class PlugInUIBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        manager.SetSignature(velmorPlugInSignature());
+        manager.SetSignature(plugInSignature());
         ASSERT_TRUE(manager.LoadPlugIns(folder.plugIn()));
         for (int i = 1; i <= UIFixtureFolder::kSlotCount; ++i)
             manager.BuildPlugInUI(i, &builder, &openFilter, &saveFilter);

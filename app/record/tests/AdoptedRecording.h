@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace recorddialogtest {
+namespace velmor::recorddialogtest {
 
 // The data of the document adopted from r, its temporary files in tempDir; empty, with a failure, when the manager
 // does not adopt it. name names the plug-in folder.
@@ -34,4 +34,4 @@ inline std::string adoptedRecording(velmor::Prompts& prompts, const velmor::TRec
     return data;
 }
 
-} // namespace recorddialogtest
+} // namespace velmor::recorddialogtest

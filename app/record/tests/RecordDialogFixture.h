@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-namespace recorddialogtest {
+namespace velmor::recorddialogtest {
 
 // Prompts that run a hook before answering, as a box's own event loop would let timers run meanwhile.
 class HookedPrompts : public velmor::ScriptedPrompts {
@@ -48,7 +48,7 @@ using velmor::test::optionsIn;
 
 class DialogFixture : public ::testing::Test {
 protected:
-    explicit DialogFixture(platform::wave::WaveBackend* backend = nullptr) {
+    explicit DialogFixture(velmor::platform::wave::WaveBackend* backend = nullptr) {
         // Temporary recordings made without Execute go to the default folder: the test's own.
         environment.set("XDG_CACHE_HOME", folder.str("cache"));
         options.Load();
@@ -94,10 +94,10 @@ protected:
     velmor::test::ScopedEnvironment environment;
     TOptions options{optionsIn(folder)};
     HookedPrompts prompts;
-    mixertest::CardLayout card = mixertest::HdaCard();
-    mixertest::FakeMixerInstall mixer{card.card};
-    std::shared_ptr<platform::wave::LockedFakeWaveBackend> fake =
-        std::make_shared<platform::wave::LockedFakeWaveBackend>(1);
+    velmor::mixertest::CardLayout card = velmor::mixertest::HdaCard();
+    velmor::mixertest::FakeMixerInstall mixer{card.card};
+    std::shared_ptr<velmor::platform::wave::LockedFakeWaveBackend> fake =
+        std::make_shared<velmor::platform::wave::LockedFakeWaveBackend>(1);
     uint64_t freeSpace = uint64_t(1) << 40;
     std::unique_ptr<velmor::TDlgRecord> dialog;
 
@@ -105,4 +105,4 @@ private:
     uint64_t advanced_ = 0;
 };
 
-} // namespace recorddialogtest
+} // namespace velmor::recorddialogtest

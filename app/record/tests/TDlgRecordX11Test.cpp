@@ -3,9 +3,9 @@
 // client holds gives the hot-key message. Every test skips, with the reason, where Xvfb, trayer or xdotool is
 // missing.
 
-#include "PlX11HotKeys.h"
 #include "RecordDialogFixture.h"
 #include "TRecordTrayIcon.h"
+#include "X11HotKeys.h"
 #include "XvfbSession.h"
 
 #include <QApplication>
@@ -132,7 +132,7 @@ TEST_F(X11Dialog, GlobalCtrlF2RunsReadyWithTheFocusElsewhere) {
 TEST_F(X11Dialog, KeyHeldByAnotherClientGivesTheMessage) {
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
-    platform::PlX11HotKeys theirs(other);
+    platform::X11HotKeys theirs(other);
     ASSERT_TRUE(theirs.grab(1, platform::kKeysymF4));
     d().show();
     d().CheckBoxRegisterGlobalHotKey->click();

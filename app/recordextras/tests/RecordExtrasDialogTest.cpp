@@ -26,7 +26,7 @@
 
 using namespace velmor;
 using namespace recorddialogtest;
-using platform::PlCdMode;
+using platform::CdMode;
 using State = TDlgRecord::State;
 
 namespace {
@@ -35,31 +35,31 @@ namespace {
 struct FakeCd : CdPlayer {
     bool present = true;
     int openError = 0;
-    PlCdMode mode = PlCdMode::NotReady;
-    std::vector<platform::PlCdTrack> tracks{{0, 75 * 200}, {75 * 200, 75 * 185}};
+    CdMode mode = CdMode::NotReady;
+    std::vector<platform::CdTrack> tracks{{0, 75 * 200}, {75 * 200, 75 * 185}};
     std::vector<std::string> calls;
 
     bool Present() override { return present; }
     int Open(QString& text) override {
-        if (openError) text = QString::fromStdString(platform::PlCdDrive::errorText(openError));
+        if (openError) text = QString::fromStdString(platform::CdDrive::errorText(openError));
         return openError;
     }
     void Close() override { calls.push_back("close"); }
-    PlCdMode Mode() override { return mode; }
-    std::vector<platform::PlCdTrack> Tracks() override {
-        return mode == PlCdMode::NotReady || mode == PlCdMode::Open ? std::vector<platform::PlCdTrack>{} : tracks;
+    CdMode Mode() override { return mode; }
+    std::vector<platform::CdTrack> Tracks() override {
+        return mode == CdMode::NotReady || mode == CdMode::Open ? std::vector<platform::CdTrack>{} : tracks;
     }
     bool Position(int& track, int& frame) override {
         track = 1;
         frame = 75 * 3;
         return true;
     }
-    int Play(int) override { return act("play", PlCdMode::Playing); }
-    int Pause() override { return act("pause", PlCdMode::Paused); }
-    int Stop() override { return act("stop", PlCdMode::Stopped); }
-    int Eject() override { return act("eject", PlCdMode::Open); }
-    int CloseTray() override { return act("closetray", PlCdMode::Stopped); }
-    int act(const char* name, PlCdMode next) {
+    int Play(int) override { return act("play", CdMode::Playing); }
+    int Pause() override { return act("pause", CdMode::Paused); }
+    int Stop() override { return act("stop", CdMode::Stopped); }
+    int Eject() override { return act("eject", CdMode::Open); }
+    int CloseTray() override { return act("closetray", CdMode::Stopped); }
+    int act(const char* name, CdMode next) {
         calls.push_back(name);
         mode = next;
         return 0;
@@ -190,12 +190,12 @@ TEST_F(Extras, PercentSwitchAndNoiseMeasurement) {
 }
 
 TEST_F(Extras, CdPlayerDrivesTheRecording) {
-    cd->mode = PlCdMode::NotReady;
+    cd->mode = CdMode::NotReady;
     show();
     EXPECT_TRUE(dialog->GroupBoxCDPlayer->isEnabled());
     EXPECT_FALSE(extras->CheckBoxSync->isEnabled());
     EXPECT_EQ(extras->LabelTotalTracks->text(), "共 0首");
-    cd->mode = PlCdMode::Stopped; // a disc goes in
+    cd->mode = CdMode::Stopped; // a disc goes in
     extras->TimerPollForCDInsertTimer();
     EXPECT_TRUE(extras->CheckBoxSync->isEnabled());
     EXPECT_EQ(extras->LabelTotalTracks->text(), "共2首");
@@ -218,7 +218,7 @@ TEST_F(Extras, CdPlayerDrivesTheRecording) {
 
     // Eject with the door open closes it.
     extras->CheckBoxSync->setChecked(false);
-    cd->mode = PlCdMode::Open;
+    cd->mode = CdMode::Open;
     extras->ButtonCDEject->click();
     EXPECT_EQ(cd->calls.back(), "closetray");
 }
@@ -236,7 +236,7 @@ TEST_F(Extras, NoDriveIsSilentAndAnUnopenableOneSaysWhy) {
     ASSERT_EQ(prompts.texts().size(), 1);
     EXPECT_EQ(prompts.texts()[0], QString("未能打开CD播放设备。\nMCI出错号：%1\n出错信息：%2")
                                       .arg(EACCES)
-                                      .arg(QString::fromStdString(platform::PlCdDrive::errorText(EACCES))));
+                                      .arg(QString::fromStdString(platform::CdDrive::errorText(EACCES))));
 }
 
 TEST_F(Extras, ScheduleBandRefusesAndLoadsWithoutStarting) {

@@ -22,8 +22,8 @@ struct DemoCd : CdPlayer {
     bool Present() override { return true; }
     int Open(QString&) override { return 0; }
     void Close() override {}
-    platform::PlCdMode Mode() override { return platform::PlCdMode::Stopped; }
-    std::vector<platform::PlCdTrack> Tracks() override { return {{0, 75 * 200}, {75 * 200, 75 * 185}}; }
+    platform::CdMode Mode() override { return platform::CdMode::Stopped; }
+    std::vector<platform::CdTrack> Tracks() override { return {{0, 75 * 200}, {75 * 200, 75 * 185}}; }
     bool Position(int& track, int& frame) override {
         track = 1;
         frame = 0;

@@ -1,4 +1,4 @@
-#include "PlCpu.h"
+#include "Cpu.h"
 #include "SysInfoTexts.h"
 #include "TDlgSysInfo.h"
 #include "THyperThreadingInfo.h"
@@ -30,7 +30,7 @@ struct RecordedFacts : SystemFacts {
     uint64_t process = 0b11, system = 0b11, bound = 0;
     std::vector<uint64_t> bindings;
     int processors = 2;
-    std::map<platform::PlMachineText, std::string> files;
+    std::map<platform::MachineText, std::string> files;
 
     static RecordedFacts intel(uint32_t edx1, int logical) {
         RecordedFacts f;
@@ -63,7 +63,7 @@ struct RecordedFacts : SystemFacts {
     }
     void yield() override {}
     int processorCount() override { return processors; }
-    std::string machineText(platform::PlMachineText which) override { return files[which]; }
+    std::string machineText(platform::MachineText which) override { return files[which]; }
 };
 
 constexpr uint32_t kHT = 1u << 28;
@@ -111,7 +111,7 @@ TEST(SysInfo, ProcessorTextsByVendor) {
         const char* p = brand + 16 * i;
         intel.leaves[0x80000002 + i] = {text4(p), text4(p + 4), text4(p + 8), text4(p + 12)};
     }
-    intel.files[platform::PlMachineText::CpuInfo] = "processor : 0\ncpu MHz\t\t: 1999.999\n";
+    intel.files[platform::MachineText::CpuInfo] = "processor : 0\ncpu MHz\t\t: 1999.999\n";
     auto t = systemInfoTexts(intel);
     EXPECT_EQ(t["LBCPUIDT"], "GenuineIntel");
     EXPECT_EQ(t["LBVendor"], "Intel");
@@ -137,7 +137,7 @@ TEST(SysInfo, ProcessorTextsByVendor) {
     };
     for (const AmdCase& c : amdCases) {
         RecordedFacts amd = RecordedFacts::amd(c.ext);
-        amd.files[platform::PlMachineText::MaxFrequencyKHz] = "2800000\n";
+        amd.files[platform::MachineText::MaxFrequencyKHz] = "2800000\n";
         auto a = systemInfoTexts(amd);
         EXPECT_EQ(a["LBMMX"], c.mmx);
         EXPECT_EQ(a["LB64Bit"], c.x64);
@@ -154,7 +154,7 @@ TEST(SysInfo, MemoryFiguresAndLeaf16Frequency) {
     RecordedFacts f = RecordedFacts::intel(0, 1);
     f.leaves[0x16] = {3400, 3900, 100, 0};
     f.leaves[0].eax = 0x16;
-    f.files[platform::PlMachineText::MemInfo] =
+    f.files[platform::MachineText::MemInfo] =
         "MemTotal:        8000000 kB\nMemFree:  100 kB\nMemAvailable:    2000000 kB\n"
         "Committed_AS:    3000000 kB\n";
     auto t = systemInfoTexts(f);
@@ -167,7 +167,7 @@ TEST(SysInfo, MemoryFiguresAndLeaf16Frequency) {
 }
 
 TEST(SysInfo, ThisMachineShowsItselfAndKeepsItsAffinity) {
-    auto before = platform::plThreadAffinity();
+    auto before = platform::threadAffinity();
     TDlgSysInfo dialog;
     dialog.show();
     EXPECT_TRUE(QRegularExpression("^\\d+ MHz$").match(dialog.label("LBSpeed")->text()).hasMatch())
@@ -178,7 +178,7 @@ TEST(SysInfo, ThisMachineShowsItselfAndKeepsItsAffinity) {
     EXPECT_EQ(dialog.label("LBCPUIDT")->text().size(), 12);
     EXPECT_FALSE(dialog.label("LBCPUName")->text().isEmpty());
 #endif
-    EXPECT_EQ(platform::plThreadAffinity(), before);
+    EXPECT_EQ(platform::threadAffinity(), before);
     int help = 0;
     QObject::connect(&dialog, &TDlgSysInfo::helpRequested, [&](int context) { help = context; });
     dialog.ButtonHelp->click();

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace recordtest {
+namespace velmor::recordtest {
 
 using velmor::record::RecordBufferNotice;
 using velmor::record::RecordResult;
@@ -128,4 +128,4 @@ inline std::string bytesOfCounting(uint32_t first, uint32_t count) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size());
 }
 
-} // namespace recordtest
+} // namespace velmor::recordtest

@@ -184,8 +184,8 @@ TEST_F(Document, MovesInsideTheDataFileMatchAPlainMemmove) {
         int64_t from, to, length;
     } moves[] = {{0, 4, 200000}, {300000, 100000, 500000}, {0, 0, 10}, {999996, 0, 4}};
     auto model = bytes;
-    platform::PlFile file;
-    ASSERT_TRUE(file.open(doc.FDataFileName, platform::PlFile::Mode::ReadWrite));
+    platform::File file;
+    ASSERT_TRUE(file.open(doc.FDataFileName, platform::File::Mode::ReadWrite));
     for (const auto& m : moves) {
         ASSERT_TRUE(doc.MoveFileData(file, m.from, m.to, m.length));
         std::memmove(model.data() + m.to, model.data() + m.from, size_t(m.length));

@@ -11,7 +11,7 @@
 #include "WaveFormat.h"
 
 #include "BenchRatio.h"
-#include "PlFile.h"
+#include "File.h"
 #include "ScriptedPrompts.h"
 #include "TestFolder.h"
 
@@ -100,7 +100,7 @@ void cutAndPaste(benchmark::State& state, const Document& d) {
     doc.FreeData();
 }
 
-bool copyPieces(platform::PlFile& from, int64_t fromAt, platform::PlFile& to, int64_t toAt, int64_t length,
+bool copyPieces(platform::File& from, int64_t fromAt, platform::File& to, int64_t toAt, int64_t length,
                 std::vector<char>& buffer) {
     // Towards the end of the same file from the back, so that nothing is overwritten before it is read.
     const bool backwards = &from == &to && toAt > fromAt;
@@ -118,16 +118,16 @@ bool copyPieces(platform::PlFile& from, int64_t fromAt, platform::PlFile& to, in
 void movedBytesCopied(benchmark::State& state, const Document& d) {
     const fs::path copy = folder().dir / "moved.raw", clipFile = folder().dir / "clip.raw";
     fs::copy_file(d.raw, copy, fs::copy_options::overwrite_existing);
-    platform::PlFile doc;
-    if (!doc.open(copy.string(), platform::PlFile::Mode::ReadWrite)) {
+    platform::File doc;
+    if (!doc.open(copy.string(), platform::File::Mode::ReadWrite)) {
         state.SkipWithError("open failed");
         return;
     }
     std::vector<char> buffer(static_cast<size_t>(kPiece));
     for (auto _ : state) {
         std::ofstream(clipFile, std::ios::binary).flush();
-        platform::PlFile clip;
-        const bool ok = clip.open(clipFile.string(), platform::PlFile::Mode::ReadWrite) &&
+        platform::File clip;
+        const bool ok = clip.open(clipFile.string(), platform::File::Mode::ReadWrite) &&
                         copyPieces(doc, d.start, clip, 0, kCut, buffer) &&
                         copyPieces(doc, d.start + kCut, doc, d.start, d.tail, buffer) &&
                         copyPieces(doc, d.start, doc, d.start + kCut, d.tail, buffer) &&

@@ -8,7 +8,9 @@
 #include "TInternalClipboard.h"
 #include "WaveFormat.h"
 
-namespace edittest {
+namespace platform = velmor::platform;
+
+namespace velmor::edittest {
 namespace {
 
 using Clip = EditClipOf<TInternalClipboard>;
@@ -181,4 +183,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, Failures, ::testing::Values(false, true),
 INSTANTIATE_TEST_SUITE_P(Documents, DataFileFailures, ::testing::Values(true));
 
 } // namespace
-} // namespace edittest
+} // namespace velmor::edittest

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-namespace edittest {
+using velmor::MixSample;
+
+namespace velmor::edittest {
 namespace {
 
 struct ModelCase {
@@ -163,4 +165,4 @@ INSTANTIATE_TEST_SUITE_P(Documents, EditModel,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace edittest
+} // namespace velmor::edittest

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
-namespace edittest {
+namespace platform = velmor::platform;
+
+namespace velmor::edittest {
 namespace {
 
 class Replay : public EditFixture {
@@ -48,8 +50,8 @@ protected:
             doc.FDataLength = doc.FBufferSize = int64_t(bytes.size());
             return;
         }
-        platform::PlFile f;
-        ASSERT_TRUE(f.open(doc.FDataFileName, platform::PlFile::Mode::ReadWrite));
+        platform::File f;
+        ASSERT_TRUE(f.open(doc.FDataFileName, platform::File::Mode::ReadWrite));
         ASSERT_TRUE(f.resize(int64_t(bytes.size())) && f.writeAt(0, bytes.data(), int64_t(bytes.size())));
         doc.FDataLength = doc.FDataFileSize = int64_t(bytes.size());
     }
@@ -160,4 +162,4 @@ TEST_F(Replay, AStepThatDoesNotFitTheDocumentIsRefusedAndTheHistoryGoes) {
 }
 
 } // namespace
-} // namespace edittest
+} // namespace velmor::edittest

@@ -2,7 +2,7 @@
 // Helpers of the editing tests: a folder per test (the default temporary folder inside it), documents opened in
 // memory or in a data file from given bytes, the document's bytes read back, and the real undo store.
 
-#include "PlFile.h"
+#include "File.h"
 #include "ScopedEnvironment.h"
 #include "ScriptedPrompts.h"
 #include "TUndoRedoManager.h"
@@ -20,7 +20,7 @@
 #include <random>
 #include <vector>
 
-namespace edittest {
+namespace velmor::edittest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
@@ -94,10 +94,10 @@ inline Bytes EditFixture::contents(const TWaveObject& doc) {
     EXPECT_EQ(platform::FileSizeOf(doc.FDataFileName), doc.FDataLength);
     EXPECT_EQ(doc.FDataFileSize, doc.FDataLength);
     Bytes out(size_t(doc.FDataLength));
-    platform::PlFile file;
-    EXPECT_TRUE(file.open(doc.FDataFileName, platform::PlFile::Mode::Read));
+    platform::File file;
+    EXPECT_TRUE(file.open(doc.FDataFileName, platform::File::Mode::Read));
     if (!out.empty()) { EXPECT_TRUE(file.readAt(0, out.data(), int64_t(out.size()))); }
     return out;
 }
 
-} // namespace edittest
+} // namespace velmor::edittest

@@ -6,7 +6,10 @@
 #include "TInternalClipboard.h"
 #include "WaveFormat.h"
 
-namespace edittest {
+using velmor::MixSample;
+namespace platform = velmor::platform;
+
+namespace velmor::edittest {
 namespace {
 
 using Clip = EditClipOf<TInternalClipboard>;
@@ -364,4 +367,4 @@ TEST_F(Editing, CopyToNewFillsANewDocumentThroughAClipOfItsOwn) {
 }
 
 } // namespace
-} // namespace edittest
+} // namespace velmor::edittest

@@ -1,14 +1,18 @@
 #include "TestClip.h"
 
+#include "File.h"
 #include "MixSample.h"
-#include "PlFile.h"
 #include "TempFileNameGen.h"
 
 #include <cstring>
 
-namespace edittest {
+using velmor::MakeTempFileName;
+using velmor::MixSample;
+namespace platform = velmor::platform;
 
-using platform::PlFile;
+namespace velmor::edittest {
+
+using platform::File;
 
 void TestClip::clear() {
     if (!fileName_.empty()) platform::RemoveFile(fileName_);
@@ -24,8 +28,8 @@ bool TestClip::store(const TWaveFormatRecord& format, const unsigned char* data,
     if (size < threshold_) {
         memory_.assign(data, data + size);
     } else {
-        PlFile file;
-        if (!MakeTempFileName(folder_, "QZ_", "TMP", 5, fileName_) || !file.open(fileName_, PlFile::Mode::ReadWrite) ||
+        File file;
+        if (!MakeTempFileName(folder_, "QZ_", "TMP", 5, fileName_) || !file.open(fileName_, File::Mode::ReadWrite) ||
             !file.writeAt(0, data, size)) {
             clear();
             return false;
@@ -43,8 +47,8 @@ bool TestClip::CopyFromMemory(const TWaveFormatRecord& format, const void* data,
 bool TestClip::CopyFromFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset,
                             int64_t size) {
     std::vector<unsigned char> buffer(static_cast<size_t>(size));
-    PlFile file;
-    if (!file.open(fileName, PlFile::Mode::Read) || !file.readAt(offset, buffer.data(), size)) {
+    File file;
+    if (!file.open(fileName, File::Mode::Read) || !file.readAt(offset, buffer.data(), size)) {
         clear();
         return false;
     }
@@ -54,8 +58,8 @@ bool TestClip::CopyFromFile(const TWaveFormatRecord& format, const std::string& 
 std::vector<unsigned char> TestClip::bytes() const {
     if (fileName_.empty()) return memory_;
     std::vector<unsigned char> out(static_cast<size_t>(size_));
-    PlFile file;
-    if (!file.open(fileName_, PlFile::Mode::Read) || !file.readAt(0, out.data(), size_)) return {};
+    File file;
+    if (!file.open(fileName_, File::Mode::Read) || !file.readAt(0, out.data(), size_)) return {};
     return out;
 }
 
@@ -76,8 +80,8 @@ int32_t TestClip::PasteToMemory(const TWaveFormatRecord& format, void* buffer, i
 int32_t TestClip::PasteToFile(const TWaveFormatRecord& format, const std::string& fileName, int64_t offset) {
     if (const int32_t c = check(format, 0)) return c;
     const std::vector<unsigned char> data = bytes();
-    PlFile file;
-    if (int64_t(data.size()) != size_ || !file.open(fileName, PlFile::Mode::ReadWrite) ||
+    File file;
+    if (int64_t(data.size()) != size_ || !file.open(fileName, File::Mode::ReadWrite) ||
         !file.writeAt(offset, data.data(), size_))
         return 3;
     return 0;
@@ -97,12 +101,12 @@ int32_t TestClip::MixToFile(const TWaveFormatRecord& format, const std::string& 
     if (const int32_t c = check(format, size)) return c;
     const std::vector<unsigned char> data = bytes();
     std::vector<unsigned char> target(static_cast<size_t>(size));
-    PlFile file;
-    if (int64_t(data.size()) != size_ || !file.open(fileName, PlFile::Mode::ReadWrite) ||
+    File file;
+    if (int64_t(data.size()) != size_ || !file.open(fileName, File::Mode::ReadWrite) ||
         !file.readAt(offset, target.data(), size))
         return 3;
     MixSample(data.data(), target.data(), size, int32_t(format.BitsPerSample), divideMix_);
     return file.writeAt(offset, target.data(), size) ? 0 : 3;
 }
 
-} // namespace edittest
+} // namespace velmor::edittest

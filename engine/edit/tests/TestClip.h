@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace edittest {
+namespace velmor::edittest {
 
 class TestClip : public velmor::EditClip {
 public:
@@ -48,4 +48,4 @@ private:
     std::string fileName_;
 };
 
-} // namespace edittest
+} // namespace velmor::edittest

@@ -103,7 +103,7 @@ struct RecordingUI : PlugInUI {
 class PlugInDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        manager.SetSignature(velmorPlugInSignature());
+        manager.SetSignature(plugInSignature());
         ASSERT_TRUE(manager.LoadPlugIns(folder.plugIn()));
         int count = 0;
         manager.GetCount(count);

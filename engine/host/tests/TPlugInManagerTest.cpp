@@ -78,7 +78,7 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 
 class PlugInLoading : public ::testing::Test {
 protected:
-    void SetUp() override { manager.SetSignature(velmorPlugInSignature()); }
+    void SetUp() override { manager.SetSignature(plugInSignature()); }
 
     bool load(PlugInLoadProgress* progress = nullptr) {
         return manager.LoadPlugIns(folder.plugIn().string(), progress);
@@ -138,7 +138,7 @@ TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
     TPlugInSlot first, last;
     ASSERT_TRUE(manager.GetSlot(2, first) && manager.GetSlot(25, last));
     EXPECT_EQ(first.Module, last.Module);
-    EXPECT_EQ(first.Info.Instance, platform::plResourceTable(first.Module));
+    EXPECT_EQ(first.Info.Instance, platform::resourceTable(first.Module));
 
     // The fixtures open at ordinals 1, 3, 5, ... and save at 2, 3, 6, 7, ...: slot = ordinal + 1 in the collection.
     std::vector<int> open = {1}, save;
@@ -180,7 +180,7 @@ TEST_F(PlugInLoading, OwnerThatDoesNotUnloadStillReleasesTheLibraries) {
     folder.add("Good1", "a.so");
     {
         TPlugInManager scoped(prompts);
-        scoped.SetSignature(velmorPlugInSignature());
+        scoped.SetSignature(plugInSignature());
         ASSERT_TRUE(scoped.LoadPlugIns(folder.plugIn().string()));
         EXPECT_TRUE(isLoaded(folder.path("a.so")));
     }

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <thread>
 
+namespace platform = velmor::platform;
+
 namespace {
 
 namespace fs = std::filesystem;

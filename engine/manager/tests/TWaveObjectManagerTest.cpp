@@ -2,10 +2,10 @@
 // files made by sox, scripted answers for every box and dialog.
 #include "TWaveObjectManager.h"
 #include "FileSizeLimit.h"
+#include "FileStatus.h"
 #include "HostAbout.h"
 #include "HostServices.h"
 #include "ManagerTestHost.h"
-#include "PlFileStatus.h"
 #include "PlugInTestFolder.h"
 #include "ProgressWindow.h"
 #include "RiffInfoTable.h"
@@ -20,6 +20,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+
+using velmor::kRiffInfoCount;
+using velmor::RIFFInfoDetail;
+namespace platform = velmor::platform;
 
 namespace {
 
@@ -601,7 +605,7 @@ TEST_F(Manager, AFileThatCannotBeReadIsNamedWithTheReason) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file);
             const std::string file = path(c.file).string();
-            if (c.reason == noPermission && platform::plReadError(file) == 0) {
+            if (c.reason == noPermission && platform::readError(file) == 0) {
                 skipped += std::string(" ") + c.file;
                 continue;
             }

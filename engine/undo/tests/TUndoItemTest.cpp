@@ -9,7 +9,7 @@
 #include <array>
 #include <limits>
 
-using namespace undotest;
+using namespace velmor::undotest;
 using namespace velmor;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-using namespace undotest;
+using namespace velmor::undotest;
 using namespace velmor;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "ScriptedPrompts.h"
 #include "UndoTestSupport.h"
 
-using namespace undotest;
+using namespace velmor::undotest;
 using namespace velmor;
 
 namespace {

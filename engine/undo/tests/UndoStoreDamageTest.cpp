@@ -7,7 +7,7 @@
 
 #include <limits>
 
-using namespace undotest;
+using namespace velmor::undotest;
 using namespace velmor;
 
 namespace {

@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-namespace undotest {
+namespace velmor::undotest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
@@ -329,4 +329,4 @@ inline DocState initialDoc(std::mt19937& gen, size_t bytes) {
     return d;
 }
 
-} // namespace undotest
+} // namespace velmor::undotest

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <poll.h>
 
-using namespace platform::mixer;
+namespace wavetest = velmor::wavetest;
+
+using namespace velmor::platform::mixer;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::mixer;
+using namespace velmor::platform::mixer;
 
 namespace {
 

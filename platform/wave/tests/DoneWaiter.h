@@ -10,8 +10,8 @@
 
 class DoneWaiter {
 public:
-    platform::wave::WaveCallback callback() {
-        return [this](platform::wave::WaveHeader* h) {
+    velmor::platform::wave::WaveCallback callback() {
+        return [this](velmor::platform::wave::WaveHeader* h) {
             std::lock_guard<std::mutex> lock(m_);
             done_.push_back(h);
             cv_.notify_all();
@@ -21,7 +21,7 @@ public:
         std::unique_lock<std::mutex> lock(m_);
         return cv_.wait_for(lock, bound, [&] { return done_.size() >= count; });
     }
-    std::vector<platform::wave::WaveHeader*> done() {
+    std::vector<velmor::platform::wave::WaveHeader*> done() {
         std::lock_guard<std::mutex> lock(m_);
         return done_;
     }
@@ -29,5 +29,5 @@ public:
 private:
     std::mutex m_;
     std::condition_variable cv_;
-    std::vector<platform::wave::WaveHeader*> done_;
+    std::vector<velmor::platform::wave::WaveHeader*> done_;
 };

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-using namespace platform::wave;
+namespace wavetest = velmor::wavetest;
+
+using namespace velmor::platform::wave;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::wave;
+using namespace velmor::platform::wave;
 
 TEST(WaveFakeIn, FillsBuffersInOrderAndReturnsPartOnStopAndReset) {
     FakeWaveBackend backend(1);

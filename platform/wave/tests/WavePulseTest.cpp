@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
-using namespace platform::wave;
+namespace wavetest = velmor::wavetest;
+
+using namespace velmor::platform::wave;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ApeTag.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -67,8 +67,8 @@ bool ParseApeTag(std::string_view tail, codecs::TTag& tag) {
 
 bool ReadApeTag(const std::string& path, codecs::TTag& tag) {
     tag = {};
-    platform::PlFile file;
-    if (!file.open(path, platform::PlFile::Mode::Read)) return false;
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::Read)) return false;
     const int64_t size = file.size();
     if (size <= 0) return false;
     const int64_t length = std::min<int64_t>(size, kMaxApeTagBytes + int64_t(kFooter + kId3v1));

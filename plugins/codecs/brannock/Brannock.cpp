@@ -5,13 +5,13 @@
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
 #include "CodecToolOpen.h"
-#include "GrowingFileProgress.h"
+#include "File.h"
 #include "MpcStream.h"
 #include "MpcTools.h"
-#include "PlFile.h"
 #include "PluginExports.h"
 #include "TDlgDecodeMPC.h"
 #include "TDlgEncodeMPC.h"
+#include "TGrowingFileProgress.h"
 
 #include <QGuiApplication>
 #include <QWidget>

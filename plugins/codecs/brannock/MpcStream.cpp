@@ -1,6 +1,6 @@
 #include "MpcStream.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@ uint32_t le32(const unsigned char* b) {
 }
 
 // The APEv2 tag that fills [from, size) exactly.
-bool isApeTagUpTo(const platform::PlFile& file, int64_t from, int64_t size) {
+bool isApeTagUpTo(const platform::File& file, int64_t from, int64_t size) {
     std::array<unsigned char, kApeFooter> footer{};
     if (size - from < kApeFooter || !file.readAt(size - kApeFooter, footer.data(), kApeFooter)) return false;
     if (std::string_view(reinterpret_cast<const char*>(footer.data()), 8) != "APETAGEX") return false;
@@ -27,8 +27,8 @@ bool isApeTagUpTo(const platform::PlFile& file, int64_t from, int64_t size) {
 } // namespace
 
 bool IsCompleteMpcFile(const std::string& path) {
-    platform::PlFile file;
-    if (!file.open(path, platform::PlFile::Mode::Read)) return false;
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::Read)) return false;
     const int64_t size = file.size();
     std::array<unsigned char, 12> head{};
     if (size < 4 || !file.readAt(0, head.data(), 4) ||

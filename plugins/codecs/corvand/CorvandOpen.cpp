@@ -3,9 +3,9 @@
 #include "CodecData.h"
 #include "CodecLanguage.h"
 #include "DataFileGuard.h"
+#include "File.h"
+#include "FileOps.h"
 #include "IniFile.h"
-#include "PlFile.h"
-#include "PlFileOps.h"
 #include "PlugInCaptions.h"
 #include "RiffInfoTable.h"
 #include "TDlgDecodeMP3.h"
@@ -58,7 +58,7 @@ int32_t OpenMP3(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     if (source.empty() || dataFile.empty()) return prInvalidFile;
     SetMessageBoxOwner(call.Resource.ParentWindow);
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prInvalidFile;
+    if (platform::createFileExclusive(dataFile) == platform::CreateResult::Failed) return prInvalidFile;
     codecs::DataFileGuard guard(dataFile);
 
     TMP3SHAudio audio;

@@ -1,6 +1,6 @@
 #include "MP3Encoder.h"
 
-#include "PlFile.h"
+#include "File.h"
 #include "Rounding.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 class DocumentReader {
 public:
     explicit DocumentReader(const TWaveObjectInfoAndData& wave) : wave_(wave) {
-        if (!wave.InMemory) file_.open(wave.DataFileName.str(), platform::PlFile::Mode::Read);
+        if (!wave.InMemory) file_.open(wave.DataFileName.str(), platform::File::Mode::Read);
     }
     int64_t length() const {
         const int64_t length = wave_.DataLength;
@@ -30,7 +30,7 @@ public:
 
 private:
     const TWaveObjectInfoAndData& wave_;
-    platform::PlFile file_;
+    platform::File file_;
 };
 
 class StreamGuard {
@@ -53,8 +53,8 @@ int EncodeDocument(codecs::CodecCall& call, const TWaveObjectInfoAndData& wave, 
     HBE_STREAM stream = nullptr;
     if (beInitStream(&config, &samples, &bufferSize, &stream) != BE_ERR_SUCCESSFUL || samples == 0) return -1;
     const StreamGuard closing(stream);
-    platform::PlFile out;
-    if (!out.open(target, platform::PlFile::Mode::ReadWrite) || !out.resize(0)) return -1;
+    platform::File out;
+    if (!out.open(target, platform::File::Mode::ReadWrite) || !out.resize(0)) return -1;
     const DocumentReader document(wave);
     const bool eightBit = wave.Format.BitsPerSample == 8;
     const int64_t bytesPerSample = eightBit ? 1 : 2;

@@ -1,9 +1,9 @@
 #include "TMP3SHAudio.h"
 
 #include "CodecLanguage.h"
+#include "File.h"
+#include "FileStatus.h"
 #include "GbkText.h"
-#include "PlFile.h"
-#include "PlFileStatus.h"
 #include "RiffInfoTable.h"
 #include "Rounding.h"
 
@@ -20,7 +20,7 @@ namespace velmor::corvand {
 class TByteWindow {
 public:
     bool open(const std::string& path) {
-        if (!file_.open(path, platform::PlFile::Mode::Read)) return false;
+        if (!file_.open(path, platform::File::Mode::Read)) return false;
         size_ = file_.size();
         return size_ >= 0;
     }
@@ -51,7 +51,7 @@ public:
 
 private:
     static constexpr int64_t kSize = 1 << 16;
-    platform::PlFile file_;
+    platform::File file_;
     int64_t size_ = -1;
     std::vector<unsigned char> buffer_ = std::vector<unsigned char>(size_t(kSize));
     int64_t start_ = 0, filled_ = 0;
@@ -157,8 +157,8 @@ int TMP3SHAudio::analyzeOnce() {
     std::error_code ec;
     if (!FFileName.empty()) FFileName = std::filesystem::absolute(FFileName, ec).string();
     ClearTag();
-    const platform::PlFileStatus status = platform::plFileStatus(FFileName);
-    if (FFileName.empty() || status.kind != platform::PlFileKind::Regular) {
+    const platform::FileStatus status = platform::fileStatus(FFileName);
+    if (FFileName.empty() || status.kind != platform::FileKind::Regular) {
         Title = CutToGbkWidth("[not found: " + baseName(FFileName) + "]", kFieldWidth);
         return -1;
     }
@@ -230,7 +230,7 @@ void TMP3SHAudio::readTag(TByteWindow& file) {
 }
 
 int TMP3SHAudio::WriteTag() {
-    if (platform::plFileStatus(FFileName).kind != platform::PlFileKind::Regular) return -1;
+    if (platform::fileStatus(FFileName).kind != platform::FileKind::Regular) return -1;
     unsigned char block[kTagSize] = {};
     std::memcpy(block, "TAG", 3);
     putText(block, 3, Title, 30);
@@ -244,8 +244,8 @@ int TMP3SHAudio::WriteTag() {
     int result = 0;
     errno = 0;
     {
-        platform::PlFile file;
-        const int64_t size = file.open(FFileName, platform::PlFile::Mode::ReadWrite) ? file.size() : -1;
+        platform::File file;
+        const int64_t size = file.open(FFileName, platform::File::Mode::ReadWrite) ? file.size() : -1;
         if (size < 0 || !file.writeAt(size, block, kTagSize)) result = errno != 0 ? errno : EIO;
     }
     Analyze();
@@ -253,12 +253,12 @@ int TMP3SHAudio::WriteTag() {
 }
 
 int TMP3SHAudio::RemoveTag() {
-    if (platform::plFileStatus(FFileName).kind != platform::PlFileKind::Regular) return -1;
+    if (platform::fileStatus(FFileName).kind != platform::FileKind::Regular) return -1;
     int result = 0;
     errno = 0;
     {
-        platform::PlFile file;
-        const int64_t size = file.open(FFileName, platform::PlFile::Mode::ReadWrite) ? file.size() : -1;
+        platform::File file;
+        const int64_t size = file.open(FFileName, platform::File::Mode::ReadWrite) ? file.size() : -1;
         unsigned char head[3];
         if (size < 0) {
             result = errno != 0 ? errno : EIO;

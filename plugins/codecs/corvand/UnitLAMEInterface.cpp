@@ -1,6 +1,6 @@
 #include "UnitLAMEInterface.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <lame/lame.h>
 
@@ -157,8 +157,8 @@ BE_ERR beWriteVBRHeader(const char* fileName) {
         n = lame_get_lametag_frame(stream->gfp, frame.data(), frame.size());
     }
     if (n == 0 || n > frame.size()) return BE_ERR_INVALID_FORMAT;
-    platform::PlFile file;
-    if (!file.open(fileName, platform::PlFile::Mode::ReadWrite)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    platform::File file;
+    if (!file.open(fileName, platform::File::Mode::ReadWrite)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     // The room the encoder left: a frame at 0 and the audio right behind it.
     unsigned char first[2], behind[2];
     const int64_t size = file.size();

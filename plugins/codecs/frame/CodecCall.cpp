@@ -1,7 +1,7 @@
 #include "CodecCall.h"
 
 #include "CodecLanguage.h"
-#include "PlFileTrust.h"
+#include "FileTrust.h"
 #include "ProgramPaths.h"
 #include "TLineAssembler.h"
 #include "TRedirector.h"
@@ -33,7 +33,7 @@ bool CodecCall::ToolsPresent(const std::vector<std::string_view>& names) const {
         const std::string path = ToolPath(name);
         std::error_code ec;
         const bool file = std::filesystem::is_regular_file(path, ec);
-        if (!file || platform::plCheckTrust(path) != platform::PlTrust::Trusted) {
+        if (!file || platform::checkTrust(path) != platform::Trust::Trusted) {
             ShowMissingTool(Resource.ParentWindow, path);
             return false;
         }

@@ -1,6 +1,6 @@
 #include "CodecData.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +65,8 @@ int32_t PlaceDecodedData(const sdk::HostLink& host, TWaveObjectInfoAndData& wave
     const int64_t align = format.BlockAlign;
     const int64_t perSecond = format.AvgBytesPerSec;
     if (align <= 0 || perSecond <= 0) return prOpenFailed;
-    platform::PlFile file;
-    if (!file.open(wave.DataFileName.str(), platform::PlFile::Mode::ReadWrite)) return prOpenFailed;
+    platform::File file;
+    if (!file.open(wave.DataFileName.str(), platform::File::Mode::ReadWrite)) return prOpenFailed;
     const int64_t size = file.size();
     if (size < 0) return prOpenFailed;
 

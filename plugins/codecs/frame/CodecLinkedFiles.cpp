@@ -1,7 +1,7 @@
 #include "CodecLinkedFiles.h"
 
-#include "PlFile.h"
-#include "PlFileOps.h"
+#include "File.h"
+#include "FileOps.h"
 
 #include <filesystem>
 
@@ -17,9 +17,9 @@ int32_t copyDataPrefix(CodecCall& call, const std::string& dataFile, int64_t byt
     TWaveObjectInfoAndData none{};
     none.InMemory = true; // nothing to write: the reserved empty file only
     if (const int32_t made = copy.Make(call, none, extension); made != prOK) return made;
-    platform::PlFile from, to;
-    if (!from.open(dataFile, platform::PlFile::Mode::Read) ||
-        !to.open(copy.Path(), platform::PlFile::Mode::ReadWrite) || !platform::plCopyFileRange(from, 0, to, 0, bytes))
+    platform::File from, to;
+    if (!from.open(dataFile, platform::File::Mode::Read) || !to.open(copy.Path(), platform::File::Mode::ReadWrite) ||
+        !platform::copyFileRange(from, 0, to, 0, bytes))
         return prSaveFailed;
     return prOK;
 }

@@ -1,6 +1,6 @@
 #include "CodecSave.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <algorithm>
 
@@ -31,9 +31,9 @@ int32_t TEncoderInput::Make(CodecCall& call, const TWaveObjectInfoAndData& wave,
     if (FPath.empty()) return prSaveFailed;
     // The host made the file in its private folder when it chose the name.
     FTemporary = true;
-    if (platform::plCreateFileExclusive(FPath) == platform::PlCreateResult::Failed) return prSaveFailed;
-    platform::PlFile file;
-    if (!file.open(FPath, platform::PlFile::Mode::ReadWrite) || !file.resize(0)) return prSaveFailed;
+    if (platform::createFileExclusive(FPath) == platform::CreateResult::Failed) return prSaveFailed;
+    platform::File file;
+    if (!file.open(FPath, platform::File::Mode::ReadWrite) || !file.resize(0)) return prSaveFailed;
     call.Progress.ProgressBegin(0, 100, "正在生成临时文件");
     const auto* data = static_cast<const unsigned char*>(wave.Data);
     for (int64_t done = 0; done < FBytes;) {

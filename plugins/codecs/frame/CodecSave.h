@@ -12,7 +12,7 @@
 //   file is untouched, and an uncommitted work file is removed when the object goes.
 
 #include "CodecCall.h"
-#include "PlFileOps.h"
+#include "FileOps.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "CodecData.h"
 #include "DataFileGuard.h"
-#include "PlFileOps.h"
-#include "PlToolOutput.h"
+#include "FileOps.h"
 #include "TDlgDecodeFLAC.h"
+#include "ToolOutput.h"
 
 namespace velmor::codecs {
 
@@ -14,7 +14,7 @@ int32_t OpenThroughTool(CodecCall& call, TWaveObjectInfoAndData& wave, TToolDeco
     const std::string dataFile = wave.DataFileName.str();
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
+    if (platform::createFileExclusive(dataFile) == platform::CreateResult::Failed) return prOpenFailed;
     DataFileGuard guard(dataFile);
 
     if (!steps.Details(source)) return prOpenFailed;
@@ -32,7 +32,7 @@ int32_t OpenThroughTool(CodecCall& call, TWaveObjectInfoAndData& wave, TToolDeco
     if (o.BeginSecond > o.EndSecond) return prOpenFailed;
 
     // The decoder makes its output fresh in a private folder and it then takes the reserved name.
-    platform::PlToolOutput output(dataFile);
+    platform::ToolOutput output(dataFile);
     if (!output.ready()) return prOpenFailed;
     call.Progress.ProgressBegin(0, 100, "正在解码");
     const int32_t decoded = steps.Decode(source, output.path());

@@ -2,7 +2,7 @@
 // The data file an open decodes into, removed again unless the open keeps it: a failed or cancelled open leaves
 // nothing in the host's temporary folder.
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <string>
 #include <utility>

@@ -60,7 +60,7 @@ void TRedirector::SetInitialPriority(uint8_t Value) {
 void TRedirector::Execute() {
     if (FActive) throw ERedirector("Process is already active");
     if (blank(FProgram)) throw ERedirector("No commandline to run");
-    platform::PlProcessSpec spec;
+    platform::ProcessSpec spec;
     spec.program = FProgram;
     spec.arguments = FArguments;
     spec.environment = Environment;
@@ -80,12 +80,12 @@ void TRedirector::Terminate(int /*ExitCode*/) {
     FProcess.kill();
 }
 
-bool TRedirector::ReadPipe(platform::PlStream Stream) {
+bool TRedirector::ReadPipe(platform::ProcessStream Stream) {
     const int64_t FBytesAvailable = FProcess.available(Stream);
     if (FBytesAvailable <= 0) return false;
     std::vector<char> buffer(static_cast<size_t>(FBytesAvailable));
     const int64_t n = FProcess.read(Stream, buffer.data(), FBytesAvailable);
-    const bool out = Stream == platform::PlStream::Output;
+    const bool out = Stream == platform::ProcessStream::Output;
     if (n < 0) {
         FStopped = true;
         throw ERedirector(withCode(out ? "Error reading STDOUT pipe : " : "Error reading STDERR pipe : ", errno));
@@ -101,8 +101,8 @@ void TRedirector::CheckSynchronize(int WaitMs) {
     if (WaitMs > 0 && !FStopped) FProcess.waitForOutput(WaitMs);
     auto poll = [this] {
         if (FStopped) return false;
-        const bool out = ReadPipe(platform::PlStream::Output);
-        const bool err = ReadPipe(platform::PlStream::Error);
+        const bool out = ReadPipe(platform::ProcessStream::Output);
+        const bool err = ReadPipe(platform::ProcessStream::Error);
         return out || err;
     };
     if (poll()) return;

@@ -14,7 +14,7 @@
 // A child never outlives its redirector: destroying one whose child runs kills and reaps the child (with
 // TerminateOnDestroy set, OnTerminated is not called; without it neither, there is nobody left to call).
 
-#include "PlProcess.h"
+#include "Process.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,10 +68,10 @@ public:
     void CheckSynchronize(int WaitMs = 0);
 
 private:
-    bool ReadPipe(platform::PlStream Stream);
+    bool ReadPipe(platform::ProcessStream Stream);
     void ProcessTerminated();
 
-    platform::PlProcess FProcess;
+    platform::Process FProcess;
     std::string FProgram;
     std::vector<std::string> FArguments;
     bool FDefaultErrorMode = false;

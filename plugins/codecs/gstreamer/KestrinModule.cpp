@@ -1,8 +1,8 @@
 // StartGstDecoding: Kestrin.so from the program folder through the module layer, with the plug-ins' trust check.
 #include "GstDecodeEngine.h"
 
-#include "PlFileTrust.h"
-#include "PlModule.h"
+#include "FileTrust.h"
+#include "Module.h"
 
 #include <gst/gst.h>
 
@@ -14,15 +14,15 @@ namespace {
 
 constexpr int32_t kRegisterDumpSinkOrdinal = 3;
 
-bool trusted(const std::string& path) { return platform::plCheckTrust(path) == platform::PlTrust::Trusted; }
+bool trusted(const std::string& path) { return platform::checkTrust(path) == platform::Trust::Trusted; }
 
 // The library itself stays loaded (its element type lives as long as the process); the handle goes with this
 // plug-in.
 struct KestrinLibrary {
-    platform::PlModule* module = nullptr;
+    platform::Module* module = nullptr;
     bool registered = false;
     ~KestrinLibrary() {
-        if (module) platform::plFreeLibrary(module);
+        if (module) platform::freeLibrary(module);
     }
 };
 
@@ -40,13 +40,13 @@ bool StartGstDecoding(const std::string& programFolder, std::string& error) {
             error = "Kestrin.so is missing or may be changed by other users: " + file;
             return false;
         }
-        kestrin.module = platform::plLoadLibrary(file);
+        kestrin.module = platform::loadLibrary(file);
         if (!kestrin.module) {
             error = "Kestrin.so cannot be loaded: " + file;
             return false;
         }
     }
-    const TPluginEntryProc entry = platform::plGetProcByOrdinal(kestrin.module, kRegisterDumpSinkOrdinal);
+    const TPluginEntryProc entry = platform::getProcByOrdinal(kestrin.module, kRegisterDumpSinkOrdinal);
     int32_t result = -1;
     if (entry) entry(kRegisterDumpSinkOrdinal, nullptr, 0, &result);
     if (result != 0) {

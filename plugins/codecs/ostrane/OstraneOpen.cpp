@@ -2,7 +2,7 @@
 
 #include "CodecData.h"
 #include "DataFileGuard.h"
-#include "PlFileOps.h"
+#include "FileOps.h"
 #include "TDlgAE.h"
 
 namespace velmor::ostrane {
@@ -12,7 +12,7 @@ int32_t OpenVideoSound(codecs::CodecCall& call, TWaveObjectInfoAndData& wave) {
     const std::string dataFile = wave.DataFileName.str();
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
+    if (platform::createFileExclusive(dataFile) == platform::CreateResult::Failed) return prOpenFailed;
     codecs::DataFileGuard guard(dataFile);
 
     TAEExtraction extraction;

@@ -1,6 +1,6 @@
 #include "OggPages.h"
 
-#include "PlFile.h"
+#include "File.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,8 +15,8 @@ constexpr uint8_t kEndOfStream = 0x04;
 } // namespace
 
 bool OggStreamComplete(const std::string& path) {
-    platform::PlFile file;
-    if (!file.open(path, platform::PlFile::Mode::Read)) return false;
+    platform::File file;
+    if (!file.open(path, platform::File::Mode::Read)) return false;
     const int64_t size = file.size();
     if (size < kHeaderSize) return false;
     uint8_t flags = 0;

@@ -5,14 +5,14 @@
 #include "CodecLinkedFiles.h"
 #include "CodecSave.h"
 #include "DataFileGuard.h"
+#include "File.h"
+#include "FileOps.h"
 #include "OggPages.h"
-#include "PlFile.h"
-#include "PlFileOps.h"
-#include "PlToolOutput.h"
 #include "PluginExports.h"
 #include "SpeexTools.h"
 #include "TDlgDecodeSpeex.h"
 #include "TDlgEncodeSpeex.h"
+#include "ToolOutput.h"
 
 #include <QWidget>
 
@@ -53,7 +53,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     const std::string dataFile = wave.DataFileName.str();
     if (source.empty() || dataFile.empty()) return prOpenFailed;
     // The host named the data file in its private folder; whatever lies there now is not ours to follow.
-    if (platform::plCreateFileExclusive(dataFile) == platform::PlCreateResult::Failed) return prOpenFailed;
+    if (platform::createFileExclusive(dataFile) == platform::CreateResult::Failed) return prOpenFailed;
     codecs::DataFileGuard guard(dataFile);
 
     SpeexDecodeOptions.ToEndOfFile = true;
@@ -65,7 +65,7 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     // speexdec decodes a cut file up to the cut and calls that success.
     if (!OggStreamComplete(source)) return prOpenFailed;
 
-    platform::PlToolOutput output(dataFile);
+    platform::ToolOutput output(dataFile);
     if (!output.ready()) return prOpenFailed;
     TSpeexDecodeParser parser;
     ToolRun run{SpeexDecodeOptions.DecoderPath, DecodeArguments(SpeexDecodeOptions, source, output.path()),

@@ -1,10 +1,10 @@
 #include "ConvertPipeline.h"
 
-#include "PlFile.h"
-#include "PlFileOps.h"
-#include "PlSystemInfo.h"
+#include "File.h"
+#include "FileOps.h"
 #include "Rounding.h"
 #include "RoutinesDither.h"
+#include "SystemInfo.h"
 #include "TFrequencyConvertKernel.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace velmor::convert {
 
 namespace {
 
-using platform::PlFile;
+using platform::File;
 
 // A block of host memory, given back on every path unless handed over.
 class HostBlock {
@@ -41,8 +41,8 @@ private:
     void* block_ = nullptr;
 };
 
-bool openFile(PlFile& f, const std::string& name, bool write) {
-    return f.open(name, write ? PlFile::Mode::ReadWrite : PlFile::Mode::Read) && (!write || f.resize(0));
+bool openFile(File& f, const std::string& name, bool write) {
+    return f.open(name, write ? File::Mode::ReadWrite : File::Mode::Read) && (!write || f.resize(0));
 }
 
 } // namespace
@@ -92,15 +92,15 @@ bool ConvertPipeline::ReadBlock(uint32_t position) {
 }
 
 bool ConvertPipeline::ReadChannel(const std::string& file, int64_t position, void* buffer, int64_t count) {
-    PlFile f;
-    if (f.open(file, PlFile::Mode::Read) && f.readAt(position, buffer, count)) return true;
+    File f;
+    if (f.open(file, File::Mode::Read) && f.readAt(position, buffer, count)) return true;
     Status = 1;
     return false;
 }
 
 bool ConvertPipeline::WriteChannel(const std::string& file, int64_t position, const void* buffer, int64_t count) {
-    PlFile f;
-    if (f.open(file, PlFile::Mode::ReadWrite) && f.writeAt(position, buffer, count)) return true;
+    File f;
+    if (f.open(file, File::Mode::ReadWrite) && f.writeAt(position, buffer, count)) return true;
     Status = 1;
     return false;
 }
@@ -120,7 +120,7 @@ int32_t ConvertPipeline::RunConversion() {
 
     const uint64_t need = uint64_t(doc_.DataLength) * 4 / (oldBits / 8);
     const std::string folder = std::filesystem::path(copy_).parent_path().string();
-    if (auto available = platform::plFreeDiskSpace(folder); available && *available < need) {
+    if (auto available = platform::freeDiskSpace(folder); available && *available < need) {
         if (!confirmSpace || !confirmSpace(need, *available)) Status = 1;
     }
     if (Status == 0) copyDocument();
@@ -138,7 +138,7 @@ int32_t ConvertPipeline::RunConversion() {
 }
 
 bool ConvertPipeline::copyDocument() {
-    PlFile out;
+    File out;
     if (!openFile(out, copy_, true)) return Status = 1, false;
     const uint32_t length = doc_.DataLength;
     if (doc_.InMemory) {
@@ -171,10 +171,10 @@ int32_t ConvertPipeline::SplitChannels() {
         if (Status != 0) return -1;
     }
     startStep("分拆音频通道...");
-    PlFile in;
+    File in;
     if (!openFile(in, copy_, false)) return Status = 1, -1;
     const int64_t total = in.size() / frameBytes;
-    PlFile outs[2];
+    File outs[2];
     for (int i = 0; i < channels_; ++i) {
         if (!openFile(outs[i], current_[i], true)) return Status = 1, -1;
     }
@@ -217,7 +217,7 @@ void ConvertPipeline::Resample(int channel) {
         return;
     }
     startStep(oldRate > newRate ? "向下采样..." : "向上采样...");
-    PlFile in, dst;
+    File in, dst;
     if (!openFile(in, from, false) || !openFile(dst, to, true)) return;
     const int64_t total = in.size() / 4;
     auto* w = window.get<int32_t>();
@@ -256,7 +256,7 @@ void ConvertPipeline::Requantise(int channel) {
     HostBlock in(host_), out(host_);
     if (!in.allocate(chunk * 4) || !out.allocate(chunk * (eight ? 1 : 2))) return;
     startStep("采样率修正...");
-    PlFile src, dst;
+    File src, dst;
     if (!openFile(src, from, false) || !openFile(dst, to, true)) return;
     const int64_t total = src.size() / 4;
     Status = 0;
@@ -305,7 +305,7 @@ void ConvertPipeline::MixChannels() {
         return;
     }
     startStep("混合音频通道...");
-    PlFile left, right, dst;
+    File left, right, dst;
     if (!openFile(left, current_[0], false) || (channels_ == 2 && !openFile(right, current_[1], false)) ||
         !openFile(dst, output_, true)) {
         return;
@@ -352,8 +352,8 @@ void ConvertPipeline::MixChannels() {
 
 void ConvertPipeline::adopt() {
     Status = 1;
-    PlFile file;
-    if (!file.open(output_, PlFile::Mode::Read)) return;
+    File file;
+    if (!file.open(output_, File::Mode::Read)) return;
     const int64_t size = file.size();
     if (size < 0 || size > int64_t(UINT32_MAX)) return;
     const TWaveFormatRecord format = s_.NewFormat;

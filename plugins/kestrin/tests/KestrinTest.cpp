@@ -2,7 +2,7 @@
 // its own against GStreamer's filesink.
 #include "FileSizeLimit.h"
 #include "GstTesting.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -20,14 +20,14 @@ namespace {
 constexpr int32_t kRegisterServer = 1, kUnregisterServer = 2, kRegisterDumpSink = 3;
 
 int32_t callKestrin(int32_t ordinal, const std::string& data = {}) {
-    platform::PlModule* module = platform::plLoadLibrary(KestrinLibrary().string());
+    platform::Module* module = platform::loadLibrary(KestrinLibrary().string());
     EXPECT_NE(module, nullptr);
     if (!module) return 1;
-    const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, ordinal);
+    const TPluginEntryProc entry = platform::getProcByOrdinal(module, ordinal);
     EXPECT_NE(entry, nullptr);
     int32_t result = 1;
     if (entry) entry(ordinal, data.empty() ? nullptr : const_cast<char*>(data.data()), int32_t(data.size()), &result);
-    platform::plFreeLibrary(module);
+    platform::freeLibrary(module);
     return result;
 }
 

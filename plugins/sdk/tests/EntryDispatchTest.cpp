@@ -1,13 +1,13 @@
 // The entry rules and the exception barrier of the plug-in SDK, seen through the real loader and a plug-in built on
 // the SDK whose handlers misbehave on request.
-#include "PlModule.h"
+#include "Module.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using namespace platform;
+using namespace velmor::platform;
 
 namespace {
 
@@ -23,14 +23,14 @@ class EntryDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
         shownNames.clear();
-        module = plLoadLibrary(VELMOR_SDK_FIXTURE);
+        module = loadLibrary(VELMOR_SDK_FIXTURE);
         ASSERT_NE(module, nullptr);
         for (int ordinal = 1; ordinal <= 3; ++ordinal) {
-            entries.push_back(plGetProcByOrdinal(module, ordinal));
+            entries.push_back(getProcByOrdinal(module, ordinal));
             ASSERT_NE(entries.back(), nullptr);
         }
     }
-    void TearDown() override { plFreeLibrary(module); }
+    void TearDown() override { freeLibrary(module); }
 
     int32_t send(int ordinal, int32_t msg, void* data, int32_t size = kInterfaceRecordSize, int32_t preset = 77) {
         int32_t result = preset;
@@ -49,7 +49,7 @@ protected:
         return rec;
     }
 
-    PlModule* module = nullptr;
+    Module* module = nullptr;
     std::vector<TPluginEntryProc> entries;
 };
 
@@ -58,7 +58,7 @@ TEST_F(EntryDispatch, GetInfoAndInitializeAnswerForEveryEntry) {
         SCOPED_TRACE(ordinal);
         TPluginInfoRecord info{};
         EXPECT_EQ(send(ordinal, pmGetInfo, &info, 0), 0);
-        EXPECT_EQ(info.Instance, plResourceTable(module));
+        EXPECT_EQ(info.Instance, resourceTable(module));
         EXPECT_EQ(info.InfoVersion, 1);
         EXPECT_EQ(info.MenuCaption.str(), ordinal == 1 ? "SDK" : "");
         EXPECT_EQ(send(ordinal, pmInitialize, nullptr, 0), 0);

@@ -3,7 +3,7 @@
 #include "WavTestHost.h"
 
 #include "FileSizeLimit.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
 
@@ -14,7 +14,9 @@
 #include <optional>
 #include <random>
 
-using namespace wavtest;
+namespace platform = velmor::platform;
+
+using namespace velmor::wavtest;
 using namespace velmor::test;
 
 namespace {
@@ -129,7 +131,7 @@ protected:
 
 TEST_F(WavPlugIn, DescribesItselfAsAnIoPlugIn) {
     const TPluginInfoRecord& info = host.info();
-    EXPECT_EQ(info.Instance, platform::plResourceTable(host.slot().Module));
+    EXPECT_EQ(info.Instance, platform::resourceTable(host.slot().Module));
     EXPECT_EQ(info.InfoVersion, 1);
     EXPECT_EQ(info.Flags, pfOpen | pfSave);
     EXPECT_EQ(info.FileTypeDescription.str(), "WAV音频(*.wav)");

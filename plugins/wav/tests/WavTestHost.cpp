@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 
-namespace wavtest {
+using velmor::MakeTempFileName;
+
+namespace velmor::wavtest {
 
 namespace {
 
@@ -25,7 +27,7 @@ WavTestHost::WavTestHost() {
     fs::create_directory(tempFolder());
     plugIns_.addLibrary(VELMOR_WAVIO_PLUGIN, "WavIO.so");
     current = this;
-    manager_.SetSignature(velmor::velmorPlugInSignature());
+    manager_.SetSignature(velmor::plugInSignature());
     EXPECT_TRUE(manager_.LoadPlugIns(plugIns_.plugIn().string()));
     int count = 0;
     manager_.GetCount(count);
@@ -205,4 +207,4 @@ void WavTestHost::Progress(int32_t command, void* data, int32_t, int32_t* result
     }
 }
 
-} // namespace wavtest
+} // namespace velmor::wavtest

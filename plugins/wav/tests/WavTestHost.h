@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace wavtest {
+namespace velmor::wavtest {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ private:
     velmor::TPlugInSlot slot_{};
 };
 
-} // namespace wavtest
+} // namespace velmor::wavtest

@@ -3,9 +3,9 @@
 #include "CodecTestHost.h"
 
 #include "FileSizeLimit.h"
-#include "GrowingFileProgress.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "SoxMedia.h"
+#include "TGrowingFileProgress.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+namespace platform = velmor::platform;
 
 using namespace velmor::test;
 
@@ -279,9 +281,9 @@ TEST(BrannockTools, TheDecodeProgressFollowsTheGrowingOutput) {
 // The entry as the loader binds it: what it reports, and the tool check before the data kind.
 TEST(BrannockEntry, DescribesItselfAndChecksTheToolBeforeTheDataKind) {
     CodecTestHost host(VELMOR_BRANNOCK_PLUGIN, "Brannock.so", VELMOR_WAVIO_PLUGIN, {"mpcdec"});
-    platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Brannock.so").string());
+    platform::Module* module = platform::loadLibrary((host.plugIns.plugIn() / "Brannock.so").string());
     ASSERT_NE(module, nullptr);
-    const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
+    const TPluginEntryProc entry = platform::getProcByOrdinal(module, 1);
     ASSERT_NE(entry, nullptr);
     TPluginInfoRecord info{};
     int32_t result = -1;
@@ -300,7 +302,7 @@ TEST(BrannockEntry, DescribesItselfAndChecksTheToolBeforeTheDataKind) {
         EXPECT_EQ(rec.Result, expected) << "mpcdec is there, mpcenc is not";
     }
     EXPECT_EQ(host.modals.boxTexts.size(), 1u);
-    platform::plFreeLibrary(module);
+    platform::freeLibrary(module);
 }
 
 class BrannockSaveFailure : public Brannock {
@@ -376,7 +378,7 @@ TEST_F(BrannockSaveFailureInMemory, ACancelWhileWritingTheInputLeavesTheOldFile)
     expectOldFileAlone();
 }
 
-TEST(GrowingFileProgress, TheShareOfTheExpectedBytesStaysBelowTheEnd) {
+TEST(TGrowingFileProgress, TheShareOfTheExpectedBytesStaysBelowTheEnd) {
     using velmor::codecs::TGrowingFileProgress;
     EXPECT_EQ(TGrowingFileProgress::PercentOf(0, 1000), 0);
     EXPECT_EQ(TGrowingFileProgress::PercentOf(455, 1000), 45);

@@ -2,7 +2,7 @@
 // media made by sox and flac at test time; dialogs answered by object name as they appear.
 #include "CodecTestHost.h"
 
-#include "PlModule.h"
+#include "Module.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QSlider>
+
+namespace platform = velmor::platform;
 
 using namespace velmor::test;
 namespace fs = std::filesystem;
@@ -271,9 +273,9 @@ TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
         CodecTestHost host(VELMOR_MIRROW_PLUGIN, "Mirrow.so", VELMOR_WAVIO_PLUGIN,
                            toolsThere ? std::vector<std::string>{"flac", "metaflac"}
                                       : std::vector<std::string>{"flac"});
-        platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Mirrow.so").string());
+        platform::Module* module = platform::loadLibrary((host.plugIns.plugIn() / "Mirrow.so").string());
         ASSERT_NE(module, nullptr);
-        const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
+        const TPluginEntryProc entry = platform::getProcByOrdinal(module, 1);
         ASSERT_NE(entry, nullptr);
         THostPluginInterfaceRecord rec{};
         rec.Version = kInterfaceVersion;
@@ -316,7 +318,7 @@ TEST(MirrowEntry, ChecksToolsBeforeTheDataKindAndLeavesOtherVersionsAlone) {
         entry(pmExecute, &rec, int32_t(sizeof rec), &result);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(rec.Result, 77);
-        platform::plFreeLibrary(module);
+        platform::freeLibrary(module);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "GstTesting.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "TestFiles.h"
 #include "VideoMedia.h"
 
@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+
+namespace platform = velmor::platform;
 
 using namespace velmor::test;
 namespace fs = std::filesystem;
@@ -253,9 +255,9 @@ TEST_F(Ostrane, TheDialogsCancelEndsTheOpenQuietly) {
 
 // The entry as the loader binds it: open only, and a save asked all the same fails.
 TEST_F(Ostrane, ASaveAskedOfItFails) {
-    platform::PlModule* module = platform::plLoadLibrary((host.plugIns.plugIn() / "Ostrane.so").string());
+    platform::Module* module = platform::loadLibrary((host.plugIns.plugIn() / "Ostrane.so").string());
     ASSERT_NE(module, nullptr);
-    const TPluginEntryProc entry = platform::plGetProcByOrdinal(module, 1);
+    const TPluginEntryProc entry = platform::getProcByOrdinal(module, 1);
     ASSERT_NE(entry, nullptr);
     TPluginInfoRecord info{};
     int32_t result = -1;
@@ -274,7 +276,7 @@ TEST_F(Ostrane, ASaveAskedOfItFails) {
     entry(pmExecute, &rec, int32_t(sizeof rec), &result);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(rec.Result, prSaveFailed);
-    platform::plFreeLibrary(module);
+    platform::freeLibrary(module);
 }
 
 } // namespace

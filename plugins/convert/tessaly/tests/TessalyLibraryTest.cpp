@@ -3,7 +3,7 @@
 // VelmorConvert.ini with their fallbacks.
 #include "HostAbout.h"
 #include "IniFile.h"
-#include "PlModule.h"
+#include "Module.h"
 #include "PlugInMenuHost.h"
 #include "PluginExports.h"
 #include "ScopedEnvironment.h"
@@ -58,8 +58,7 @@ TEST_F(TessalyLibrary, DescribesItselfAndRunsFromItsMenuItem) {
     EXPECT_EQ(i.AboutCaption.view(), "关于格式转换...");
     EXPECT_EQ(i.ToolButtonHint.view(), "格式转换");
     EXPECT_EQ(i.GlyphName.view(), "Convert");
-    const VlmBitmapResource* bitmap =
-        platform::plFindBitmap(static_cast<const VlmResourceTable*>(i.Instance), "Convert");
+    const VlmBitmapResource* bitmap = platform::findBitmap(static_cast<const VlmResourceTable*>(i.Instance), "Convert");
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(QImage::fromData(bitmap->Bytes, int(bitmap->Size)).size(), QSize(32, 16));
 

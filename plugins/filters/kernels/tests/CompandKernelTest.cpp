@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 TEST(DcShiftKernel, AddsInTheSamplesOwnScaleAndStopsShortOfTheMostNegative) {
     EXPECT_EQ(walk8(DcShiftKernel({1, 8}, ChannelChoice::Both, 10, 0), {250, 128, 0}, 1),

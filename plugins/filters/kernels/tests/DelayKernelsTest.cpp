@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 namespace {
 

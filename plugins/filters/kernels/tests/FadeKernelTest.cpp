@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+using velmor::DBToRatio;
+
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 namespace {
 

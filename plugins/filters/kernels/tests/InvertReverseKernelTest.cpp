@@ -1,13 +1,13 @@
 // Invert's per-sample rule with its fixed points and the frame exchange of reverse, channel by channel.
+#include "FrameExchanger.h"
 #include "InvertKernel.h"
-#include "ReverseKernel.h"
 
 #include "KernelTestData.h"
 
 #include <gtest/gtest.h>
 
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 TEST(InvertKernel, TurnsTheSignWithTheTwoFixedPointsOfEachSize) {
     const std::vector<std::pair<int, int>> sixteen = {{0, 0},          {1, -1},          {-1, 1},      {32767, -32767},

@@ -16,7 +16,7 @@
 #include <type_traits>
 
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kerneltest {
+namespace velmor::kerneltest {
 
 inline std::vector<uint8_t> bytes16(const std::vector<int>& samples) {
     std::vector<uint8_t> bytes(samples.size() * 2);
@@ -37,4 +37,4 @@ template <typename Kernel> std::vector<uint8_t> walk8(Kernel kernel, std::vector
     return data;
 }
 
-} // namespace kerneltest
+} // namespace velmor::kerneltest

@@ -12,6 +12,8 @@
 #include <numbers>
 #include <set>
 
+namespace kerneltest = velmor::kerneltest;
+
 using namespace velmor::filters;
 
 namespace {

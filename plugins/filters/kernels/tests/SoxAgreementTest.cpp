@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace kerneltest = velmor::kerneltest;
+
 using namespace velmor::filters;
 using namespace velmor::test;
 

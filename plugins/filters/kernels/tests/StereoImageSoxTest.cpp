@@ -19,6 +19,9 @@
 
 #include <cmath>
 
+using velmor::MixSample;
+namespace kerneltest = velmor::kerneltest;
+
 using namespace velmor::filters;
 using namespace velmor::test;
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace kerneltest = velmor::kerneltest;
+
 using namespace velmor::filters;
 
 namespace {

@@ -10,8 +10,10 @@
 #include <limits>
 #include <set>
 
+using velmor::DBToRatio;
+
 using namespace velmor::filters;
-using namespace kerneltest;
+using namespace velmor::kerneltest;
 
 namespace {
 
