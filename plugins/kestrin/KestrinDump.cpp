@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,13 +24,16 @@ struct KestrinDump {
     guint8* pending;
     gsize fill;
     GstCaps* caps;
+    gint64 limit;  // bytes the file may take in this run, -1 without an end
+    guint64 taken; // bytes taken in this run
+    bool full;     // the limit was reached and announced
 };
 
 struct KestrinDumpClass {
     GstBaseSinkClass parent_class;
 };
 
-enum { PROP_0, PROP_LOCATION, PROP_CAPS };
+enum { PROP_0, PROP_LOCATION, PROP_CAPS, PROP_LIMIT };
 
 GType kestrin_dump_get_type();
 G_DEFINE_TYPE(KestrinDump, kestrin_dump, GST_TYPE_BASE_SINK)
@@ -98,29 +102,50 @@ gboolean sinkStart(GstBaseSink* base) {
     KestrinDump* sink = self(base);
     sink->opened = false;
     sink->fill = 0;
+    sink->taken = 0;
+    sink->full = false;
     return openFile(sink);
 }
 
 gboolean sinkStop(GstBaseSink* base) { return closeFile(self(base)); }
 
+// Once the limit is reached the element says so on the bus, once per run, and takes nothing more: the one who set
+// the limit stops the pipeline, and upstream is told to end.
+GstFlowReturn announceFull(KestrinDump* sink) {
+    if (!sink->full) {
+        sink->full = true;
+        gst_element_post_message(
+            GST_ELEMENT(sink), gst_message_new_element(GST_OBJECT(sink), gst_structure_new_empty("kestrindump-full")));
+    }
+    return GST_FLOW_EOS;
+}
+
 GstFlowReturn sinkRender(GstBaseSink* base, GstBuffer* buffer) {
     KestrinDump* sink = self(base);
+    GST_OBJECT_LOCK(sink);
+    const gint64 limit = sink->limit;
+    GST_OBJECT_UNLOCK(sink);
+    if (limit >= 0 && sink->taken >= guint64(limit)) return announceFull(sink);
     if (sink->fd < 0 && !openFile(sink)) return GST_FLOW_ERROR;
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         GST_ELEMENT_ERROR(sink, RESOURCE, READ, ("Could not read a buffer."), (nullptr));
         return GST_FLOW_ERROR;
     }
+    gsize size = map.size;
+    if (limit >= 0) size = gsize(std::min<guint64>(size, guint64(limit) - sink->taken));
     bool ok = true;
-    if (sink->fill + map.size > kBufferSize) ok = flushPending(sink);
-    if (ok && map.size >= kBufferSize) {
-        ok = writeAll(sink, map.data, map.size);
+    if (sink->fill + size > kBufferSize) ok = flushPending(sink);
+    if (ok && size >= kBufferSize) {
+        ok = writeAll(sink, map.data, size);
     } else if (ok) {
-        std::memcpy(sink->pending + sink->fill, map.data, map.size);
-        sink->fill += map.size;
+        std::memcpy(sink->pending + sink->fill, map.data, size);
+        sink->fill += size;
     }
     gst_buffer_unmap(buffer, &map);
-    return ok ? GST_FLOW_OK : GST_FLOW_ERROR;
+    if (!ok) return GST_FLOW_ERROR;
+    sink->taken += size;
+    return limit >= 0 && sink->taken >= guint64(limit) ? announceFull(sink) : GST_FLOW_OK;
 }
 
 gboolean sinkEvent(GstBaseSink* base, GstEvent* event) {
@@ -142,13 +167,17 @@ gboolean sinkSetCaps(GstBaseSink* base, GstCaps* caps) {
 
 void sinkSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
     KestrinDump* sink = self(object);
-    if (id != PROP_LOCATION) {
+    if (id != PROP_LOCATION && id != PROP_LIMIT) {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
         return;
     }
     GST_OBJECT_LOCK(sink);
-    g_free(sink->location);
-    sink->location = g_value_dup_string(value);
+    if (id == PROP_LOCATION) {
+        g_free(sink->location);
+        sink->location = g_value_dup_string(value);
+    } else {
+        sink->limit = g_value_get_int64(value);
+    }
     GST_OBJECT_UNLOCK(sink);
 }
 
@@ -159,6 +188,8 @@ void sinkGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
         g_value_set_string(value, sink->location);
     } else if (id == PROP_CAPS) {
         gst_value_set_caps(value, sink->caps);
+    } else if (id == PROP_LIMIT) {
+        g_value_set_int64(value, sink->limit);
     } else {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
     }
@@ -189,6 +220,10 @@ void kestrin_dump_class_init(KestrinDumpClass* klass) {
                                     g_param_spec_boxed("caps", "Caps", "The caps the sink negotiated last",
                                                        GST_TYPE_CAPS,
                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_install_property(
+        object, PROP_LIMIT,
+        g_param_spec_int64("limit", "Limit", "The bytes the file takes at most in a run, -1 for no end", -1, G_MAXINT64,
+                           -1, GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PAUSED)));
 
     GstElementClass* element = GST_ELEMENT_CLASS(klass);
     gst_element_class_set_static_metadata(element, "Velmor dump sink", "Sink/File",
@@ -210,6 +245,9 @@ void kestrin_dump_init(KestrinDump* sink) {
     sink->pending = static_cast<guint8*>(g_malloc(kBufferSize));
     sink->fill = 0;
     sink->caps = nullptr;
+    sink->limit = -1;
+    sink->taken = 0;
+    sink->full = false;
     gst_base_sink_set_sync(GST_BASE_SINK(sink), FALSE);
 }
 

@@ -7,6 +7,8 @@
 //   there is not followed. Buffers are written through a 64 KiB buffer of its own; the rest is written and the file
 //   closed at EOS and when the element stops (PAUSED to READY), so the caller can open and cut it afterwards.
 // - A buffer that arrives after EOS is appended to the same file (opened again without truncating).
+// - "limit" (bytes, -1 for none; set before PLAYING) caps what a run writes: the buffer that reaches it is written
+//   in part, an element message "kestrindump-full" is posted once, and that buffer and every later one answer EOS.
 // - A file that cannot be opened or written (EFBIG, ENOSPC ...) posts an ERROR on the bus; the flow then stops.
 // - Registration is process-wide and may be asked for any number of times, also by copies of the library loaded
 //   from other folders: the first registration stands.

@@ -1,5 +1,6 @@
 #include "GstDecodeEngine.h"
 
+#include <gst/audio/audio.h>
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -61,6 +62,15 @@ GstPcmFormat formatOf(const GstCaps* caps) {
     }
     return f;
 }
+
+// Bytes of one frame (a sample of every channel) in the negotiated caps; 0 when they are no raw audio.
+int64_t bytesPerFrame(const GstCaps* caps) {
+    GstAudioInfo info;
+    if (!caps || !gst_audio_info_from_caps(&info, caps)) return 0;
+    return GST_AUDIO_INFO_BPF(&info);
+}
+
+constexpr const char* kDumpFull = "kestrindump-full";
 
 } // namespace
 
@@ -312,22 +322,31 @@ GstDecodeOutcome GstDecodeEngine::Decode(const GstDecodeRange& range) {
     }
     auto p = build(true);
     if (!p) return GstDecodeOutcome::Failed;
+    int64_t frameBytes = 0;
     const auto keepFormat = [&] {
         GstCaps* caps = nullptr;
         g_object_get(p->dump, "caps", &caps, nullptr);
         decoded_ = formatOf(caps);
+        frameBytes = bytesPerFrame(caps);
         if (caps) gst_caps_unref(caps);
     };
     if (!preroll(*p, true)) return error_ == "cancelled" ? GstDecodeOutcome::Cancelled : GstDecodeOutcome::Failed;
-    if (range.BeginSecond > 0 || !range.ToEnd) {
-        const bool sought = gst_element_seek(
-            p->pipeline, 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-            GST_SEEK_TYPE_SET, range.BeginSecond * GST_SECOND, range.ToEnd ? GST_SEEK_TYPE_NONE : GST_SEEK_TYPE_SET,
-            range.ToEnd ? GST_CLOCK_TIME_NONE : range.EndSecond * GST_SECOND);
-        if (!sought) {
-            error_ = "the source cannot be positioned";
+    if (!range.ToEnd) {
+        // The range's length is counted in frames by the dump sink: a stop position would be met on the container's
+        // timestamps, which may stray by milliseconds from the sound they stamp.
+        keepFormat();
+        if (frameBytes <= 0 || decoded_.Rate <= 0) {
+            error_ = "the decoded format is not known";
             return GstDecodeOutcome::Failed;
         }
+        g_object_set(p->dump, "limit", gint64((range.EndSecond - range.BeginSecond) * decoded_.Rate * frameBytes),
+                     nullptr);
+    }
+    if (range.BeginSecond > 0 && !gst_element_seek_simple(p->pipeline, GST_FORMAT_TIME,
+                                                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                                          range.BeginSecond * GST_SECOND)) {
+        error_ = "the source cannot be positioned";
+        return GstDecodeOutcome::Failed;
     }
     if (gst_element_set_state(p->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error_ = "the pipeline cannot play";
@@ -347,10 +366,16 @@ GstDecodeOutcome GstDecodeEngine::Decode(const GstDecodeRange& range) {
                 break;
             }
         }
-        GstMessage* message =
-            gst_bus_timed_pop_filtered(bus, kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT));
         if (!message) continue;
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_ELEMENT &&
+            (GST_MESSAGE_SRC(message) != GST_OBJECT(p->dump) || !gst_message_has_name(message, kDumpFull))) {
+            gst_message_unref(message);
+            continue;
+        }
+        if (type == GST_MESSAGE_ERROR) {
             error_ = errorText(message);
         } else {
             outcome = GstDecodeOutcome::Done;

@@ -8,11 +8,13 @@
 //   be trusted as plug-ins are (nobody but root or the user may write it or its folder); it is loaded through the
 //   module layer, GStreamer is initialised (never deinitialised) and the dump sink registered.
 // - Decode: uridecodebin ! audioconvert ! audioresample ! <output caps> ! kestrindump (no clock); every other
-//   stream goes to a fakesink. The pipeline prerolls PAUSED, seeks (flushing, accurate) to the range's begin and,
-//   unless the range runs to the end, stops at its end, then plays. Every 50 ms the bus is asked for EOS or ERROR
-//   and the progress handler gets the position and the stop in whole seconds; a handler answering true (cancel)
-//   stops the pipeline: the file keeps what was written. A source without sound, an error of any element (also a
-//   write error of the dump file) and a seek refused make the decode fail.
+//   stream goes to a fakesink. The pipeline prerolls PAUSED, seeks (flushing, accurate) to the range's begin when it
+//   is past 0, then plays. A range that does not run to the end holds exactly its length in frames at the
+//   negotiated rate (fewer only where the sound ends first): the dump sink counts them and the decode ends when it
+//   has them, never on timestamps. Every 50 ms the bus is asked for EOS or ERROR and the progress handler gets the
+//   position and the stop in whole seconds; a handler answering true (cancel) stops the pipeline: the file keeps
+//   what was written. A source without sound, an error of any element (also a write error of the dump file) and a
+//   seek refused make the decode fail.
 // - The output caps default to S16LE interleaved with the rate and channels set by SetOutputFormat (0: the stream's,
 //   channels limited to 1 or 2); SetOutputCaps replaces them. DecodedFormat is what the dump sink negotiated.
 // - Preview: the same source ! audioconvert ! audioresample ! volume ! <preview sink>; the sink comes from

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace velmor;
 using namespace velmor::test;
 namespace fs = std::filesystem;
@@ -141,6 +143,43 @@ TEST_F(Kestrin, StoppedEarlyKeepsWhatWasWrittenInAFileThatCanBeCut) {
     EXPECT_EQ(readFile(file), readFile(whole));
     fs::resize_file(file, 4096);
     EXPECT_EQ(readFile(file), readFile(whole).substr(0, 4096));
+}
+
+TEST_F(Kestrin, ALimitWritesExactlyItsBytesAndSaysSoOnce) {
+    const std::string theirs = folder.str("theirs.raw");
+    ASSERT_TRUE(play(kTone + "10" + kCaps + "filesink location=" + theirs).ok);
+    const std::string whole = readFile(theirs);
+    // Nothing, inside the first buffer, on a buffer's end, inside a later one, and more than the stream holds.
+    for (const int64_t limit : {0, 1000, 4096, 3 * 4096 + 4, 20 * 4096}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const fs::path file = folder / "limited.raw";
+        GstElement* pipeline = gst_parse_launch(
+            (kTone + "10" + kCaps + "kestrindump name=dump location=" + file.string()).c_str(), nullptr);
+        ASSERT_NE(pipeline, nullptr);
+        GstElement* dump = gst_bin_get_by_name(GST_BIN(pipeline), "dump");
+        g_object_set(dump, "limit", gint64(limit), nullptr);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        int full = 0;
+        for (bool ended = false; !ended;) {
+            GstMessage* m = gst_bus_timed_pop_filtered(
+                bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT));
+            if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ELEMENT) {
+                full += gst_message_has_name(m, "kestrindump-full") ? 1 : 0;
+            } else {
+                EXPECT_EQ(GST_MESSAGE_TYPE(m), GST_MESSAGE_EOS);
+                ended = true;
+            }
+            gst_message_unref(m);
+        }
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(dump);
+        gst_object_unref(pipeline);
+        const size_t expected = std::min(size_t(limit), whole.size());
+        EXPECT_EQ(readFile(file), whole.substr(0, expected));
+        EXPECT_EQ(full, expected == size_t(limit) ? 1 : 0);
+    }
 }
 
 TEST_F(Kestrin, UnwritableLocationsAndFullDisksAreErrorsOnTheBus) {

@@ -4,6 +4,7 @@
 #include "GstTesting.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
+#include "VideoMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,33 @@ TEST_F(Engine, DecodesTheWholeFileOrARangeAtTheForcedFormat) {
     EXPECT_EQ(engine.DecodedFormat().Bits, 16);
 
     ASSERT_EQ(engine.Decode({1, 2, false}), GstDecodeOutcome::Done) << engine.LastError();
-    // Within a frame: the document keeps exactly the range's bytes.
-    EXPECT_NEAR(double(fs::file_size(folder / "dump.raw")), 176400.0, 8.0);
+    EXPECT_EQ(fs::file_size(folder / "dump.raw"), 176400u);
 
     engine.SetOutputFormat(22050, 1);
     ASSERT_EQ(engine.Decode({0, 3, true}), GstDecodeOutcome::Done) << engine.LastError();
     EXPECT_NEAR(double(fs::file_size(folder / "dump.raw")), 3 * 44100.0, 64);
     EXPECT_EQ(engine.DecodedFormat().Channels, 1);
+}
+
+// AVI stamps its sound chunk by chunk, milliseconds off the samples they hold: a range still holds exactly its
+// frames, at the start of the file and in its middle; one past the sound's end holds what there is.
+TEST_F(Engine, ARangeOfAVideoHoldsExactlyItsFrames) {
+    std::string missing;
+    if (!videoToolsPresent(missing)) GTEST_SKIP() << missing;
+    engine.SetSourceFile(videoFile(VideoKind::Avi).string());
+    engine.SetOutputFormat(44100, 2);
+    const std::string reference = decodedSound(videoFile(VideoKind::Avi));
+    for (const auto& [begin, end] : {std::pair{0, 1}, {1, 2}, {0, 2}, {2, 4}}) {
+        SCOPED_TRACE(std::to_string(begin) + " s to " + std::to_string(end) + " s");
+        ASSERT_EQ(engine.Decode({begin, end, false}), GstDecodeOutcome::Done) << engine.LastError();
+        const auto bytes = int64_t(fs::file_size(folder / "dump.raw"));
+        if (end < 3) {
+            EXPECT_EQ(bytes, (end - begin) * 44100 * 4);
+        } else {
+            // The sound ends inside the range: everything behind its begin, give or take the seek's landing.
+            EXPECT_NEAR(double(bytes), double(int64_t(reference.size()) - begin * 44100 * 4), 4 * 44100 / 25);
+        }
+    }
 }
 
 TEST_F(Engine, ACancelStopsWithWhatWasWritten) {
