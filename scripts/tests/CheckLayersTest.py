@@ -1,27 +1,9 @@
 """scripts/check-layers on the real tree and on small planted trees, one per kind of fault it must catch."""
-import os
-import subprocess
-import sys
-import tempfile
 import unittest
 
-ROOT = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../.."))
-SCRIPT = os.path.join(ROOT, "scripts", "check-layers")
+from PlantedTree import ROOT, plant, runner
 
-
-def run(root):
-    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-
-
-def plant(files):
-    """A tree of the given {path: text}; every header named in an include exists somewhere in it."""
-    tmp = tempfile.TemporaryDirectory()
-    for path, text in files.items():
-        full = os.path.join(tmp.name, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
-    return tmp
+run = runner("check-layers")
 
 
 BASE = {
