@@ -19,8 +19,6 @@ int64_t leadingNumber(std::string_view text) {
     return ec == std::errc() && value > 0 ? value : 0;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 std::string intText(int value) { return std::to_string(value); }
 
 } // namespace
@@ -88,11 +86,11 @@ TMpcInfoParser::TMpcInfoParser(TMPCDecodeOptions& options) : FOptions(options) {
 
 void TMpcInfoParser::Line(std::string_view piece) {
     const std::string_view line = codecs::Trimmed(piece);
-    if (startsWith(line, "samplerate:")) {
+    if (line.starts_with("samplerate:")) {
         FRate = leadingNumber(line.substr(11));
-    } else if (startsWith(line, "channels:")) {
+    } else if (line.starts_with("channels:")) {
         FChannels = leadingNumber(line.substr(9));
-    } else if (startsWith(line, "length:")) {
+    } else if (line.starts_with("length:")) {
         const size_t open = line.find('(');
         const size_t word = line.find(" samples)");
         FSamples = (open != std::string_view::npos && word != std::string_view::npos && word > open)
