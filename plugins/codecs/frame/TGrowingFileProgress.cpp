@@ -14,9 +14,9 @@ constexpr auto kInterval = std::chrono::milliseconds(50);
 
 int TGrowingFileProgress::PercentOf(int64_t size, int64_t expected) {
     if (expected <= 0 || size <= 0) return 0;
-    // Divided first, so that sizes near the 64-bit limit cannot overflow.
-    const int64_t percent = size / expected * 100 + size % expected * 100 / expected;
-    return int(std::min<int64_t>(percent, 99));
+    if (size >= expected) return 99;
+    // Sizes near the 64-bit limit overflow a 64-bit product.
+    return int(__int128(size) * 100 / expected);
 }
 
 void TGrowingFileProgress::Turn() {

@@ -386,6 +386,8 @@ TEST(TGrowingFileProgress, TheShareOfTheExpectedBytesStaysBelowTheEnd) {
     EXPECT_EQ(TGrowingFileProgress::PercentOf(5000, 1000), 99);
     EXPECT_EQ(TGrowingFileProgress::PercentOf(500, 0), 0);
     EXPECT_EQ(TGrowingFileProgress::PercentOf(INT64_MAX, INT64_MAX / 2), 99);
+    EXPECT_EQ(TGrowingFileProgress::PercentOf(INT64_MAX / 4, INT64_MAX / 2), 49);
+    EXPECT_EQ(TGrowingFileProgress::PercentOf(INT64_MAX / 2 - 1, INT64_MAX / 2), 99);
 }
 
 } // namespace
