@@ -15,8 +15,6 @@
 #include <cstring>
 #include <filesystem>
 
-using velmor::MakeFileVersionString;
-namespace platform = velmor::platform;
 namespace wavio = velmor::wavio;
 
 namespace velmor::wavio {

@@ -74,7 +74,8 @@ bool copyBytes(const File& from, int64_t source, File& to, int64_t dest, int64_t
 
 // The document now lives in the new file: the host takes it and lets the old one go, then the window is read
 // again, since the host's buffer still shows the old file.
-bool switchDataFile(EffectLink& link, const sdk::HostLink& host, NewDataFile& file, uint32_t length) {
+bool switchDataFile(EffectLink& link, NewDataFile& file, uint32_t length) {
+    const sdk::HostLink& host = link.host();
     TWaveObjectInfoAndData& d = link.document();
     TNotifyWaveDataChangeRecord rec{};
     rec.WaveIndex = d.WaveIndex;
@@ -93,7 +94,8 @@ bool switchDataFile(EffectLink& link, const sdk::HostLink& host, NewDataFile& fi
 
 LengthChangeResult failed(const char* text = nullptr) { return {prFailed, text ? text : ""}; }
 
-LengthChangeResult insertInMemory(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
+LengthChangeResult insertInMemory(EffectLink& link, const InsertRequest& r) {
+    const sdk::HostLink& host = link.host();
     TWaveObjectInfoAndData& d = link.document();
     const uint32_t oldLength = d.DataLength;
     const uint32_t newLength = oldLength + r.length;
@@ -128,7 +130,8 @@ LengthChangeResult insertInMemory(EffectLink& link, const sdk::HostLink& host, c
     return {prOK, {}};
 }
 
-LengthChangeResult insertInFile(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
+LengthChangeResult insertInFile(EffectLink& link, const InsertRequest& r) {
+    const sdk::HostLink& host = link.host();
     TWaveObjectInfoAndData& d = link.document();
     const uint32_t oldLength = d.DataLength;
     const uint32_t newLength = oldLength + r.length;
@@ -155,7 +158,7 @@ LengthChangeResult insertInFile(EffectLink& link, const sdk::HostLink& host, con
     old.close();
 
     if (!link.SaveUndo(umRangeRedo, r.at, r.length, r.undoCaption)) return failed();
-    if (!switchDataFile(link, host, file, newLength)) return failed();
+    if (!switchDataFile(link, file, newLength)) return failed();
     if (link.undoRecorded()) (void)link.SaveRedo(umRangeUndo, r.at, r.length, r.undoCaption);
     return {prOK, {}};
 }
@@ -186,7 +189,8 @@ void shrinkRegion(TWaveObjectInfoAndData& d, int64_t total) {
     }
 }
 
-LengthChangeResult deleteInMemory(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r, int64_t total) {
+LengthChangeResult deleteInMemory(EffectLink& link, const DeleteRequest& r, int64_t total) {
+    const sdk::HostLink& host = link.host();
     TWaveObjectInfoAndData& d = link.document();
     const TWaveRegionRecord before = d.Region;
     if (!link.SaveUndo(umRangeReplace, before.SelStart, uint32_t(before.SelLength - total), r.undoCaption))
@@ -218,7 +222,8 @@ LengthChangeResult deleteInMemory(EffectLink& link, const sdk::HostLink& host, c
     return {prOK, {}};
 }
 
-LengthChangeResult deleteInFile(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r, int64_t total) {
+LengthChangeResult deleteInFile(EffectLink& link, const DeleteRequest& r, int64_t total) {
+    const sdk::HostLink& host = link.host();
     TWaveObjectInfoAndData& d = link.document();
     const TWaveRegionRecord before = d.Region;
     const auto newLength = uint32_t(d.DataLength - total);
@@ -247,7 +252,7 @@ LengthChangeResult deleteInFile(EffectLink& link, const sdk::HostLink& host, con
     }
     if (!link.SaveUndo(umRangeReplace, before.SelStart, uint32_t(before.SelLength - total), r.undoCaption))
         return failed();
-    if (file && !switchDataFile(link, host, *file, newLength)) return failed();
+    if (file && !switchDataFile(link, *file, newLength)) return failed();
     shrinkRegion(d, total);
     if (!notifyRegionAndView(host, d)) return failed();
     if (link.undoRecorded()) (void)link.SaveRedo(umRangeReplace, before.SelStart, before.SelLength, r.undoCaption);
@@ -276,16 +281,16 @@ bool isSoundFormatAndRegion(const TWaveObjectInfoAndData& d) {
     return IsPcmLayout(d.Format) && d.Region.SelStart == 0 && d.Region.SelLength == 0;
 }
 
-LengthChangeResult insertRange(EffectLink& link, const sdk::HostLink& host, const InsertRequest& r) {
+LengthChangeResult insertRange(EffectLink& link, const InsertRequest& r) {
     const TWaveObjectInfoAndData& d = link.document();
     const uint32_t frame = d.Format.BlockAlign;
     if (frame == 0 || r.length == 0 || r.at > d.DataLength || r.at % frame != 0 || r.length % frame != 0 ||
         !fitsDocument(int64_t(d.DataLength) + r.length) || !r.fill)
         return failed();
-    return d.InMemory ? insertInMemory(link, host, r) : insertInFile(link, host, r);
+    return d.InMemory ? insertInMemory(link, r) : insertInFile(link, r);
 }
 
-LengthChangeResult deleteSegments(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& r) {
+LengthChangeResult deleteSegments(EffectLink& link, const DeleteRequest& r) {
     const TWaveObjectInfoAndData& d = link.document();
     int64_t total = 0;
     int64_t end = 0;
@@ -295,7 +300,7 @@ LengthChangeResult deleteSegments(EffectLink& link, const sdk::HostLink& host, c
         end = s.Start + s.Length;
         total += s.Length;
     }
-    return d.InMemory ? deleteInMemory(link, host, r, total) : deleteInFile(link, host, r, total);
+    return d.InMemory ? deleteInMemory(link, r, total) : deleteInFile(link, r, total);
 }
 
 } // namespace velmor::filters

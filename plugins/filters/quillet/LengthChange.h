@@ -53,7 +53,7 @@ struct LengthChangeResult {
     std::string failure; // a text for the user, or empty
 };
 
-LengthChangeResult insertRange(EffectLink& link, const sdk::HostLink& host, const InsertRequest& request);
+LengthChangeResult insertRange(EffectLink& link, const InsertRequest& request);
 
 struct DeleteRequest {
     std::vector<TSilenceSegment> segments; // from the selection start, ascending, inside the selection
@@ -63,7 +63,7 @@ struct DeleteRequest {
 
 // Deletes the stretches from the document's selection, which shrinks by their sum; the view end follows a shorter
 // document. The host is told the new data, selection and view.
-LengthChangeResult deleteSegments(EffectLink& link, const sdk::HostLink& host, const DeleteRequest& request);
+LengthChangeResult deleteSegments(EffectLink& link, const DeleteRequest& request);
 
 // Whether a document that an effect adds data to is one it can work on: PCM of 8 or 16 bits in one or two channels,
 // a selection of whole frames inside the data, and a block (memory; none for no data) or window (data file) that

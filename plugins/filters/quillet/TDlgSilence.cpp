@@ -169,7 +169,7 @@ void TDlgSilence::GenerateSilence() {
     LengthChangeResult done;
     {
         BusyDialog busy(*this, link(), kCaption.toStdString());
-        done = insertRange(link(), link().host(), request);
+        done = insertRange(link(), request);
     }
     FResult = done.result;
     if (!done.failure.empty()) showParameterError(QString::fromStdString(done.failure));

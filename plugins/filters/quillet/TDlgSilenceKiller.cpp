@@ -303,7 +303,7 @@ void TDlgSilenceKiller::ButtonOKClick() {
         } else {
             link().progress().hide();
             const LengthChangeResult done =
-                deleteSegments(link(), link().host(), {SilenceSegments, kCaption.toStdString(), "正在删除静音区域..."});
+                deleteSegments(link(), {SilenceSegments, kCaption.toStdString(), "正在删除静音区域..."});
             FResult = done.result;
             if (!done.failure.empty()) showParameterError(qs(done.failure));
         }

@@ -352,7 +352,7 @@ void TDlgSimpleTone::insert(std::array<Tone, 2>& tones, double duration, int met
     {
         BusyDialog busy(*this, link(), (kCaption + QStringLiteral("...")).toStdString());
         link().progress().setPosition(0);
-        done = insertRange(link(), link().host(), request);
+        done = insertRange(link(), request);
     }
     FResult = done.result;
     if (!done.failure.empty()) showParameterError(qs(done.failure));
