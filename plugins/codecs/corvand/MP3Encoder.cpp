@@ -1,7 +1,7 @@
 #include "MP3Encoder.h"
 
 #include "File.h"
-#include "Rounding.h"
+#include "PlugInProgress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +74,7 @@ int EncodeDocument(codecs::CodecCall& call, const TWaveObjectInfoAndData& wave, 
     int32_t percent = -1;
     int result = 0;
     for (int64_t done = 0; done < length;) {
-        const int32_t now = int32_t(RoundHalfEvenDiv(done * 100, length));
+        const int32_t now = sdk::percentOf(done, length);
         if (now != percent) {
             percent = now;
             if (call.ProgressUpdate(percent) != 0) {
