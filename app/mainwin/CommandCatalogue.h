@@ -1,10 +1,9 @@
 #pragma once
 // Every command of the main window, declared once: object name, caption, shortcut, icon, the places it shows in
-// (menu, tool bar, pop-ups), the refresh group that enables it with the others, whether its handler exists yet and
-// the window's handler it runs.
+// (menu, tool bar, pop-ups), the refresh group that enables it with the others and the window's handler it runs.
 // Menus, tool bars, pop-up items and shortcuts are all made from this table; nothing else makes a command. A row
-// without a handler stays disabled whatever its group says. A row names places that exist in the main window; the
-// window fails loudly (a null menu) in its tests when a row names one it lacks.
+// names places that exist in the main window; the window fails loudly (a null menu) in its tests when a row names one
+// it lacks.
 
 #include <QString>
 
@@ -32,7 +31,6 @@ struct CommandRow {
     // follows its enabled state and caption.
     const char* Popups;
     CommandGroup Group;
-    bool Ready; // the handler exists
     CommandHandler Handler = nullptr;
 };
 

@@ -407,7 +407,6 @@ void TFormMain::buildCommands() {
         action->setObjectName(name);
         if (row.Shortcut) action->setShortcut(QKeySequence(row.Shortcut));
         if (*row.Icon) action->setIcon(QIcon::fromTheme(row.Icon));
-        action->setEnabled(row.Ready);
         actions_.insert(name, action);
         if (row.Handler) on(action, [this, handler = row.Handler] { (this->*handler)(); });
         if (*row.Menu) menu(row.Menu)->addAction(action);

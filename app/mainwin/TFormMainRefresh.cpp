@@ -101,7 +101,7 @@ void TFormMain::RefreshTimeFields() {
 void TFormMain::setGroupEnabled(CommandGroup group, bool enabled) {
     for (const CommandRow& row : commandCatalogue()) {
         if (row.Group != group) continue;
-        if (QAction* action = actions_.value(row.Name)) action->setEnabled(enabled && row.Ready);
+        if (QAction* action = actions_.value(row.Name)) action->setEnabled(enabled);
     }
 }
 
@@ -207,10 +207,7 @@ void TFormMain::RefreshEditCaptions() {
 void TFormMain::RefreshMediaStates() {
     WaveObjectView view = manager_->ActiveView();
     const bool playing = view.IsPlaying() && !view.IsStopping();
-    auto set = [&](const char* name, bool enabled) {
-        const CommandRow* row = findCommand(QLatin1String(name));
-        actions_.value(name)->setEnabled(enabled && (!row || row->Ready));
-    };
+    auto set = [&](const char* name, bool enabled) { actions_.value(name)->setEnabled(enabled); };
     if (playing) {
         set("MItemMediaRecord", false);
     } else {

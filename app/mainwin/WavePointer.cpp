@@ -25,6 +25,19 @@ view::Range rangeOf(const TWaveViewRecord& v) { return {v.ViewStart, v.ViewEnd};
 
 int mouseX(const QMouseEvent* e) { return int(std::floor(e->position().x())); }
 
+// Every step of the pointer's arithmetic reads the active document's view and format together.
+struct ViewAndFormat {
+    TWaveViewRecord v;
+    TWaveFormatRecord format;
+};
+
+ViewAndFormat viewAndFormat(const WaveObjectView& active) {
+    ViewAndFormat out;
+    active.GetView(out.v);
+    active.GetFormat(out.format);
+    return out;
+}
+
 } // namespace
 
 QCursor WavePointer::ScreenCursor(int number) {
@@ -71,19 +84,13 @@ WavePointer::WavePointer(ViewStore& view, const TOptions& options, Boxes boxes, 
 
 int64_t WavePointer::pointerPosition(int x) const {
     WaveObjectView active = view_.manager().ActiveView();
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     return view::alignedPointerPosition(x, boxes_.wave->width(), rangeOf(v), active.GetDataLength(), format.BlockAlign);
 }
 
 void WavePointer::showPositionHint(const QMouseEvent* e) {
     WaveObjectView active = view_.manager().ActiveView();
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     const int64_t at = view::pointerPosition(mouseX(e), boxes_.wave->width(), rangeOf(v));
     std::string text;
     Length2Time(uint64_t(std::max<int64_t>(at, 0)), format, view_.manager().FViewFormat, text);
@@ -120,11 +127,8 @@ void WavePointer::selectingStep(int x) {
     WaveObjectView active = view_.manager().ActiveView();
     if (active.NoActiveWave()) return;
     TWaveRegionRecord r;
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
     active.GetRegion(r);
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     const int width = boxes_.wave->width();
     const int64_t length = active.GetDataLength();
     const long double bpp = view::bytesPerPixel(v.ViewLength, width);
@@ -228,10 +232,7 @@ void WavePointer::PaintBoxHRullerMouseDown(QMouseEvent* e) {
 void WavePointer::rulerStep(int x) {
     WaveObjectView active = view_.manager().ActiveView();
     if (active.NoActiveWave()) return;
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     const int old = dragX_, width = boxes_.hRuler->width();
     if (x > 0 && x < width) {
         dragX_ = x;
@@ -300,10 +301,7 @@ void WavePointer::PaintBoxPositionMouseDown(QMouseEvent* e) {
 void WavePointer::PaintBoxPositionMouseMove(QMouseEvent* e) {
     WaveObjectView active = view_.manager().ActiveView();
     if (active.NoActiveWave() || (!zoomDragging_ && !horzDragging_)) return;
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     const int x = mouseX(e), width = boxes_.position->width();
     const int64_t length = active.GetDataLength();
     if (zoomDragging_) {
@@ -328,10 +326,7 @@ void WavePointer::PaintBoxPositionMouseUp(QMouseEvent* e) {
 void WavePointer::FormMouseWheel(QPoint global, int delta) {
     WaveObjectView active = view_.manager().ActiveView();
     if (active.NoActiveWave()) return;
-    TWaveViewRecord v;
-    TWaveFormatRecord format;
-    active.GetView(v);
-    active.GetFormat(format);
+    auto [v, format] = viewAndFormat(active);
     // Centred on a position outside the data, the view is held inside it with its length kept, not cut short.
     const int x = boxes_.wave->mapFromGlobal(global).x();
     const view::Range centred = view::wheelCentre(rangeOf(v), x, boxes_.wave->width());

@@ -67,7 +67,7 @@ TEST_F(FormMainCommands, EveryEnabledCommandOfTheCatalogueRunsAHandler) {
     // Rows that carry a submenu or a text, not a command of their own.
     const QStringList noHandler = {"MItemFileRecentList", "MItemClipFormat"};
     for (const CommandRow& row : commandCatalogue()) {
-        if (!row.Ready || QString::fromUtf8(row.Caption) == "-" || noHandler.contains(row.Name)) continue;
+        if (QString::fromUtf8(row.Caption) == "-" || noHandler.contains(row.Name)) continue;
         EXPECT_TRUE(window().HasHandler(row.Name)) << row.Name;
     }
     EXPECT_NE(command("MItemFileRecentList")->menu(), nullptr);

@@ -174,16 +174,6 @@ TEST_F(FormMain, EveryCommandOfTheCatalogueHasThePartsCaptionShortcutAndPlaces) 
     EXPECT_EQ(window().findChild<QWidget*>("ToolButtonFileSave")->isEnabled(), true);
 }
 
-TEST_F(FormMain, CommandsWhoseHandlersAreNotBuiltStayOffWithADocument) {
-    f.open(f.wave("a.wav", {.frames = 100}));
-    ASSERT_FALSE(window().Manager().NoActiveWave());
-    select(0, 100);
-    for (const CommandRow& row : commandCatalogue()) {
-        if (row.Ready || QString::fromUtf8(row.Caption) == "-") continue;
-        EXPECT_FALSE(command(row.Name)->isEnabled()) << row.Name;
-    }
-}
-
 TEST_F(FormMain, OpeningAWaveShowsItsTitleStatusAndTimes) {
     const fs::path file = f.wave("mono.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 1000});
     f.open(file);
