@@ -12,8 +12,10 @@
 #include "EngineCaptions.h"
 #include "FileNameText.h"
 #include "FixToolButtons.h"
+#include "FontConfigWarmUp.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
+#include "ModulePrefetch.h"
 #include "PlaybackEngine.h"
 #include "ProgramPaths.h"
 #include "QtPrompts.h"
@@ -30,12 +32,14 @@
 #include "TDlgProgress.h"
 #include "TFormMain.h"
 #include "TOptions.h"
+#include "TPlugInManager.h"
 #include "TShellFolderInfo.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
 #include "WorkFiles.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -117,6 +121,9 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
     const QMetaObject::Connection endConnection =
         QObject::connect(&signalWatch, &SessionSignals::terminationRequested, end);
     if (signalWatch.requested()) end();
+    const std::string plugInFolder = ProgramPaths(programFolder.toStdString()).plugInFolder();
+    // Mapping and linking the plug-ins is the longest step of a start: it runs beside the building of the window.
+    auto prefetch = std::make_unique<platform::ModulePrefetch>(TPlugInManager::LoadablePaths(plugInFolder));
     // Before any work file: this run's temporary folder is held, and what ended runs left there goes.
     holdWorkFolder(options.TempDir);
     SplashLibrary splash;
@@ -130,7 +137,8 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
     window.Hooks.HoldTempFolder = holdWorkFolder;
     channel.OnMacro = [&window](const QString& macro) { return window.DDESCqzcoExecuteMacro(macro); };
 
-    window.FormCreate(ProgramPaths(programFolder.toStdString()).plugInFolder(), splash.shown() ? &splash : nullptr);
+    window.FormCreate(plugInFolder, splash.shown() ? &splash : nullptr);
+    prefetch.reset();
     FixToolButtons(&window);
     window.SetPlayEngine(&playEngine);
     window.show();
@@ -160,6 +168,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmor");
     installQtTranslations(&app);

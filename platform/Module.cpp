@@ -44,7 +44,7 @@ const VlmResourceTable* validResources(void* symbol) {
 uint32_t getLastError() { return lastError; }
 void setLastError(uint32_t code) { lastError = code; }
 
-Module* loadLibrary(const std::string& absolutePath) {
+Module* loadLibrary(const std::string& absolutePath, LoadReport report) {
     if (absolutePath.empty() || absolutePath.front() != '/') {
         lastError = kErrorBadPathName;
         return nullptr;
@@ -54,7 +54,8 @@ Module* loadLibrary(const std::string& absolutePath) {
     if (!handle) {
         const char* why = dlerror();
         lastError = codeForDlError(why);
-        std::fprintf(stderr, "velmor: cannot load %s: %s\n", absolutePath.c_str(), why ? why : "unknown error");
+        if (report == LoadReport::Print)
+            std::fprintf(stderr, "velmor: cannot load %s: %s\n", absolutePath.c_str(), why ? why : "unknown error");
         return nullptr;
     }
     auto* module = new Module;

@@ -25,8 +25,11 @@ struct Module;
 uint32_t getLastError();
 void setLastError(uint32_t code);
 
-// Loads a library by absolute path (no search path, RTLD_NOW | RTLD_LOCAL). nullptr and a last error on failure.
-Module* loadLibrary(const std::string& absolutePath);
+enum class LoadReport { Print, Quiet };
+
+// Loads a library by absolute path (no search path, RTLD_NOW | RTLD_LOCAL). nullptr and a last error on failure,
+// which is also printed unless the caller leaves that to a later load.
+Module* loadLibrary(const std::string& absolutePath, LoadReport report = LoadReport::Print);
 
 // Releases the library; false and a last error when the handle is nil.
 bool freeLibrary(Module* module);

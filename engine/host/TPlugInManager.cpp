@@ -46,6 +46,13 @@ std::vector<std::string> libraryNames(const std::filesystem::path& folder) {
     return names;
 }
 
+// The folder as an absolute, normal path without a trailing slash.
+std::string folderBase(const std::string& folder) {
+    std::string base = std::filesystem::absolute(folder).lexically_normal().string();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
 // Strictly a decimal whole number, the whole text.
 bool parseCount(const std::string& text, int& count) {
     const char* end = text.data() + text.size();
@@ -104,13 +111,10 @@ void TPlugInManager::Warn(const QString& Text) {
 }
 
 bool TPlugInManager::LoadPlugIns(const std::string& Folder, PlugInLoadProgress* Progress) {
-    const std::filesystem::path folder = std::filesystem::absolute(Folder).lexically_normal();
-    std::string base = folder.string();
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-
+    const std::string base = folderBase(Folder);
     bool result = true;
     int next = 1;
-    std::vector<std::string> names = libraryNames(folder);
+    std::vector<std::string> names = libraryNames(base);
     if (Progress) Progress->setMaximum(static_cast<int>(names.size()));
     if (!names.empty() && untrusted(base)) {
         Warn("Plugin folder not trusted (writable by other users or owned by another user):" + pathText(base));
@@ -128,6 +132,16 @@ bool TPlugInManager::LoadPlugIns(const std::string& Folder, PlugInLoadProgress* 
     FCount = next - 1;
     if (Progress) Progress->setText(QStringLiteral("加载完成！"));
     return result;
+}
+
+std::vector<std::string> TPlugInManager::LoadablePaths(const std::string& Folder) {
+    const std::string base = folderBase(Folder);
+    std::vector<std::string> paths;
+    const std::vector<std::string> names = libraryNames(base);
+    if (names.empty() || untrusted(base)) return paths;
+    for (const std::string& name : names)
+        if (std::string path = base + "/" + name; !untrusted(path)) paths.push_back(std::move(path));
+    return paths;
 }
 
 TPlugInManager::Outcome TPlugInManager::LoadLibraryFile(const std::string& Path, int& Next) {

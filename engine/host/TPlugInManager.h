@@ -69,6 +69,9 @@ public:
     void SetSignature(const TPlugInSignRecord& Sign);
     // Loads every library of Folder in name order; false when at least one was refused.
     bool LoadPlugIns(const std::string& Folder, PlugInLoadProgress* Progress = nullptr);
+    // The libraries LoadPlugIns would load from Folder, in its order and past the same trust checks, as absolute
+    // paths: what a start may load ahead (platform::ModulePrefetch).
+    static std::vector<std::string> LoadablePaths(const std::string& Folder);
     // Frees what was made for the plug-ins, releases every library once, then Clear. Always true.
     bool UnloadPlugIns();
     bool GetSlot(int Index, TPlugInSlot& Slot) const;

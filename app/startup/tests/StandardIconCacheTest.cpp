@@ -1,6 +1,7 @@
 #include "StandardIconCache.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QStyleOption>
 #include <QToolBar>
@@ -11,7 +12,12 @@ using namespace velmor;
 
 namespace {
 
-QImage picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); }
+QImage picture(const QIcon& icon, int size = 16) { return icon.pixmap(QSize(size, size)).toImage(); }
+
+bool imagePlugInLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("plugins/imageformats/");
+}
 
 } // namespace
 
@@ -19,20 +25,30 @@ QImage picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage();
 // style itself makes; other pictures are the style's own.
 TEST(StandardIconCache, ExtensionButtonsLookAsTheStyleMakesThemPerDirection) {
     const QString key = QApplication::style()->name();
+    ASSERT_FALSE(imagePlugInLoaded());
     cacheStandardIcons();
+    {
+        // Made from the style's files without asking the image plug-ins what they are.
+        QToolBar bar;
+        bar.addAction(QStringLiteral("甲"));
+        bar.show();
+        EXPECT_FALSE(imagePlugInLoaded());
+    }
     auto* cache = qobject_cast<StandardIconCache*>(QApplication::style());
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->baseStyle()->name(), key);
 
-    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        SCOPED_TRACE(int(direction));
-        QStyleOption option;
-        option.direction = direction;
-        const auto which = QStyle::SP_ToolBarHorizontalExtensionButton;
-        const QIcon first = cache->standardIcon(which, &option);
-        EXPECT_EQ(cache->standardIcon(which, &option).cacheKey(), first.cacheKey());
-        EXPECT_EQ(picture(first), picture(cache->baseStyle()->standardIcon(which, &option)));
-    }
+    for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << which << " " << direction);
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon first = cache->standardIcon(which, &option);
+            EXPECT_EQ(cache->standardIcon(which, &option).cacheKey(), first.cacheKey());
+            for (const int size : {5, 8, 12, 16, 20, 24, 32, 48})
+                EXPECT_EQ(picture(first, size), picture(cache->baseStyle()->standardIcon(which, &option), size))
+                    << size;
+        }
     QStyleOption rightToLeft;
     rightToLeft.direction = Qt::RightToLeft;
     EXPECT_NE(picture(cache->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)),

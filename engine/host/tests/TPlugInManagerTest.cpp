@@ -1,4 +1,5 @@
 #include "TPlugInManager.h"
+#include "ModulePrefetch.h"
 #include "PlugInLoadProgress.h"
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
@@ -123,6 +124,9 @@ TEST_F(PlugInLoading, FillsSlotsInNameOrderAndReleasesEachLibraryOnce) {
     ASSERT_EQ(count(), 30);
 
     const std::vector<std::string> order = {"a1.so", "B_filters.so", "c2.SO", "d3.so", "E4.so", "f5.so", "g6.so"};
+    std::vector<std::string> paths;
+    for (const std::string& name : order) paths.push_back(folder.path(name));
+    EXPECT_EQ(TPlugInManager::LoadablePaths(folder.plugIn().string() + "/"), paths);
     std::vector<std::string> calls;
     for (const std::string& name : order) append(calls, callsOf(name, name == "B_filters.so" ? 24 : 1));
     EXPECT_EQ(folder.transcript(), calls);
@@ -281,6 +285,24 @@ struct FullTable {
 
 std::ostream& operator<<(std::ostream& os, const FullTable& c) { return os << c.name; }
 
+// A start loads the libraries ahead on a thread of its own: loading then finds them and decides as ever, and a refused
+// library goes once the prefetch ends, while the accepted ones stay until unloaded.
+TEST_P(RefusedLibrary, GoesAfterAPrefetchAsWell) {
+    folder.add("Good1", "a.so");
+    GetParam().make(folder);
+    {
+        platform::ModulePrefetch prefetch(TPlugInManager::LoadablePaths(folder.plugIn().string()));
+        EXPECT_FALSE(load());
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(caption(1), "a.so#1");
+    EXPECT_EQ(prompts.texts().size(), int(GetParam().messages.size()));
+    EXPECT_TRUE(isLoaded(folder.path("a.so")));
+    EXPECT_FALSE(isLoaded(folder.path("b.so")));
+    EXPECT_TRUE(manager.UnloadPlugIns());
+    EXPECT_FALSE(isLoaded(folder.path("a.so")));
+}
+
 class SlotTableFull : public PlugInLoading, public ::testing::WithParamInterface<FullTable> {};
 
 TEST_P(SlotTableFull, EndsLoading) {
@@ -324,6 +346,7 @@ TEST_F(PlugInLoading, FolderOthersCanWriteLoadsNothing) {
                           QString::fromStdString(folder.plugIn().string())});
     expectWarningsAt5050();
     EXPECT_TRUE(folder.transcript().size() == 1); // the message only: no library was called
+    EXPECT_TRUE(TPlugInManager::LoadablePaths(folder.plugIn().string()).empty());
 }
 
 // A library that others can write or that belongs to another user is never loaded; the others still are.
@@ -347,6 +370,8 @@ TEST_P(UntrustedLibrary, IsNotLoaded) {
                                            QString::fromStdString(folder.path("b.so"))});
     expectWarningsAt5050();
     for (const std::string& line : folder.transcript()) EXPECT_EQ(line.rfind("b.so", 0), std::string::npos) << line;
+    EXPECT_EQ(TPlugInManager::LoadablePaths(folder.plugIn().string()),
+              (std::vector<std::string>{folder.path("a.so"), folder.path("c.so")}));
 }
 
 const Untrusted kUntrusted[] = {
