@@ -5,7 +5,9 @@
 // and the orderly end, also when SIGTERM or SIGHUP ends the session (a box open during start-up included).
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -105,6 +107,17 @@ int forwardFiles(Prompts& prompts, const QString& socketPath, const QStringList&
     return 1;
 }
 
+// What a start loads anyway, in the order it comes to need them: Qt's image format plug-ins, all of which Qt loads at
+// the first style picture it reads (by file name, so it asks each plug-in for the format), then the program's own.
+std::vector<std::string> librariesToPrefetch(const std::string& plugInFolder) {
+    std::vector<std::string> paths;
+    const QDir images(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats"));
+    for (const QFileInfo& file : images.entryInfoList({QStringLiteral("*.so")}, QDir::Files))
+        paths.push_back(QFile::encodeName(file.absoluteFilePath()).toStdString());
+    for (std::string& path : TPlugInManager::LoadablePaths(plugInFolder)) paths.push_back(std::move(path));
+    return paths;
+}
+
 // A normal run with its window; returns the exit code.
 int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, SessionSignals& signalWatch,
               const CommandLine& line) {
@@ -122,8 +135,8 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
         QObject::connect(&signalWatch, &SessionSignals::terminationRequested, end);
     if (signalWatch.requested()) end();
     const std::string plugInFolder = ProgramPaths(programFolder.toStdString()).plugInFolder();
-    // Mapping and linking the plug-ins is the longest step of a start: it runs beside the building of the window.
-    auto prefetch = std::make_unique<platform::ModulePrefetch>(TPlugInManager::LoadablePaths(plugInFolder));
+    // Mapping and linking libraries is the longest step of a start: it runs beside the building of the window.
+    auto prefetch = std::make_unique<platform::ModulePrefetch>(librariesToPrefetch(plugInFolder));
     // Before any work file: this run's temporary folder is held, and what ended runs left there goes.
     holdWorkFolder(options.TempDir);
     SplashLibrary splash;

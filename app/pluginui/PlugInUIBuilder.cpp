@@ -6,12 +6,16 @@
 #include "TPlugInManager.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace velmor {
 
@@ -23,6 +27,17 @@ constexpr int kToolBarIndent = 5;
 template <class T> void deleteAll(QList<QPointer<T>>& objects) {
     for (const QPointer<T>& object : objects) delete object.data();
     objects.clear();
+}
+
+// Read without a format, a picture is first offered to every image plug-in, which loads them all (and libjpeg) at
+// each start; the formats glyphs come in are told by their first bytes.
+QByteArray glyphFormat(const unsigned char* bytes, uint32_t size) {
+    const auto starts = [&](const char* magic, uint32_t n) { return size >= n && std::memcmp(bytes, magic, n) == 0; };
+    if (starts("BM", 2)) return "bmp";
+    if (starts("\x89PNG\r\n\x1a\n", 8)) return "png";
+    if (size >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6')
+        return bytes[1] == '1' || bytes[1] == '4' ? "pbm" : bytes[1] == '2' || bytes[1] == '5' ? "pgm" : "ppm";
+    return {};
 }
 
 } // namespace
@@ -90,14 +105,24 @@ int PlugInUIBuilder::AddGlyph(const PlugInCommandUI& Command) {
     if (Command.GlyphName.isEmpty() || !FHost.DualImageList || !FHost.ImageList) return 0;
     const VlmBitmapResource* resource = platform::findBitmap(Command.Resources, Command.GlyphName.toStdString());
     if (!resource) return 0;
-    QImage source;
-    if (!source.loadFromData(resource->Bytes, static_cast<int>(resource->Size)) || source.isNull()) return 0;
+    const QImage source = GlyphPicture(*resource);
+    if (source.isNull()) return 0;
     QImage normal = source, disabled = source;
     if (source.width() / 2 == source.height()) SplitGlyph(source, normal, disabled);
     const QColor key = normal.pixelColor(0, normal.height() - 1);
     const int index = FHost.DualImageList->addMasked(normal, key);
     FHost.ImageList->addMasked(disabled, key);
     return index;
+}
+
+QImage PlugInUIBuilder::GlyphPicture(const VlmBitmapResource& Resource) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(Resource.Bytes), static_cast<int>(Resource.Size));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, glyphFormat(Resource.Bytes, Resource.Size));
+    reader.setAutoDetectImageFormat(reader.format().isEmpty());
+    return reader.read();
 }
 
 void PlugInUIBuilder::SplitGlyph(const QImage& Source, QImage& Normal, QImage& Disabled) {

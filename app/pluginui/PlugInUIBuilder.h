@@ -44,6 +44,9 @@ public:
 
     // Cuts a glyph strip into its left (normal) and right (disabled) half.
     static void SplitGlyph(const QImage& Source, QImage& Normal, QImage& Disabled);
+    // A glyph resource's picture (BMP, PNG, PBM, PGM or PPM, told by its first bytes; anything else as Qt guesses it),
+    // or a null image.
+    static QImage GlyphPicture(const VlmBitmapResource& Resource);
 
 private:
     QMenu* CategoryMenu(QMenu* Parent, QList<QPointer<QMenu>>& Menus, const QString& Group, const char* Name);

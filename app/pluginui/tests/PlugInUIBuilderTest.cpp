@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -168,6 +169,41 @@ TEST_F(PlugInUIBuilderTest, GlyphsSplitIntoNormalAndDisabledHalves) {
     const QImage plainImage = dual->icon(0).pixmap(16).toImage();
     EXPECT_EQ(button(3)->icon().pixmap(16).toImage(), plainImage);
     EXPECT_EQ(button(6)->icon().pixmap(16).toImage(), plainImage);
+}
+
+// Each format a glyph may come in reads as Qt reads it when it guesses; what is no picture stays null.
+TEST(PlugInUIBuilderGlyph, ReadsEveryFormatAsQtWouldGuessIt) {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(QColor(200, 0, 0));
+    picture.setPixelColor(1, 1, QColor(0, 0, 200));
+    const auto saved = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"bmp", saved("bmp")},
+        {"png", saved("png")},
+        {"ppm", saved("ppm")},
+        {"pgm", saved("pgm")},
+        {"pbm", saved("pbm")},
+        {"plain ppm", "P3\n3 2\n255\n200 0 0 200 0 0 200 0 0\n200 0 0 0 0 200 200 0 0\n"},
+        {"xpm, guessed", saved("xpm")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const VlmBitmapResource resource{"G", reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                         static_cast<uint32_t>(bytes.size())};
+        const QImage read = PlugInUIBuilder::GlyphPicture(resource);
+        EXPECT_FALSE(read.isNull()) << name;
+        EXPECT_EQ(read, QImage::fromData(bytes)) << name;
+    }
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("BM"), QByteArray("P6\n3 2\n255\n"), QByteArray("no")}) {
+        const VlmBitmapResource resource{"G", reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                         static_cast<uint32_t>(bytes.size())};
+        EXPECT_TRUE(PlugInUIBuilder::GlyphPicture(resource).isNull()) << bytes.toStdString();
+    }
 }
 
 TEST_F(PlugInUIBuilderTest, SplitGlyphCutsAtHalfTheWidth) {
