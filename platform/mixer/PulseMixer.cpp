@@ -1,8 +1,7 @@
 #include "PulseMixer.h"
 
 #include "MixerScale.h"
-
-#include <pulse/pulseaudio.h>
+#include "PulseLibrary.h"
 
 #include <algorithm>
 #include <map>
@@ -34,37 +33,38 @@ struct Volume {
 
 class PulseMixer final : public MixerDevice {
 public:
+    explicit PulseMixer(const PulseLibrary& library) : pa(library) {}
     ~PulseMixer() override {
-        if (loop_) pa_threaded_mainloop_stop(loop_);
+        if (loop_) pa.threaded_mainloop_stop(loop_);
         if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+            pa.context_disconnect(context_);
+            pa.context_unref(context_);
         }
-        if (loop_) pa_threaded_mainloop_free(loop_);
+        if (loop_) pa.threaded_mainloop_free(loop_);
         if (eventFd_ >= 0) close(eventFd_);
     }
 
     int open() {
         eventFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        loop_ = pa_threaded_mainloop_new();
+        loop_ = pa.threaded_mainloop_new();
         if (eventFd_ < 0 || !loop_) return kMixerError;
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Velmor mixer");
+        context_ = pa.context_new(pa.threaded_mainloop_get_api(loop_), "Velmor mixer");
         if (!context_) return kMixerError;
-        pa_context_set_state_callback(context_, &PulseMixer::signalLoop, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return kMixerError;
-        if (pa_threaded_mainloop_start(loop_) < 0) return kMixerError;
-        Lock lock(loop_);
+        pa.context_set_state_callback(context_, &PulseMixer::signalLoop, this);
+        if (pa.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return kMixerError;
+        if (pa.threaded_mainloop_start(loop_) < 0) return kMixerError;
+        Lock lock(pa, loop_);
         for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context_);
+            const pa_context_state_t state = pa.context_get_state(context_);
             if (state == PA_CONTEXT_READY) break;
             if (!PA_CONTEXT_IS_GOOD(state)) return kMixerError;
-            pa_threaded_mainloop_wait(loop_);
+            pa.threaded_mainloop_wait(loop_);
         }
         if (!readLayout()) return kMixerError;
-        pa_context_set_subscribe_callback(context_, &PulseMixer::serverEvent, this);
+        pa.context_set_subscribe_callback(context_, &PulseMixer::serverEvent, this);
         const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                  PA_SUBSCRIPTION_MASK_SERVER);
-        return run(pa_context_subscribe(context_, mask, &PulseMixer::success, this)) ? kMixerNoError : kMixerError;
+        return run(pa.context_subscribe(context_, mask, &PulseMixer::success, this)) ? kMixerNoError : kMixerError;
     }
 
     std::string name() const override { return "PulseAudio"; }
@@ -106,15 +106,15 @@ public:
     int values(uint32_t id, std::vector<uint32_t>& out) override {
         const Control* c = find(id);
         if (!c) return kMixerInvalidControl;
-        Lock lock(loop_);
+        Lock lock(pa, loop_);
         out.clear();
         if (c->kind == Kind::DefaultSource) {
-            if (!run(pa_context_get_server_info(context_, &PulseMixer::serverInfo, this))) return kMixerError;
+            if (!run(pa.context_get_server_info(context_, &PulseMixer::serverInfo, this))) return kMixerError;
             for (const auto& s : sources_) out.push_back(s.name == defaultSource_ ? 1 : 0);
             return kMixerNoError;
         }
         if (!readVolume(*c)) return kMixerError;
-        out.push_back(ScaleToMixer(pa_cvolume_avg(&volume_.volume), PA_VOLUME_MUTED, PA_VOLUME_NORM));
+        out.push_back(ScaleToMixer(pa.cvolume_avg(&volume_.volume), PA_VOLUME_MUTED, PA_VOLUME_NORM));
         return kMixerNoError;
     }
 
@@ -122,12 +122,12 @@ public:
         const Control* c = find(id);
         if (!c) return kMixerInvalidControl;
         if (in.empty()) return kMixerError;
-        Lock lock(loop_);
+        Lock lock(pa, loop_);
         if (c->kind == Kind::DefaultSource) {
             const auto chosen = std::find_if(in.begin(), in.end(), [](uint32_t v) { return v != 0; });
             const auto i = size_t(chosen - in.begin());
             if (i >= sources_.size()) return kMixerError; // a single choice cannot choose nothing
-            return run(pa_context_set_default_source(context_, sources_[i].name.c_str(), &PulseMixer::success, this))
+            return run(pa.context_set_default_source(context_, sources_[i].name.c_str(), &PulseMixer::success, this))
                        ? kMixerNoError
                        : kMixerError;
         }
@@ -135,11 +135,11 @@ public:
         pa_cvolume v = volume_.volume;
         const uint32_t index = c->kind == Kind::SinkVolume ? sinks_[c->device].index : sources_[c->device].index;
         const auto raw = pa_volume_t(ScaleFromMixer(in[0], PA_VOLUME_MUTED, PA_VOLUME_NORM));
-        pa_cvolume_set(&v, v.channels, raw);
+        pa.cvolume_set(&v, v.channels, raw);
         const bool ok =
             c->kind == Kind::SinkVolume
-                ? run(pa_context_set_sink_volume_by_index(context_, index, &v, &PulseMixer::success, this))
-                : run(pa_context_set_source_volume_by_index(context_, index, &v, &PulseMixer::success, this));
+                ? run(pa.context_set_sink_volume_by_index(context_, index, &v, &PulseMixer::success, this))
+                : run(pa.context_set_source_volume_by_index(context_, index, &v, &PulseMixer::success, this));
         return ok ? kMixerNoError : kMixerError;
     }
 
@@ -158,8 +158,11 @@ public:
 
 private:
     struct Lock {
-        explicit Lock(pa_threaded_mainloop* loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
-        ~Lock() { pa_threaded_mainloop_unlock(loop); }
+        Lock(const PulseLibrary& pa, pa_threaded_mainloop* loop) : pa(pa), loop(loop) {
+            pa.threaded_mainloop_lock(loop);
+        }
+        ~Lock() { pa.threaded_mainloop_unlock(loop); }
+        const PulseLibrary& pa;
         pa_threaded_mainloop* loop;
     };
 
@@ -167,23 +170,21 @@ private:
     bool run(pa_operation* op) {
         if (!op) return false;
         failed_ = false; // the callback cannot run before the wait gives the lock up
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
-        pa_operation_unref(op);
-        return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && !failed_;
+        while (pa.operation_get_state(op) == PA_OPERATION_RUNNING) pa.threaded_mainloop_wait(loop_);
+        pa.operation_unref(op);
+        return PA_CONTEXT_IS_GOOD(pa.context_get_state(context_)) && !failed_;
     }
 
-    static void signalLoop(pa_context*, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseMixer*>(self)->loop_, 0);
-    }
+    static void signalLoop(pa_context*, void* self) { static_cast<PulseMixer*>(self)->signal(); }
     static void success(pa_context*, int ok, void* self) {
         auto* m = static_cast<PulseMixer*>(self);
         m->failed_ = !ok;
-        pa_threaded_mainloop_signal(m->loop_, 0);
+        m->signal();
     }
 
     // Queries run one at a time under the loop's lock, so their results go to members; each callback signals.
     static PulseMixer* self(void* p) { return static_cast<PulseMixer*>(p); }
-    void signal() { pa_threaded_mainloop_signal(loop_, 0); }
+    void signal() { pa.threaded_mainloop_signal(loop_, 0); }
 
     static void serverInfo(pa_context*, const pa_server_info* info, void* p) {
         if (info) {
@@ -212,9 +213,9 @@ private:
     bool readVolume(const Control& c) {
         volume_ = {};
         const bool ok = c.kind == Kind::SinkVolume
-                            ? run(pa_context_get_sink_info_by_index(context_, sinks_[c.device].index,
+                            ? run(pa.context_get_sink_info_by_index(context_, sinks_[c.device].index,
                                                                     &PulseMixer::sinkVolume, this))
-                            : run(pa_context_get_source_info_by_index(context_, sources_[c.device].index,
+                            : run(pa.context_get_source_info_by_index(context_, sources_[c.device].index,
                                                                       &PulseMixer::sourceVolume, this));
         return ok && volume_.found;
     }
@@ -272,9 +273,9 @@ private:
     }
 
     bool readLayout() {
-        if (!run(pa_context_get_server_info(context_, &PulseMixer::serverInfo, this)) ||
-            !run(pa_context_get_sink_info_list(context_, &PulseMixer::sinkList, this)) ||
-            !run(pa_context_get_source_info_list(context_, &PulseMixer::sourceList, this)))
+        if (!run(pa.context_get_server_info(context_, &PulseMixer::serverInfo, this)) ||
+            !run(pa.context_get_sink_info_list(context_, &PulseMixer::sinkList, this)) ||
+            !run(pa.context_get_source_info_list(context_, &PulseMixer::sourceList, this)))
             return false;
         // The default sink first: it is the speakers' own line.
         std::stable_partition(sinks_.begin(), sinks_.end(), [&](const Device& d) { return d.name == defaultSink_; });
@@ -325,6 +326,7 @@ private:
         return &controls_[id - 1];
     }
 
+    const PulseLibrary& pa; // named as the C prefix it stands for: pa.context_new is pa_context_new
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     int eventFd_ = -1;
@@ -343,7 +345,9 @@ private:
 } // namespace
 
 int OpenPulseMixer(std::unique_ptr<MixerDevice>& mixer) {
-    auto m = std::make_unique<PulseMixer>();
+    const PulseLibrary* pa = LoadPulseLibrary();
+    if (!pa) return kMixerError; // as when no server answers: callers fall back to ALSA or report it
+    auto m = std::make_unique<PulseMixer>(*pa);
     const int rc = m->open();
     if (rc != kMixerNoError) return rc;
     mixer = std::move(m);

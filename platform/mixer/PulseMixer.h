@@ -7,7 +7,8 @@
 // where two descriptions are the same. The lines are those found at opening; sinks and sources added later are not
 // shown. Volumes are the average of the channels, 0..65535 for 0..100 %, and are written to every channel.
 // Notices come from the server's change events, through one poll descriptor. The server is found the way every
-// client finds it (PULSE_SERVER, the user's runtime folder); opening fails (kMixerError) when it does not answer.
+// client finds it (PULSE_SERVER, the user's runtime folder); opening fails (kMixerError) when it does not answer
+// or libpulse is not installed (PulseLibrary.h).
 
 #include "Mixer.h"
 
