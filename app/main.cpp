@@ -154,7 +154,9 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
     prefetch.reset();
     FixToolButtons(&window);
     window.SetPlayEngine(&playEngine);
-    window.show();
+    // Maximised at once: the first activation maximises the window anyway, and shown at its normal size first it was
+    // laid out and painted twice, once at each size.
+    window.showMaximized();
     window.FormShow(line.files, [&splash] { splash.close(); });
     splash.close();
 

@@ -282,6 +282,15 @@ bool WaveRenderer::DrawWave(const TWaveObject* wave, QImage& image, const WaveSu
 void WaveRenderer::PaintWaveShape(const TWaveObject* wave, QPainter& painter, int width, int height, bool& redrawWave,
                                   const WaveSummary* summary) {
     if (width <= 0 || height <= 0) return;
+    if (!hasData(wave)) {
+        // The empty picture straight onto the box: a picture of the box's size made, filled and copied only for this
+        // was a good part of a start's first paint.
+        wave_ = QImage();
+        waveKey_.clear();
+        painter.fillRect(0, 0, width, height, kSilver);
+        painter.fillRect(0, height / 2, width, 1, kYellow);
+        return;
+    }
     const QString key =
         viewKey(wave, width, height, SummaryStamp(wave, summary, width)) +
         (wave ? QStringLiteral(" %1 %2").arg(wave->FRegion.SelStart).arg(wave->FRegion.SelEnd) : QString());

@@ -180,6 +180,26 @@ TEST_F(Renderer, DegenerateRangesSizesAndUnreadableFilesDrawWithoutFailingThePai
     EXPECT_TRUE(prompts.asked().empty()) << "no box from the drawing itself";
 }
 
+// Without data the box shows the empty picture, drawn onto it directly.
+TEST_F(Renderer, NoDocumentPaintsTheEmptyPicture) {
+    auto empty = document({}, MakeWaveFormat(8000, 1, 16), true);
+    for (const TWaveObject* wave :
+         {static_cast<const TWaveObject*>(nullptr), static_cast<const TWaveObject*>(empty.get())}) {
+        QImage expected(30, 11, QImage::Format_RGB32);
+        EXPECT_TRUE(WaveRenderer::DrawWave(wave, expected));
+        QImage painted(30, 11, QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            WaveRenderer renderer;
+            bool redraw = true;
+            renderer.PaintWaveShape(wave, painter, 30, 11, redraw);
+        }
+        EXPECT_EQ(painted, expected);
+        EXPECT_EQ(at(painted, 3, 5), kYellow);
+    }
+}
+
 TEST_F(Renderer, TheOverviewMarkerIsKeptInTheViewRecordAndIsAtLeastThreePixelsWide) {
     auto doc = document(std::vector<uint8_t>(100000, 128), MakeWaveFormat(8000, 1, 8), true);
     WaveRenderer renderer;
