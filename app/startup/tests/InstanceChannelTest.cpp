@@ -190,6 +190,36 @@ TEST_F(Channel, ALineSplitOverWritesAndLinesSharingOneWriteAreEachAnswered) {
     EXPECT_EQ(received, lines);
 }
 
+TEST_F(Channel, AClientThatReadsItsAnswersLateGetsEveryAnswerInOrder) {
+    InstanceChannel server(socket);
+    ASSERT_EQ(server.claim(), InstanceClaim::Listening);
+    noteLines(server);
+    // Far more answers than the socket holds: the server waits for the client to read them before it reads on.
+    QStringList lines;
+    QByteArray unsent;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append(makeLoadMacro(QString("/m/%1.wav").arg(i)));
+        unsent += lines.back().toUtf8() + '\n';
+    }
+    const int client = rawClient(socket);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(serveUntil([&] {
+        const long n = platform::sendLocal(client, unsent.constData(), static_cast<size_t>(unsent.size()));
+        if (n > 0) unsent.remove(0, n);
+        return n < 0 || unsent.isEmpty();
+    }));
+    QByteArray answers;
+    char chunk[4096];
+    EXPECT_TRUE(serveUntil([&] {
+        const long n = platform::receiveLocal(client, chunk, sizeof(chunk));
+        if (n > 0) answers.append(chunk, n);
+        return n == 0 || answers.size() >= 3 * 3000;
+    }));
+    platform::closeDescriptor(client);
+    EXPECT_EQ(answers, QByteArray("OK\n").repeated(3000));
+    EXPECT_EQ(received, lines);
+}
+
 TEST_F(Channel, TheLockOfAClaimThatWasKilledIsFreeAtOnce) {
     const std::string lock = socket.toStdString() + ".lock";
     QProcess holder;
