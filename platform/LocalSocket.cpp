@@ -70,7 +70,7 @@ int connectLocalSocket(const std::string& path, int timeoutMs, int& error) {
 int listenLocalSocket(const std::string& path) {
     const std::string fresh = path + ".new";
     sockaddr_un address;
-    if (!addressOf(path, address) || !addressOf(fresh, address)) return -1;
+    if (!addressOf(fresh, address)) return -1; // the longer name: path fits as well
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0) return -1;
     ::unlink(fresh.c_str()); // left by a start that died here
