@@ -19,9 +19,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace velmor {
 
@@ -55,11 +56,17 @@ public:
     static ForwardResult forward(const QString& socketPath, const QStringList& lines, int timeoutMs = 10000);
 
 private:
+    struct Connection;
     void accept();
-    void readLines(QLocalSocket* socket);
+    void readFrom(Connection* connection);
+    bool handleLines(Connection* connection);
+    bool flush(Connection* connection);
+    void drop(Connection* connection);
 
     QString socketPath_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* listenNotifier_ = nullptr;
+    std::vector<std::unique_ptr<Connection>> connections_;
 };
 
 } // namespace velmor

@@ -1,9 +1,11 @@
 // The instance socket in one process: the server here, each client on a thread of its own (the client blocks on its
 // answers while the server needs the event loop). Lines arrive in order and are answered on receipt; non-macros and
 // refused lines stop the client; a second claim finds the first; a stale socket file is taken over; the socket lies
-// in a private folder below $XDG_RUNTIME_DIR.
+// in a private folder below $XDG_RUNTIME_DIR; a line split over writes is read whole; the lock that makes claims take
+// turns dies with its holder.
 
 #include "InstanceChannel.h"
+#include "LocalSocket.h"
 #include "MacroLine.h"
 #include "ScopedEnvironment.h"
 #include "TestFolder.h"
@@ -11,12 +13,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLocalSocket>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -36,6 +41,39 @@ template <typename Work> auto whileServing(Work work) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     return done.get();
+}
+
+// Runs the event loop until done() holds; false when it does not within a minute.
+bool serveUntil(const std::function<bool()>& done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > 60000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A raw client's connection to the socket at path; -1 when none.
+int rawClient(const QString& path) {
+    int error = 0;
+    return platform::connectLocalSocket(path.toStdString(), 5000, error);
+}
+
+bool sendRaw(int client, const QByteArray& bytes) {
+    return platform::sendLocal(client, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+}
+
+// Whatever the server sends until it hangs up (or is silent for five seconds).
+QByteArray receiveUntilClosed(int client) {
+    QByteArray got;
+    char chunk[256];
+    while (platform::waitDescriptor(client, false, 5000)) {
+        const long n = platform::receiveLocal(client, chunk, sizeof(chunk));
+        if (n == 0) break;
+        if (n > 0) got.append(chunk, n);
+    }
+    return got;
 }
 
 class Channel : public ::testing::Test {
@@ -88,13 +126,11 @@ TEST_F(Channel, NothingAClientSendsAfterARefusedLineIsObeyed) {
     noteLines(server);
     // A path with a line break as an old sender would have written it: one macro broken in two lines.
     const QByteArray answers = whileServing([&] {
-        QLocalSocket client;
-        client.connectToServer(socket);
-        if (!client.waitForConnected(5000)) return QByteArray("unconnected");
-        client.write("[LOAD(\"/m/x\n[LOAD(\"/m/evil.wav\")]\n");
-        client.flush();
-        QByteArray got;
-        while (client.waitForReadyRead(5000)) got += client.readAll();
+        const int client = rawClient(socket);
+        if (client < 0) return QByteArray("unconnected");
+        const QByteArray got = sendRaw(client, "[LOAD(\"/m/x\n[LOAD(\"/m/evil.wav\")]\n") ? receiveUntilClosed(client)
+                                                                                          : QByteArray("unsent");
+        platform::closeDescriptor(client);
         return got;
     });
     EXPECT_EQ(answers, "ERR\n");
@@ -117,11 +153,91 @@ TEST_F(Channel, ALineOverTheLimitClosesTheConnection) {
 
 TEST_F(Channel, ASecondClaimFindsTheFirstAndNoServerIsSaidSo) {
     EXPECT_EQ(InstanceChannel::forward(socket, {makeLoadMacro("/a")}, 1000).failure, ForwardResult::Failure::NoServer);
-    InstanceChannel first(socket);
-    ASSERT_EQ(first.claim(), InstanceClaim::Listening);
-    InstanceChannel second(socket);
-    EXPECT_EQ(second.claim(), InstanceClaim::AnotherInstance);
-    EXPECT_EQ(InstanceChannel(QString()).claim(), InstanceClaim::NoChannel);
+    {
+        InstanceChannel first(socket);
+        ASSERT_EQ(first.claim(), InstanceClaim::Listening);
+        InstanceChannel second(socket);
+        EXPECT_EQ(second.claim(), InstanceClaim::AnotherInstance);
+        EXPECT_EQ(InstanceChannel(QString()).claim(), InstanceClaim::NoChannel);
+    }
+    EXPECT_FALSE(fs::exists(socket.toStdString())) << "the instance removes its socket at its end";
+}
+
+TEST_F(Channel, ALineSplitOverWritesAndLinesSharingOneWriteAreEachAnswered) {
+    InstanceChannel server(socket);
+    ASSERT_EQ(server.claim(), InstanceClaim::Listening);
+    noteLines(server);
+    const QStringList lines = {makeLoadMacro("/m/a.wav"), makeLoadMacro("/m/b.wav"), makeLoadMacro("/m/c.wav")};
+    const int client = rawClient(socket);
+    ASSERT_GE(client, 0);
+    // The first part of a line, read by the server (nothing of it is left in the socket) before the rest is sent.
+    ASSERT_TRUE(sendRaw(client, lines[0].toUtf8().left(7)));
+    ASSERT_TRUE(serveUntil([&] {
+        int unread = -1;
+        return ::ioctl(client, SIOCOUTQ, &unread) == 0 && unread == 0;
+    }));
+    char chunk[64];
+    EXPECT_EQ(platform::receiveLocal(client, chunk, sizeof(chunk)), platform::kNothingYet) << "half a line unanswered";
+    ASSERT_TRUE(sendRaw(client, lines[0].toUtf8().mid(7) + '\n' + lines[1].toUtf8() + '\n' + lines[2].toUtf8() + '\n'));
+    QByteArray answers;
+    EXPECT_TRUE(serveUntil([&] {
+        const long n = platform::receiveLocal(client, chunk, sizeof(chunk));
+        if (n > 0) answers.append(chunk, n);
+        return n == 0 || answers.count('\n') >= 3;
+    }));
+    platform::closeDescriptor(client);
+    EXPECT_EQ(answers, "OK\nOK\nOK\n");
+    EXPECT_EQ(received, lines);
+}
+
+TEST_F(Channel, AClientThatReadsItsAnswersLateGetsEveryAnswerInOrder) {
+    InstanceChannel server(socket);
+    ASSERT_EQ(server.claim(), InstanceClaim::Listening);
+    noteLines(server);
+    // Far more answers than the socket holds: the server waits for the client to read them before it reads on.
+    QStringList lines;
+    QByteArray unsent;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append(makeLoadMacro(QString("/m/%1.wav").arg(i)));
+        unsent += lines.back().toUtf8() + '\n';
+    }
+    const int client = rawClient(socket);
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(serveUntil([&] {
+        const long n = platform::sendLocal(client, unsent.constData(), static_cast<size_t>(unsent.size()));
+        if (n > 0) unsent.remove(0, n);
+        return n < 0 || unsent.isEmpty();
+    }));
+    QByteArray answers;
+    char chunk[4096];
+    EXPECT_TRUE(serveUntil([&] {
+        const long n = platform::receiveLocal(client, chunk, sizeof(chunk));
+        if (n > 0) answers.append(chunk, n);
+        return n == 0 || answers.size() >= 3 * 3000;
+    }));
+    platform::closeDescriptor(client);
+    EXPECT_EQ(answers, QByteArray("OK\n").repeated(3000));
+    EXPECT_EQ(received, lines);
+}
+
+TEST_F(Channel, TheLockOfAClaimThatWasKilledIsFreeAtOnce) {
+    const std::string lock = socket.toStdString() + ".lock";
+    QProcess holder;
+    holder.start("python3", {"-c",
+                             "import fcntl,os,sys,time\n"
+                             "f=os.open(sys.argv[1],os.O_RDWR|os.O_CREAT); fcntl.flock(f,fcntl.LOCK_EX)\n"
+                             "print('held',flush=True); time.sleep(600)",
+                             QString::fromStdString(lock)});
+    ASSERT_TRUE(holder.waitForReadyRead(60000)) << "python3 took no lock";
+    EXPECT_EQ(platform::takeLockFile(lock, 0), -1) << "the holder's lock is the one claims take";
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished(60000));
+
+    InstanceChannel server(socket);
+    EXPECT_EQ(server.claim(), InstanceClaim::Listening);
+    const int again = platform::takeLockFile(lock, 0);
+    EXPECT_GE(again, 0) << "the claim gives the lock back when done";
+    platform::closeDescriptor(again);
 }
 
 TEST_F(Channel, AStaleSocketFileOfAnInstanceThatHasGoneIsTakenOver) {
