@@ -70,7 +70,9 @@ void TMediaPlayPositionThread::Execute() {
 
 bool TMediaPlayPositionThread::Poll(bool positionRead, uint64_t played) {
     if (!positionRead) return pb_->CurrentBuffer.load() == 0; // no buffer playing yet: try again
-    if (int64_t(played) != lastPosition_) {
+    // A device's estimate may read a frame behind the last one (ALSA's pulse plug-in rounds its delay through
+    // microseconds); what has been heard does not go back, so such a reading leaves the position where it was.
+    if (int64_t(played) > lastPosition_) {
         lastPosition_ = int64_t(played);
         position_ = selStart_ + int64_t(played);
         Length2Time(uint64_t(position_), format_, pb_->ViewFormat.load(), time_);

@@ -3,7 +3,7 @@
 // hands the window the running time, the levels of the sample being heard and the cursor position, as values in
 // one queued call (PlayDisplay). Levels are whole dB below 65536: instant, or averaged over N = rate div 8000 polls
 // (at least 2), as the level meter's method flag says at each poll. The sample is read from the bytes the device
-// plays at that moment, wherever the buffers begin.
+// plays at that moment, wherever the buffers begin. The position shown never goes back while the playback runs.
 //
 // When the playback ends it shows the time of the range start, tells the play-state change, resets the meter and
 // sets state 5. A failed position read ends its loop once the playing buffer is known; nothing else fails here.

@@ -4,6 +4,7 @@
 
 #include "Length2Time.h"
 #include "PlayCursorBox.h"
+#include "Playback.h"
 #include "PlaybackTestSupport.h"
 #include "TMediaPlayPositionThread.h"
 #include "TMediaPlayThread.h"
@@ -318,6 +319,26 @@ TEST(PositionValues, CursorColumnOnlyStrictlyInsideTheView) {
     EXPECT_EQ(PlayCursorColumn(view, 1500, 0), -1) << "a box of no width";
     view.ViewLength = 0;
     EXPECT_EQ(PlayCursorColumn(view, 1500, 100), -1);
+}
+
+// A device whose estimate reads a frame behind its last reading (ALSA's pulse plug-in does now and then): the
+// cursor and the time stay where they were rather than step back, and move on with the next reading ahead.
+TEST(PositionValues, AReadingBehindTheLastOneDoesNotMoveThePositionBack) {
+    Playback pb;
+    pb.Request.Info.Format = MakeWaveFormat(8000, 2, 16);
+    pb.ViewFormat = vfByte;
+    const int32_t state = PlayState.load();
+    SetPlayState(plsPlaying);
+    TMediaPlayPositionThread thread(pb);
+    std::vector<std::pair<int64_t, std::string>> shown;
+    for (const uint64_t played : {4000u, 3996u, 4000u, 4004u}) {
+        EXPECT_TRUE(thread.Poll(true, played));
+        shown.emplace_back(pb.Pending.Position, pb.Pending.Time);
+    }
+    SetPlayState(state);
+    const std::vector<std::pair<int64_t, std::string>> expected = {
+        {4000, "4000"}, {4000, "4000"}, {4000, "4000"}, {4004, "4004"}};
+    EXPECT_EQ(shown, expected);
 }
 
 std::vector<int> RedColumns(QWidget& w) {

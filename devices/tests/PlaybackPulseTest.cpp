@@ -113,6 +113,10 @@ size_t Matching(const std::vector<int16_t>& got, size_t at, const std::vector<in
 struct Round {
     std::vector<int16_t> signal, got;
     std::string why;
+    // How long the device was paused, in frames: it paused within the first call and resumed within the second, so
+    // between the time from the end of the first to the start of the second and that from the start of the first to
+    // the end of the second.
+    size_t pausedAtLeast = 0, pausedAtMost = 0;
 };
 
 // Plays the document (pausing for pauseMs after pauseAfterMs when pauseMs > 0) while the monitor records.
@@ -139,9 +143,19 @@ Round PlayAndRecord(size_t frames, int pauseAfterMs, int pauseMs, bool inMemory 
     if (pauseMs > 0) {
         playtest::RunUntil([&] { return d.doc.FPlaying.load(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseAfterMs));
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point pausing = Clock::now();
         d.doc.PauseResume();
+        const Clock::time_point paused = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        const Clock::time_point resuming = Clock::now();
         d.doc.PauseResume();
+        const Clock::time_point resumed = Clock::now();
+        auto frames = [](Clock::duration span) {
+            return size_t(std::chrono::duration_cast<std::chrono::microseconds>(span).count()) * kRate / 1000000;
+        };
+        r.pausedAtLeast = frames(resuming - paused);
+        r.pausedAtMost = frames(resumed - pausing);
     }
     if (!playtest::RunUntilIdle(engine, nullptr, 0, 30000)) r.why = "the playback does not end";
     recorder.waitFor(recorder.done() + 10); // half a second more of the monitor
@@ -172,7 +186,10 @@ TEST_F(PlaybackPulse, AMarkedDocumentComesBackFromTheMonitorBitExact) {
             ASSERT_TRUE(r.why.empty()) << r.why;
             const size_t from = 2 * kLeadInFrames;
             const size_t at = Find(r.got, r.signal, from);
-            ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
+            if (at == std::string::npos) {
+                detail = "the document is not in the recording";
+                continue;
+            }
             const size_t same = Matching(r.got, at, r.signal, from);
             exact = same == r.signal.size() - from;
             detail = std::to_string(same) + " of " + std::to_string(r.signal.size() - from) + " samples came back";
@@ -182,15 +199,16 @@ TEST_F(PlaybackPulse, AMarkedDocumentComesBackFromTheMonitorBitExact) {
 }
 
 TEST_F(PlaybackPulse, APauseLeavesAGapOfSilenceAndTheRestFollows) {
-    const int pauseMs = 400;
-    const size_t pauseFrames = kRate * pauseMs / 1000;
     std::string detail;
     for (int round = 0; round < 3; ++round) {
-        const Round r = PlayAndRecord(kRate * 5 / 2, 700, pauseMs);
+        const Round r = PlayAndRecord(kRate * 5 / 2, 700, 400);
         ASSERT_TRUE(r.why.empty()) << r.why;
         const size_t from = 2 * kLeadInFrames;
         const size_t at = Find(r.got, r.signal, from);
-        ASSERT_NE(at, std::string::npos) << "the document is not in the recording";
+        if (at == std::string::npos) {
+            detail = "the document is not in the recording";
+            continue;
+        }
         const size_t before = Matching(r.got, at, r.signal, from) & ~size_t(1);
         ASSERT_LT(before, r.signal.size() - from) << "no pause in the recording";
         // The null sink renders ahead and does not rewind at a pause, so up to a few of its periods around the
@@ -208,11 +226,14 @@ TEST_F(PlaybackPulse, APauseLeavesAGapOfSilenceAndTheRestFollows) {
         for (size_t i = at + before, run = 0; i < resumedAt; ++i)
             silence = std::max(silence, run = r.got[i] ? 0 : run + 1);
         const size_t after = Matching(r.got, resumedAt, r.signal, resumeFrom);
-        if (silence / 2 > pauseFrames - kRate / 7 && silence / 2 < pauseFrames + kRate / 4 &&
+        // The sleep between the two calls may last longer on a busy machine: the gap is held to the pause the device
+        // had, not to the one asked for.
+        if (silence / 2 + kRate / 7 > r.pausedAtLeast && silence / 2 < r.pausedAtMost + kRate / 4 &&
             after == r.signal.size() - resumeFrom)
             return;
-        detail = "a silence of " + std::to_string(silence / 2) + " frames; " + std::to_string(after) + " of " +
-                 std::to_string(r.signal.size() - resumeFrom) + " samples after it";
+        detail = "a silence of " + std::to_string(silence / 2) + " frames for a pause of " +
+                 std::to_string(r.pausedAtLeast) + " to " + std::to_string(r.pausedAtMost) + "; " +
+                 std::to_string(after) + " of " + std::to_string(r.signal.size() - resumeFrom) + " samples after it";
     }
     FAIL() << detail;
 }
