@@ -5,10 +5,10 @@
 #include "Folders.h"
 #include "HelpPages.h"
 #include "ProgressWindow.h"
+#include "ProgramLibrary.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
 #include "TDialogSetup.h"
-#include "TDlgCheckUpdate.h"
 #include "TDlgDeviceInfo.h"
 #include "TDlgMMInfo.h"
 #include "TDlgSettings.h"
@@ -17,6 +17,7 @@
 #include "TShellFolderInfo.h"
 #include "TWaveObjectManager.h"
 #include "UnitTWaveDevCap.h"
+#include "UpdateLibraryEntry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -106,9 +107,10 @@ void TFormMain::MItemHelpACMInfoClick() {
 
 void TFormMain::MItemHelpCheckUpdateClick() {
     // update.ini lies beside the settings.
-    TDlgCheckUpdate dialog(prompts_, QFileInfo(options_.IniFileName()).absolutePath(), defaultUpdateSources(), {},
-                           this);
-    dialog.Execute();
+    const QByteArray folder = QFileInfo(options_.IniFileName()).absolutePath().toUtf8();
+    TUpdateCheckRecord record{this, &prompts_, folder.constData(), nullptr, nullptr};
+    if (!updateLibrary_->call(ProgramFolder(), kUpdateCheckOrdinal, &record, sizeof(record)))
+        prompts_.message(kErrorCaption, QStringLiteral("无法加载更新模块"), PromptIcon::Error);
 }
 
 } // namespace velmor
