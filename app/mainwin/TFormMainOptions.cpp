@@ -4,8 +4,8 @@
 
 #include "Folders.h"
 #include "HelpPages.h"
-#include "ProgressWindow.h"
 #include "ProgramLibrary.h"
+#include "ProgressWindow.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
 #include "TDialogSetup.h"
