@@ -1,7 +1,7 @@
 // PRINT.so: page setup and printing of the wave over the program's printer. Each entry catches everything, so no
 // exception reaches the program.
 
-#include "PrintLibraryEntry.h"
+#include "TPrintRecord.h"
 
 #include "PluginExports.h"
 #include "WavePrint.h"

@@ -15,9 +15,9 @@
 #include "TDlgSysInfo.h"
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
+#include "TUpdateCheckRecord.h"
 #include "TWaveObjectManager.h"
 #include "UnitTWaveDevCap.h"
-#include "UpdateLibraryEntry.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // UPDATE.so: the update dialog with its query, kept out of the program so that Qt Network loads only for it. The
 // entry catches everything, so no exception reaches the program.
 
-#include "UpdateLibraryEntry.h"
+#include "TUpdateCheckRecord.h"
 
 #include "PluginExports.h"
 #include "TDlgCheckUpdate.h"

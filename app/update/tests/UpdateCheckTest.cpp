@@ -5,8 +5,8 @@
 #include "ShellOpen.h"
 #include "TDlgCheckUpdate.h"
 #include "THyperLink.h"
+#include "TUpdateCheckRecord.h"
 #include "TestFolder.h"
-#include "UpdateLibraryEntry.h"
 #include "VersionText.h"
 
 #include <QCoreApplication>
