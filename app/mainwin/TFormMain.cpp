@@ -4,6 +4,7 @@
 
 #include "PaintBox.h"
 #include "PlugInUIBuilder.h"
+#include "ProgramLibrary.h"
 #include "Prompts.h"
 #include "SidePageHost.h"
 #include "TClipThumbnail.h"
@@ -13,7 +14,9 @@
 #include "TDlgRecord.h"
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
+#include "TPrintRecord.h"
 #include "TRecordExtras.h"
+#include "TUpdateCheckRecord.h"
 #include "TWaveObjectManager.h"
 #include "TWaveOutClipPlayer.h"
 #include "TabSheetFavoriteFiles.h"
@@ -35,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -100,7 +102,9 @@ QLabel* label(const QString& name, QWidget* parent) {
 } // namespace
 
 TFormMain::TFormMain(Prompts& prompts, TOptions& options, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), options_(options), modules_(std::make_unique<TDataModules>()) {
+    : QMainWindow(parent), prompts_(prompts), options_(options), modules_(std::make_unique<TDataModules>()),
+      printLibrary_(std::make_unique<ProgramLibrary>(kPrintLibraryFile)),
+      updateLibrary_(std::make_unique<ProgramLibrary>(kUpdateLibraryFile)) {
     setObjectName("FormMain");
     CreateClipboardArray(prompts_, ClipOutlets{[](QObject* parent) { return MakeWaveOutClipPlayer(parent); },
                                                [] { return MakeClipThumbnail(); }});
@@ -127,6 +131,7 @@ TFormMain::~TFormMain() {
     Shutdown();
     delete progress_;
     FreeClipboardArray();
+    if (printer_) printLibrary_->callLoaded(kPrintReleaseOrdinal, printer_, 0);
 }
 
 bool TFormMain::Initialize(const std::string& plugInFolder, PlugInLoadProgress* progress) {

@@ -26,7 +26,6 @@
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
-class QPrinter;
 class QMenu;
 class QPainter;
 class QSplitter;
@@ -46,6 +45,7 @@ class PaintBox;
 class PlugInLoadProgress;
 class PlaybackEngine;
 class PlugInUIBuilder;
+class ProgramLibrary;
 class Prompts;
 class SidePageHost;
 class TabSheetCueList;
@@ -102,8 +102,6 @@ public:
     // The engine documents, the preview document and nothing else play through; the window joins it to the level
     // meter, the play-position text and the wave's cursor. Without one Play does nothing.
     void SetPlayEngine(PlaybackEngine* engine);
-    // The printer Print and Print setup use (a PDF file when no printer is installed).
-    QPrinter& Printer();
     // The recent-file submenu of File.
     TRecentList* RecentFileList = nullptr;
     // Rounds of one millisecond Play waits for a playback that is stopping before it gives up.
@@ -396,7 +394,12 @@ private:
     QTimer* summaryTimer_ = nullptr;
     PlaybackEngine* playEngine_ = nullptr;
     bool playWaiting_ = false;
-    std::unique_ptr<QPrinter> printer_;
+    // Printing and the update check live in libraries beside the program, loaded on first use.
+    std::unique_ptr<ProgramLibrary> printLibrary_, updateLibrary_;
+    // The printer Print and Print setup share, made by the printing library (a PDF file when no printer is
+    // installed).
+    void* printer_ = nullptr;
+    QString ProgramFolder() const;
     // Voice activation, cue marks, schedule and CD player of the recording dialog; outlives the dialog.
     std::unique_ptr<TRecordExtras> recordExtras_;
     std::unique_ptr<TDlgRecord> dlgRecord_; // one for the run

@@ -7,18 +7,17 @@
 #include "MakeFileNameExt.h"
 #include "PaintBox.h"
 #include "PlugInFilter.h"
+#include "ProgramLibrary.h"
 #include "Prompts.h"
 #include "TDlgNewFile.h"
 #include "TDlgSampleInfo.h"
 #include "TOptions.h"
+#include "TPrintRecord.h"
 #include "TRecentList.h"
 #include "TWaveObjectManager.h"
 #include "WavePrint.h"
 
 #include <QFileInfo>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace velmor {
 
@@ -195,34 +194,29 @@ void TFormMain::MItemFileInfoClick() { ExecuteFileInfo(SampleInfoPage::General);
 
 // ---- printing
 
-QPrinter& TFormMain::Printer() {
-    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
+namespace {
+
+// The printing library says what became of the call; without it the user is told and nothing else happens.
+void printThrough(ProgramLibrary& library, const QString& folder, int32_t ordinal, TPrintRecord& record,
+                  Prompts& prompts) {
+    const std::optional<int32_t> result = library.call(folder, ordinal, &record, sizeof(record));
+    if (!result)
+        prompts.message(kErrorCaption, QStringLiteral("无法加载打印模块"), PromptIcon::Error);
+    else if (*result == kPrintFailed)
+        prompts.message(kErrorCaption, QStringLiteral("打印机调用失败"), PromptIcon::Error);
 }
 
+} // namespace
+
 void TFormMain::MItemFilePrintSetupClick() {
-    QPrinter& printer = Printer();
-    if (!printer.isValid()) {
-        prompts_.message(kErrorCaption, QStringLiteral("打印机调用失败"), PromptIcon::Error);
-        return;
-    }
-    QPageSetupDialog dialog(&printer, this);
-    dialog.setObjectName("PrinterSetupDialog");
-    dialog.exec();
+    TPrintRecord record{this, printer_, nullptr, nullptr};
+    printThrough(*printLibrary_, ProgramFolder(), kPrintSetupOrdinal, record, prompts_);
+    printer_ = record.Printer;
 }
 
 void TFormMain::MItemFilePrintClick() {
     WaveObjectView active = manager_->ActiveView();
     if (active.NoActiveWave()) return;
-    QPrinter& printer = Printer();
-    {
-        QPrintDialog dialog(&printer, this);
-        dialog.setObjectName("PrintDialog");
-        if (dialog.exec() != QDialog::Accepted) return;
-    }
-    // The copies are printed here, one page each: the driver must not repeat them.
-    const int copies = std::max(printer.copyCount(), 1);
-    printer.setCopyCount(1);
     WavePrintPage page;
     TWaveFormatRecord format;
     active.GetFormat(format);
@@ -237,11 +231,10 @@ void TFormMain::MItemFilePrintClick() {
     page.FormatLine = QStringLiteral("音频格式：") + QString::number(format.SamplesPerSec) + QStringLiteral("赫兹, ") +
                       QString::number(format.BitsPerSample) + QStringLiteral("位, ") +
                       (format.Channels == 1 ? QStringLiteral("单声道") : QStringLiteral("立体声"));
-    printer.setDocName(windowTitle());
-    SetBusyCursor(true);
-    const bool printed = PrintWave(printer, page, copies);
-    SetBusyCursor(false);
-    if (!printed) prompts_.message(kErrorCaption, QStringLiteral("打印机调用失败"), PromptIcon::Error);
+    const QString title = windowTitle();
+    TPrintRecord record{this, printer_, &page, &title};
+    printThrough(*printLibrary_, ProgramFolder(), kPrintOrdinal, record, prompts_);
+    printer_ = record.Printer;
 }
 
 } // namespace velmor

@@ -66,9 +66,10 @@ void TFormMain::MItemHelpMailToAuthorClick() {
         prompts_.message(kErrorCaption, QStringLiteral("无法打开默认邮件程序"), PromptIcon::Error);
 }
 
-void TFormMain::OpenProgramPage(const QString& page) {
-    const QString folder = QFileInfo(QString::fromStdString(manager_->FHostExeName)).absolutePath();
-    platform::shellOpenFile(QDir(folder).filePath(page));
+QString TFormMain::ProgramFolder() const {
+    return QFileInfo(QString::fromStdString(manager_->FHostExeName)).absolutePath();
 }
+
+void TFormMain::OpenProgramPage(const QString& page) { platform::shellOpenFile(QDir(ProgramFolder()).filePath(page)); }
 
 } // namespace velmor

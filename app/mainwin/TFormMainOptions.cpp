@@ -4,17 +4,18 @@
 
 #include "Folders.h"
 #include "HelpPages.h"
+#include "ProgramLibrary.h"
 #include "ProgressWindow.h"
 #include "Prompts.h"
 #include "TClipboardArrayManager.h"
 #include "TDialogSetup.h"
-#include "TDlgCheckUpdate.h"
 #include "TDlgDeviceInfo.h"
 #include "TDlgMMInfo.h"
 #include "TDlgSettings.h"
 #include "TDlgSysInfo.h"
 #include "TOptions.h"
 #include "TShellFolderInfo.h"
+#include "TUpdateCheckRecord.h"
 #include "TWaveObjectManager.h"
 #include "UnitTWaveDevCap.h"
 
@@ -106,9 +107,10 @@ void TFormMain::MItemHelpACMInfoClick() {
 
 void TFormMain::MItemHelpCheckUpdateClick() {
     // update.ini lies beside the settings.
-    TDlgCheckUpdate dialog(prompts_, QFileInfo(options_.IniFileName()).absolutePath(), defaultUpdateSources(), {},
-                           this);
-    dialog.Execute();
+    const QByteArray folder = QFileInfo(options_.IniFileName()).absolutePath().toUtf8();
+    TUpdateCheckRecord record{this, &prompts_, folder.constData(), nullptr, nullptr};
+    if (!updateLibrary_->call(ProgramFolder(), kUpdateCheckOrdinal, &record, sizeof(record)))
+        prompts_.message(kErrorCaption, QStringLiteral("无法加载更新模块"), PromptIcon::Error);
 }
 
 } // namespace velmor

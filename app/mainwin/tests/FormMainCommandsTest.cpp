@@ -1,7 +1,8 @@
 // The main window's command handlers over the real document manager, WavIO.so and Quillet.so: File > New from its
 // three sources, Save of an untitled document, paste to new without a clip, the undo switch reaching the manager,
-// the play wait that gives up, the keys before the menus, the system mixer, printing to PDF read back as text, and
-// every enabled command of the catalogue having a handler.
+// the play wait that gives up, the keys before the menus, the system mixer, printing to PDF through PRINT.so read
+// back as text, a missing or refused library beside the program, and every enabled command of the catalogue having a
+// handler.
 #include "CriticalSections.h"
 #include "FakeWaveBackend.h"
 #include "FormMainFixture.h"
@@ -11,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestProcess.h"
 
+#include <QAbstractPrintDialog>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -440,19 +442,33 @@ TEST_F(FormMainCommands, TheMixerRunsTheProgramOfTheSettingWithoutArgumentsOrSay
     }
 }
 
-// Printing to a PDF file: the file name, length and format lines and one numbered page per copy.
+// Printing to a PDF file through PRINT.so beside the program: the file name, length and format lines and one
+// numbered page per copy. The printer is the library's and keeps what it was given between calls: chosen in a
+// cancelled dialog, it is the one the next dialog prints on.
 TEST_F(FormMainCommands, PrintingToPdfGivesOnePagePerCopyWithTheDocumentsTexts) {
+    const fs::path bin = std::getenv("VELMOR_BIN_DIR");
+    fs::copy_file(bin / "PRINT.so", f.root() / "PRINT.so");
     window().resize(900, 600);
     window().show();
     const fs::path file = f.wave("print.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 8000});
     f.open(file);
     QTest::qWait(20); // the wave drawn once, as the printed picture
+    QPrinter* kept = nullptr;
     for (const int copies : {1, 2}) {
         const fs::path pdf = f.root() / ("out" + std::to_string(copies) + ".pdf");
-        QPrinter& printer = window().Printer();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-        printer.setCopyCount(copies);
+        QPrinter* printer = nullptr;
+        whenModal([&](QWidget* dialog) {
+            printer = static_cast<QAbstractPrintDialog*>(dialog)->printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(pdf.string()));
+            printer->setCopyCount(copies);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        command("MItemFilePrint")->trigger();
+        ASSERT_NE(printer, nullptr);
+        EXPECT_FALSE(fs::exists(pdf)) << "cancelled, nothing is printed";
+        if (kept) { EXPECT_EQ(printer, kept) << "one printer for the run"; }
+        kept = printer;
         whenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
         command("MItemFilePrint")->trigger();
         ASSERT_TRUE(fs::exists(pdf)) << copies;
@@ -466,7 +482,41 @@ TEST_F(FormMainCommands, PrintingToPdfGivesOnePagePerCopyWithTheDocumentsTexts) 
         for (int page = 1; page <= copies; ++page)
             EXPECT_TRUE(out.contains(QStringLiteral("PAGE - %1").arg(page))) << page;
         EXPECT_FALSE(out.contains(QStringLiteral("PAGE - %1").arg(copies + 1)));
-        EXPECT_EQ(printer.copyCount(), 1) << "the driver repeats nothing";
+        EXPECT_EQ(printer->copyCount(), 1) << "the driver repeats nothing";
+    }
+    for (const auto& asked : f.prompts.asked()) EXPECT_NE(asked.request.caption, "错误") << "cancelled is no failure";
+}
+
+// Without its library beside the program, or with one that others may write, a command says so plainly and does
+// nothing else.
+TEST_F(FormMainCommands, ACommandWhoseLibraryIsMissingOrRefusedSaysSoAndDoesNothing) {
+    const fs::path bin = std::getenv("VELMOR_BIN_DIR");
+    f.open(f.wave("print.wav", {.rate = 8000, .channels = 1, .bits = 16, .frames = 800}));
+    struct Case {
+        const char* command;
+        const char* library;
+        bool untrusted; // present, but others may write it
+        const char* message;
+    } cases[] = {
+        {"MItemFilePrintSetup", "PRINT.so", false, "无法加载打印模块"},
+        {"MItemFilePrint", "PRINT.so", true, "无法加载打印模块"},
+        {"MItemHelpCheckUpdate", "UPDATE.so", false, "无法加载更新模块"},
+        {"MItemHelpCheckUpdate", "UPDATE.so", true, "无法加载更新模块"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.untrusted ? ", untrusted" : ", missing"));
+        const fs::path library = f.root() / c.library;
+        fs::remove(library);
+        if (c.untrusted) {
+            fs::copy_file(bin / c.library, library);
+            fs::permissions(library, fs::perms::group_write, fs::perm_options::add);
+        }
+        f.prompts.clear();
+        command(c.command)->trigger(); // a dialog shown here would never return
+        ASSERT_EQ(f.prompts.asked().size(), 1u);
+        EXPECT_EQ(f.prompts.asked()[0].request.caption, "错误");
+        EXPECT_EQ(f.prompts.asked()[0].request.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(f.prompts.asked()[0].request.icon, PromptIcon::Error);
     }
 }
 

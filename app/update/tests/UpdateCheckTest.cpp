@@ -1,8 +1,11 @@
 #include "LoopbackHttpServer.h"
+#include "ModalAnswer.h"
+#include "Module.h"
 #include "ScriptedPrompts.h"
 #include "ShellOpen.h"
 #include "TDlgCheckUpdate.h"
 #include "THyperLink.h"
+#include "TUpdateCheckRecord.h"
 #include "TestFolder.h"
 #include "VersionText.h"
 
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +299,42 @@ TEST(UpdateCheck, LinksOpenThroughTheShellAndAFailedHomePageSaysSo) {
     ASSERT_EQ(f.prompts.asked().size(), 1u);
     EXPECT_EQ(f.prompts.asked()[0].request.text, "无法打开Velmor 2.0.0.5主页");
     EXPECT_EQ(f.prompts.asked()[0].request.caption, "错误");
+}
+
+// UPDATE.so as the program loads it: its entry runs the dialog over the addresses and the folder it is given.
+TEST(UpdateLibrary, TheEntryRunsTheDialogOverTheAddressesAndFolderGiven) {
+    Fixture f;
+    f.server.answer("/_velmor/update.ini", Answer{200, updateFile("Velmor 3.0")});
+    const char* built = std::getenv("VELMOR_BIN_DIR");
+    platform::Module* module = platform::loadLibrary(std::string(built ? built : "") + "/" + kUpdateLibraryFile);
+    ASSERT_NE(module, nullptr);
+    const TPluginEntryProc entry = platform::getProcByOrdinal(module, kUpdateCheckOrdinal);
+    ASSERT_NE(entry, nullptr);
+    QWidget parent;
+    const QByteArray folder = QByteArray::fromStdString(f.folder.str());
+    const QByteArray first = f.sources.first.toString().toUtf8(), second = f.sources.second.toString().toUtf8();
+    TUpdateCheckRecord record{&parent, &f.prompts, folder.constData(), first.constData(), second.constData()};
+    QString shown, state;
+    QWidget* shownParent = nullptr;
+    test::whenModal([&](QWidget* dialog) {
+        shown = dialog->objectName();
+        shownParent = dialog->parentWidget();
+        auto* label = dialog->findChild<QLabel*>("LBState");
+        QDeadlineTimer deadline(10000);
+        while (!label->text().startsWith("找到新版本") && label->text() != "未连接到网络!" && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state = label->text();
+        dialog->findChild<QPushButton*>("BtnOK")->click();
+    });
+    int32_t result = 0;
+    entry(kUpdateCheckOrdinal, &record, sizeof(record), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown, "DlgCheckUpdate");
+    EXPECT_EQ(shownParent, &parent);
+    entry(kUpdateCheckOrdinal, &record, 4, &result);
+    EXPECT_EQ(result, 0) << "a short record is refused";
+    platform::freeLibrary(module);
+    if (state == "未连接到网络!") GTEST_SKIP() << "the system says this machine is offline";
+    EXPECT_TRUE(state.startsWith("找到新版本: Velmor 3.0")) << state.toStdString();
+    EXPECT_TRUE(f.stored().contains("Velmor 3.0")) << "update.ini is kept in the folder given";
 }
