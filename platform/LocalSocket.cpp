@@ -111,7 +111,10 @@ long sendLocal(int descriptor, const char* data, size_t size) {
 }
 
 bool waitDescriptor(int descriptor, bool forWriting, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    return waitDescriptor(descriptor, forWriting, Clock::now() + std::chrono::milliseconds(timeoutMs));
+}
+
+bool waitDescriptor(int descriptor, bool forWriting, Clock::time_point deadline) {
     for (;;) {
         pollfd watched{descriptor, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
         const int ready = ::poll(&watched, 1, remainingMs(deadline));

@@ -3,6 +3,7 @@
 // descriptor is close-on-exec and non-blocking; calls interrupted by a signal are taken up again, and nothing sent
 // raises SIGPIPE. Descriptors are plain ints closed with closeDescriptor().
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -27,7 +28,8 @@ long receiveLocal(int descriptor, char* data, size_t size);
 // Bytes sent, 0 when the socket takes nothing now; -1 when the connection broke.
 long sendLocal(int descriptor, const char* data, size_t size);
 
-// Waits until the descriptor can be read (or written) or the peer has ended; false at the timeout.
+// Waits until the descriptor can be read (or written) or the peer has ended; false at the deadline.
+bool waitDescriptor(int descriptor, bool forWriting, std::chrono::steady_clock::time_point deadline);
 bool waitDescriptor(int descriptor, bool forWriting, int timeoutMs);
 
 void closeDescriptor(int descriptor);

@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -57,9 +58,8 @@ void print(int32_t, void* data, int32_t size, int32_t* result) noexcept {
         p.setCopyCount(1);
         if (r->DocumentName) p.setDocName(*r->DocumentName);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool printed = PrintWave(p, *r->Page, copies);
-        QApplication::restoreOverrideCursor();
-        *result = printed ? kPrintDone : kPrintFailed;
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); }); // also when printing throws
+        *result = PrintWave(p, *r->Page, copies) ? kPrintDone : kPrintFailed;
     } catch (...) { *result = kPrintFailed; }
 }
 

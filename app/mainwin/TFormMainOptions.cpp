@@ -107,8 +107,8 @@ void TFormMain::MItemHelpACMInfoClick() {
 
 void TFormMain::MItemHelpCheckUpdateClick() {
     // update.ini lies beside the settings.
-    const QByteArray folder = QFileInfo(options_.IniFileName()).absolutePath().toUtf8();
-    TUpdateCheckRecord record{this, &prompts_, folder.constData(), nullptr, nullptr};
+    const QString folder = QFileInfo(options_.IniFileName()).absolutePath();
+    TUpdateCheckRecord record{this, &prompts_, &folder, nullptr, nullptr};
     if (!updateLibrary_->call(ProgramFolder(), kUpdateCheckOrdinal, &record, sizeof(record)))
         prompts_.message(kErrorCaption, QStringLiteral("无法加载更新模块"), PromptIcon::Error);
 }

@@ -26,9 +26,7 @@ bool sendAll(int socket, QByteArray bytes, std::chrono::steady_clock::time_point
             bytes.remove(0, sent);
             continue;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !platform::waitDescriptor(socket, true, static_cast<int>(left.count()))) return false;
+        if (!platform::waitDescriptor(socket, true, deadline)) return false;
     }
     return true;
 }
@@ -48,10 +46,7 @@ QByteArray answerLine(int socket, QByteArray& received, std::chrono::steady_cloc
             received.append(chunk, got);
             continue;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (got == 0 || left.count() <= 0 || !platform::waitDescriptor(socket, false, static_cast<int>(left.count())))
-            return {};
+        if (got == 0 || !platform::waitDescriptor(socket, false, deadline)) return {};
     }
 }
 

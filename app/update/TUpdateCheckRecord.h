@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QString;
 class QWidget;
 
 namespace velmor {
@@ -18,8 +19,8 @@ inline constexpr int32_t kUpdateCheckOrdinal = 1;
 struct TUpdateCheckRecord {
     QWidget* Parent = nullptr;
     Prompts* Messages = nullptr;
-    const char* SettingsFolder = nullptr; // UTF-8
-    const char* FirstAddress = nullptr;   // UTF-8
+    const QString* SettingsFolder = nullptr;
+    const char* FirstAddress = nullptr; // UTF-8
     const char* SecondAddress = nullptr;
 };
 

@@ -19,7 +19,7 @@ void updateCheck(int32_t, void* data, int32_t size, int32_t* result) noexcept {
         UpdateSources sources = defaultUpdateSources();
         if (r.FirstAddress) sources.first = QUrl(QString::fromUtf8(r.FirstAddress));
         if (r.SecondAddress) sources.second = QUrl(QString::fromUtf8(r.SecondAddress));
-        TDlgCheckUpdate dialog(*r.Messages, QString::fromUtf8(r.SettingsFolder), sources, {}, r.Parent);
+        TDlgCheckUpdate dialog(*r.Messages, *r.SettingsFolder, sources, {}, r.Parent);
         dialog.Execute();
         *result = 1;
     } catch (...) { *result = 0; }

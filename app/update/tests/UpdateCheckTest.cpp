@@ -311,9 +311,9 @@ TEST(UpdateLibrary, TheEntryRunsTheDialogOverTheAddressesAndFolderGiven) {
     const TPluginEntryProc entry = platform::getProcByOrdinal(module, kUpdateCheckOrdinal);
     ASSERT_NE(entry, nullptr);
     QWidget parent;
-    const QByteArray folder = QByteArray::fromStdString(f.folder.str());
+    const QString folder = QString::fromStdString(f.folder.str());
     const QByteArray first = f.sources.first.toString().toUtf8(), second = f.sources.second.toString().toUtf8();
-    TUpdateCheckRecord record{&parent, &f.prompts, folder.constData(), first.constData(), second.constData()};
+    TUpdateCheckRecord record{&parent, &f.prompts, &folder, first.constData(), second.constData()};
     QString shown, state;
     QWidget* shownParent = nullptr;
     test::whenModal([&](QWidget* dialog) {
