@@ -15,6 +15,7 @@
 #include "FileNameText.h"
 #include "FixToolButtons.h"
 #include "FontConfigWarmUp.h"
+#include "HeapReserve.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
 #include "ModulePrefetch.h"
@@ -183,6 +184,8 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // About what building and showing the main window allocates.
+    const platform::HeapReserve heap(4 << 20);
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmor");
