@@ -15,6 +15,7 @@
 #include "FileNameText.h"
 #include "FixToolButtons.h"
 #include "FontConfigWarmUp.h"
+#include "FontDatabaseWarmUp.h"
 #include "HeapReserve.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
@@ -188,6 +189,7 @@ int main(int argc, char* argv[]) {
     const platform::HeapReserve heap(4 << 20);
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    const FontDatabaseWarmUp fontDatabase;
     QApplication::setApplicationName("Velmor");
     installQtTranslations(&app);
     const TShellFolderInfo& folders = ShellFolderInfo();
