@@ -19,6 +19,13 @@ bool FileBrowserAccepts(bool isFolder, const QString& fileName, const QString& f
     return filter.contains(fileName.mid(dot).toUpper());
 }
 
+namespace {
+
+// What a mask of the box filters with: "*.*" for none.
+QString filterOfMask(const QString& mask) { return mask.isEmpty() ? QStringLiteral("*.*") : mask.toUpper(); }
+
+} // namespace
+
 void FileBrowserFilterProxy::setFileBrowserFilter(const QString& filter) {
     filter_ = filter;
     invalidateFilter();
@@ -32,6 +39,10 @@ bool FileBrowserFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& 
 
 TabSheetFileBrowser::TabSheetFileBrowser(SidePageHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("TabSheetFileBrowser");
+}
+
+void TabSheetFileBrowser::EnsureBuilt() {
+    if (ShellTreeView) return;
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
@@ -53,14 +64,17 @@ TabSheetFileBrowser::TabSheetFileBrowser(SidePageHost& host, QWidget* parent) : 
     lay->addWidget(ShellTreeView, 1);
     connect(ComboBoxFilters, &QComboBox::currentIndexChanged, this, [this] { ComboBoxFiltersChange(); });
     connect(ShellTreeView, &QTreeView::doubleClicked, this, [this] { ShellTreeViewDblClick(); });
+    fillFilters();
 }
 
 void TabSheetFileBrowser::showEvent(QShowEvent* e) {
+    EnsureBuilt();
     if (!rootSet_) SetRootFolder(QString());
     QWidget::showEvent(e);
 }
 
 void TabSheetFileBrowser::SetRootFolder(const QString& folder) {
+    EnsureBuilt();
     rootSet_ = true;
     const QString root = folder.isEmpty() ? QDir::rootPath() : folder;
     const QModelIndex source = model_->setRootPath(root);
@@ -73,7 +87,14 @@ void TabSheetFileBrowser::SetRootFolder(const QString& folder) {
 }
 
 void TabSheetFileBrowser::SetFilters(const QString& openFilter) {
+    openFilter_ = openFilter;
     const QStringList fields = openFilter.split(QLatin1Char('|'));
+    FileBrowserFilter = filterOfMask(fields.value(1));
+    if (ComboBoxFilters) fillFilters();
+}
+
+void TabSheetFileBrowser::fillFilters() {
+    const QStringList fields = openFilter_.split(QLatin1Char('|'));
     const QSignalBlocker block(ComboBoxFilters);
     ComboBoxFilters->clear();
     for (int i = 1; i < fields.size(); i += 2) ComboBoxFilters->addItem(fields[i]);
@@ -82,14 +103,15 @@ void TabSheetFileBrowser::SetFilters(const QString& openFilter) {
 }
 
 void TabSheetFileBrowser::ComboBoxFiltersChange() {
-    FileBrowserFilter = ComboBoxFilters->currentText().toUpper();
-    if (FileBrowserFilter.isEmpty()) FileBrowserFilter = QStringLiteral("*.*");
+    if (!ComboBoxFilters) return;
+    FileBrowserFilter = filterOfMask(ComboBoxFilters->currentText());
     proxy_->setFileBrowserFilter(FileBrowserFilter);
     const QModelIndex first = proxy_->index(0, 0, ShellTreeView->rootIndex());
     if (first.isValid()) ShellTreeView->setCurrentIndex(first);
 }
 
 void TabSheetFileBrowser::ShellTreeViewDblClick() {
+    if (!ShellTreeView) return;
     const QModelIndex index = proxy_->mapToSource(ShellTreeView->currentIndex());
     if (!index.isValid() || model_->isDir(index)) return;
     host_.OpenDocument(model_->filePath(index));

@@ -1,6 +1,7 @@
 #pragma once
 // The file browser page: a tree of the file system (folders and files) behind a filter proxy, and a box of the
-// masks of File > Open. A double click on a file opens it as File > Open does.
+// masks of File > Open. A double click on a file opens it as File > Open does. The page is hidden at start, so its
+// widgets and model are made when it first shows or is first used.
 //
 // The filter rule (FileBrowserAccepts): with the mask text "*.*" everything shows; otherwise a folder always shows
 // and a file shows only when its extension, upper-cased with its dot, occurs in the upper-cased mask text. The test
@@ -39,6 +40,7 @@ public:
 
     // Refills the mask box from File > Open's filter ("desc|mask|desc|mask...") and applies the first mask.
     void SetFilters(const QString& openFilter);
+    void EnsureBuilt();
     void ComboBoxFiltersChange();
     // The folder the tree shows from (the file system root by default, scrolled to the home folder).
     void SetRootFolder(const QString& folder);
@@ -51,7 +53,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void fillFilters();
+
     bool rootSet_ = false;
+    QString openFilter_;
     SidePageHost& host_;
     QComboBox* ComboBoxFilters = nullptr;
     QTreeView* ShellTreeView = nullptr;

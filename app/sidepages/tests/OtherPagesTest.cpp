@@ -73,11 +73,13 @@ TEST_F(SidePages, TheBrowserListsAFolderThroughItsFilterAndOpensADoubleClickedFi
     for (const char* name : {"a.mp3", "b.MP2", "noext"}) writeFile(dir / name, "x");
     f.wave("浏览/c.wav", {});
     auto* page = window().FileBrowserPage();
-    auto* tree = child<QTreeView>("ShellTreeView");
-    auto* files = tree->findChild<QFileSystemModel*>();
-    if (!files) files = page->findChild<QFileSystemModel*>();
-    ASSERT_NE(files, nullptr);
+    // Hidden at start, the page has made nothing yet.
+    ASSERT_EQ(child<QTreeView>("ShellTreeView"), nullptr);
     page->SetRootFolder(q(dir));
+    auto* tree = child<QTreeView>("ShellTreeView");
+    ASSERT_NE(tree, nullptr);
+    auto* files = page->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
     // The model reads folders on a thread of its own: wait until it has listed all five.
     const QModelIndex folder = files->index(q(dir));
     for (int i = 0; i < 200 && files->rowCount(folder) < 5; ++i) {
