@@ -20,11 +20,11 @@
 #include "TRecordExtras.h"
 #include "TWaveObjectManager.h"
 #include "TWavePreview.h"
+#include "TabSheetCueList.h"
 #include "TimeFieldEditor.h"
 #include "ViewStore.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
@@ -157,9 +157,7 @@ void TFormMain::MItemMediaAddPositionToCueClick() {
         return;
     TCueItem cue;
     cue.StartPos = cue.EndPos = int32_t(std::min<uint32_t>(position, INT32_MAX));
-    // The first type of the cue page's type box; the page may not be built.
-    auto* types = findChild<QComboBox*>("ComboBoxCueType");
-    cue.Kind = types && types->count() > 0 ? types->itemText(0).toStdString() : std::string("普通");
+    cue.Kind = TabSheetCueList::DefaultCueType().toStdString();
     int32_t index = 0;
     if (!cues->Add(cue, index)) prompts_.message(kErrorCaption, QStringLiteral("添加出错！"), PromptIcon::Error);
     RefreshCueView();

@@ -55,7 +55,9 @@ TabSheetCueList::TabSheetCueList(SidePageHost& host, QWidget* parent) : QWidget(
     ListViewCueList->header()->setSectionsClickable(true);
     ListViewCueList->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(ListViewCueList, 1);
-    lay->addWidget(buildEditArea());
+    PanelCueEdit = new QWidget(this);
+    PanelCueEdit->setObjectName("PanelCueEdit");
+    lay->addWidget(PanelCueEdit);
     PopupMenuCueList = new QMenu(this);
     PopupMenuCueList->setObjectName("PopupMenuCueList");
 
@@ -196,7 +198,7 @@ void TabSheetCueList::MItemCueListAddClick() {
                         int32_t(region.SelStart),
                         int32_t(region.SelEnd),
                         int32_t(region.SelLength),
-                        ComboBoxCueType->itemText(0).toStdString(),
+                        DefaultCueType().toStdString(),
                         ""};
     int32_t index = 0;
     if (!cues()->Add(item, index)) failure(QStringLiteral("添加出错！"));
@@ -211,6 +213,7 @@ void TabSheetCueList::MItemCueListDeleteClick() {
 }
 
 void TabSheetCueList::MItemCueListEditClick() {
+    if (!CueEditorShown && !EditCueStart) buildEditFields();
     PanelCueEdit->setVisible(!CueEditorShown);
     CueEditorShown = !CueEditorShown;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The cue-list page of the main window: the active document's cue list (the document manager's TCueListManager) as
 // a six-column list, an edit area for the selected cue, its tool bar and pop-up, and the two questions around a
-// document's life: the offer to open "<file>.vmk" after an open, and the offer to save the cues before a close.
+// document's life: the offer to open "<file>.vmk" after an open, and the offer to save the cues before a close. The
+// edit area starts covered, so its fields are made when it is first uncovered.
 //
 // Rules kept here:
 //  - A cue field commits once, on Enter or when it loses the focus; Escape reloads the fields from the cue. While a
@@ -50,6 +51,8 @@ public:
     // Before the active document closes: offer to save a non-empty cue list.
     void AskSaveCueList();
     static QString SuggestedCueFile(const QString& documentFile);
+    // The first entry of the type box: the type a new cue gets.
+    static QString DefaultCueType();
 
     void MItemCueListOpenClick();
     bool MItemCueListSaveAsClick();
@@ -72,7 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QWidget* buildEditArea();
+    void buildEditFields();
     TCueListManager* cues() const;
     std::vector<int32_t> selectedRows() const;
     // 1 (open or save) or 0, from the "no more" options or the question.

@@ -16,9 +16,9 @@
 
 namespace velmor {
 
-QWidget* TabSheetCueList::buildEditArea() {
-    PanelCueEdit = new QWidget(this);
-    PanelCueEdit->setObjectName("PanelCueEdit");
+QString TabSheetCueList::DefaultCueType() { return QStringLiteral("普通"); }
+
+void TabSheetCueList::buildEditFields() {
     auto* grid = new QGridLayout(PanelCueEdit);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(2);
@@ -38,7 +38,7 @@ QWidget* TabSheetCueList::buildEditArea() {
     ComboBoxCueType = new QComboBox(PanelCueEdit);
     ComboBoxCueType->setObjectName("ComboBoxCueType");
     ComboBoxCueType->setEditable(true); // any type text may be typed
-    ComboBoxCueType->addItems({QStringLiteral("普通"), QStringLiteral("段落")});
+    ComboBoxCueType->addItems({DefaultCueType(), QStringLiteral("段落")});
     ComboBoxCueType->setProperty("tag", 6);
     ComboBoxCueType->installEventFilter(this);
     ComboBoxCueType->lineEdit()->installEventFilter(this);
@@ -55,10 +55,12 @@ QWidget* TabSheetCueList::buildEditArea() {
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row++, 1);
     }
-    return PanelCueEdit;
+    SetTitles();
+    fillEditArea();
 }
 
 void TabSheetCueList::fillEditArea() {
+    if (!EditCueStart) return;
     int32_t selected = -1;
     TCueItem cue;
     if (!cues() || !cues()->GetSelected(selected) || !cues()->GetItem(selected, cue)) return;
@@ -79,6 +81,7 @@ void TabSheetCueList::fillEditArea() {
 }
 
 QWidget* TabSheetCueList::fieldOf(QObject* watched) const {
+    if (!ComboBoxCueType) return nullptr;
     if (watched == ComboBoxCueType || watched == ComboBoxCueType->lineEdit()) return ComboBoxCueType;
     for (QLineEdit* e : {EditCueStart, EditCueEnd, EditCueRange, EditCueName, EditCueComment})
         if (watched == e) return e;

@@ -315,13 +315,15 @@ TEST_F(CueListPage, ThePageFollowsTheActiveDocumentAndStartsCovered) {
     EXPECT_FALSE(page().isEnabled());
     EXPECT_FALSE(f.command("MItemCueListAdd")->isEnabled());
     EXPECT_FALSE(child("PanelCueEdit")->isVisible());
+    // Covered, the edit area has made no fields yet.
+    EXPECT_EQ(child("EditCueStart"), nullptr);
     EXPECT_EQ(list()->headerItem()->text(0), "标号");
-    EXPECT_EQ(child<QLabel>("LabelCueRange")->text(), "长度");
     openWave("a.wav");
     EXPECT_TRUE(page().isEnabled());
     EXPECT_TRUE(f.command("PPMItemCueListDelete")->isEnabled());
     f.command("MItemCueListEdit")->trigger();
     EXPECT_TRUE(child("PanelCueEdit")->isVisible());
+    EXPECT_EQ(child<QLabel>("LabelCueRange")->text(), "长度");
     f.command("MItemCueListEdit")->trigger();
     EXPECT_FALSE(child("PanelCueEdit")->isVisible());
 }
