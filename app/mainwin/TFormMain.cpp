@@ -254,12 +254,14 @@ QWidget* TFormMain::buildWorkingInfo() {
             field->setFrameShape(QFrame::Panel);
             field->setFrameShadow(QFrame::Sunken);
             field->setMinimumWidth(110);
-            auto* edit = new QLineEdit(panel);
-            edit->setObjectName(kTimeEdits[i]);
-            edit->hide();
             grid->addWidget(field, r + 1, c + 1);
-            grid->addWidget(edit, r + 1, c + 1);
-            timeFields_->add(kTimeFields[i], field, edit);
+            timeFields_->add(kTimeFields[i], field, [panel, grid, i, r, c] {
+                auto* edit = new QLineEdit(panel);
+                edit->setObjectName(kTimeEdits[i]);
+                edit->hide();
+                grid->addWidget(edit, r + 1, c + 1);
+                return edit;
+            });
         }
     }
     row->addLayout(grid);

@@ -26,11 +26,10 @@ bool closesEdit(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter 
 
 TimeFieldEditor::TimeFieldEditor(ViewStore& view, CommandLookup command) : view_(view), command_(std::move(command)) {}
 
-void TimeFieldEditor::add(const QString& field, QLabel* label, QLineEdit* edit) {
+void TimeFieldEditor::add(const QString& field, QLabel* label, EditMaker makeEdit) {
     fields_.insert(field, label);
-    edits_.insert(field, edit);
+    makers_.insert(field, std::move(makeEdit));
     label->installEventFilter(this);
-    edit->installEventFilter(this);
 }
 
 void TimeFieldEditor::setText(const QString& field, const QString& text) {
@@ -38,9 +37,13 @@ void TimeFieldEditor::setText(const QString& field, const QString& text) {
 }
 
 void TimeFieldEditor::TimeFieldClick(const QString& field) {
-    if (view_.manager().NoActiveWave()) return;
+    if (view_.manager().NoActiveWave() || !makers_.contains(field)) return;
     QLineEdit* edit = edits_.value(field);
-    if (!edit) return;
+    if (!edit) {
+        edit = makers_.value(field)();
+        edit->installEventFilter(this);
+        edits_.insert(field, edit);
+    }
     if (editing_) TimeEditClose(false); // another field: the open one commits first
     edit->setText(fields_.value(field)->text());
     edit->show();
