@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     for (const char* title : {"文件", "编辑", "查看", "帮助"}) window.menuBar()->addMenu(QString::fromUtf8(title));
     window.setCentralWidget(new QLabel(QStringLiteral("就绪")));
     window.resize(800, 600);
-    window.show();
+    // Maximised, as the program shows its window: both pay for the same window size.
+    window.showMaximized();
     return QApplication::exec();
 }

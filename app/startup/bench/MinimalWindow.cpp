@@ -6,6 +6,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(800, 600);
-    window.show();
+    // Maximised, as the program shows its window: both pay for the same window size.
+    window.showMaximized();
     return QApplication::exec();
 }

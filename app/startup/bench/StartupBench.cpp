@@ -2,8 +2,9 @@
 // plug-ins), against two minimal Qt programs, side by side in one run: a bare window without text (the goal's
 // reference) and a main window with a menu bar and a label in the program's language (what any program that shows
 // text pays for its first font lookup and text layout). Each is started as a new process in the same environment
-// with a probe preloaded that ends it at its first event loop. Prints the medians and both ratios (goal <= 2 against
-// the bare window), and the very first start with an empty home folder on its own line.
+// with a probe preloaded that ends it at its first event loop. All three windows are shown maximised. Prints the
+// medians, both ratios (goal <= 2 against the bare window) as medians of the ratios within each round, and the very
+// first start with an empty home folder on its own line.
 //
 // Run: build/bench/startup_bench [repetitions, default 21] [program folder with velmor and PlugIn, default the build's]
 #include <spawn.h>
@@ -91,28 +92,35 @@ int main(int argc, char** argv) {
     const std::string bare = VELMOR_MINIMAL_WINDOW, text = VELMOR_MINIMAL_TEXT_WINDOW;
 
     const double first = startSeconds(program, env);
-    // Each round starts all three, rotating which goes first, so that none keeps a place in the machine's load.
+    // Each round starts all three, rotating which goes first, so that none keeps a place in the machine's load. The
+    // ratios are taken within each round, whose starts meet the same load, and their median is reported.
     const std::string* order[] = {&program, &bare, &text};
-    std::vector<double> starts, bareStarts, textStarts;
+    std::vector<double> starts, bareStarts, textStarts, bareRatios, textRatios;
     bool ok = first > 0;
-    for (int i = 0; ok && i < reps; ++i)
+    for (int i = 0; ok && i < reps; ++i) {
+        double round[3] = {};
         for (int k = 0; ok && k < 3; ++k) {
-            const std::string& which = *order[(i + k) % 3];
-            const double seconds = startSeconds(which, env);
-            ok = seconds > 0;
-            (&which == &program ? starts : &which == &bare ? bareStarts : textStarts).push_back(seconds);
+            const int which = (i + k) % 3;
+            round[which] = startSeconds(*order[which], env);
+            ok = round[which] > 0;
         }
+        if (!ok) break;
+        starts.push_back(round[0]);
+        bareStarts.push_back(round[1]);
+        textStarts.push_back(round[2]);
+        bareRatios.push_back(round[0] / round[1]);
+        textRatios.push_back(round[0] / round[2]);
+    }
     fs::remove_all(dir);
     if (!ok) {
         std::fprintf(stderr, "a start did not reach its event loop\n");
         return 1;
     }
-    const double self = median(starts), bareMedian = median(bareStarts), textMedian = median(textStarts);
     std::printf("first start, empty home folder: %.1f ms\n", first * 1e3);
     std::printf("medians of %d: start to main window shown %.1f ms, bare Qt window %.1f ms, Qt main window with "
                 "menus and a label %.1f ms\n",
-                reps, self * 1e3, bareMedian * 1e3, textMedian * 1e3);
-    std::printf("ratio against the bare window: %.2f (goal <= 2)\n", self / bareMedian);
-    std::printf("ratio against the main window with menus and a label: %.2f\n", self / textMedian);
+                reps, median(starts) * 1e3, median(bareStarts) * 1e3, median(textStarts) * 1e3);
+    std::printf("ratio against the bare window (median of the rounds): %.2f (goal <= 2)\n", median(bareRatios));
+    std::printf("ratio against the main window with menus and a label: %.2f\n", median(textRatios));
     return 0;
 }
