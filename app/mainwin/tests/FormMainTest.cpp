@@ -575,9 +575,12 @@ TEST_F(FormMain, TypingIntoATimeFieldSetsTheSelectionOrViewAndEscapeLeavesThem) 
     f.open(f.wave("a.wav", {.rate = 8000, .channels = 2, .bits = 16, .frames = 8000}));
     select(400, 800);
     auto* field = window().findChild<QLabel*>("STTSelLength");
-    auto* edit = window().findChild<QLineEdit*>("EditSelLength");
+    // A field's edit is made at its first click.
+    EXPECT_EQ(window().findChild<QLineEdit*>("EditSelLength"), nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     ASSERT_TRUE(window().EditingTimeField());
+    auto* edit = window().findChild<QLineEdit*>("EditSelLength");
+    ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isVisibleTo(&window()));
     EXPECT_EQ(edit->text(), "400");
     EXPECT_TRUE(command("MItemEditDelete")->shortcut().isEmpty()) << "typing needs the Delete key";
