@@ -48,7 +48,7 @@ private:
     ViewStore& view_;
     CommandLookup command_;
     QHash<QString, QLabel*> fields_;
-    QHash<QString, EditMaker> makers_;  // by the name of the field
+    QHash<QString, EditMaker> makers_; // by the name of the field
     QHash<QString, QLineEdit*> edits_; // the edits made so far
     QString editedField_;
     bool editing_ = false, closing_ = false, cancelled_ = false;

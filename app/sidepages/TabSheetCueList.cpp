@@ -194,12 +194,9 @@ void TabSheetCueList::MItemCueListAddClick() {
     if (view.NoActiveWave() || !cues()) return;
     TWaveRegionRecord region{};
     view.GetRegion(region);
-    const TCueItem item{"",
-                        int32_t(region.SelStart),
-                        int32_t(region.SelEnd),
-                        int32_t(region.SelLength),
-                        DefaultCueType().toStdString(),
-                        ""};
+    const TCueItem item{
+        "", int32_t(region.SelStart), int32_t(region.SelEnd), int32_t(region.SelLength), DefaultCueType().toStdString(),
+        ""};
     int32_t index = 0;
     if (!cues()->Add(item, index)) failure(QStringLiteral("添加出错！"));
     RefreshCueView();
