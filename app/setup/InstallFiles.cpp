@@ -122,7 +122,9 @@ const QStringList& knownFileNames() {
                                    "mpcenc",
                                    "speexdec",
                                    "speexenc"};
-    return names;
+    // Ours after the fixed list, so that its positions stay: the update check's and printing's libraries.
+    static const QStringList all = names + QStringList{"UPDATE.so", "PRINT.so"};
+    return all;
 }
 
 void DeleteKnownFiles(const QString& folder, const QString& moveTarget, bool moveIni, const KnownFileStep& step,
