@@ -14,8 +14,7 @@
 #include "EngineCaptions.h"
 #include "FileNameText.h"
 #include "FixToolButtons.h"
-#include "FontConfigWarmUp.h"
-#include "FontDatabaseWarmUp.h"
+#include "FontWarmUp.h"
 #include "HeapReserve.h"
 #include "InstanceChannel.h"
 #include "MacroLine.h"
@@ -187,9 +186,9 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 int main(int argc, char* argv[]) {
     // About what building and showing the main window allocates.
     const platform::HeapReserve heap(4 << 20);
-    const FontConfigWarmUp fonts;
+    const std::jthread fontConfig = warmUpFontConfig();
     QApplication app(argc, argv);
-    const FontDatabaseWarmUp fontDatabase;
+    const std::jthread fontDatabase = warmUpFontDatabase();
     QApplication::setApplicationName("Velmor");
     installQtTranslations(&app);
     const TShellFolderInfo& folders = ShellFolderInfo();
