@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "EngineCaptions.h"
@@ -186,9 +187,10 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 int main(int argc, char* argv[]) {
     // About what building and showing the main window allocates.
     const platform::HeapReserve heap(4 << 20);
-    const std::jthread fontConfig = warmUpFontConfig();
+    FontWarmUp fonts;
     QApplication app(argc, argv);
-    const std::jthread fontDatabase = warmUpFontDatabase();
+    fonts.applicationMade();
+    const auto fontsJoined = qScopeGuard([&fonts] { fonts.join(); });
     QApplication::setApplicationName("Velmor");
     installQtTranslations(&app);
     const TShellFolderInfo& folders = ShellFolderInfo();
@@ -197,6 +199,8 @@ int main(int argc, char* argv[]) {
     Options = &options;
     XPThemes();
     cacheStandardIcons();
+    // Before the first text: dialogs, the splash or the window.
+    fonts.waitForConfiguration();
 
     // QApplication has taken its own options out of argv.
     const CommandLine line = parseCommandLine(systemArguments(argc, argv));

@@ -1,18 +1,36 @@
 #pragma once
-// The two steps of the first text that do not depend on the window, each read ahead on a thread of its own. The
-// returned thread is joined when it goes out of scope.
+// Reads the fonts' set-up ahead of the first text on a thread of its own: fontconfig's configuration (about 6 ms of
+// XML and cache files) from the start, then Qt's font database (about 2 ms) once the application object exists. Qt
+// finds both made and uses them. Font engines and glyphs are not made here: they stay on the thread that made them,
+// and making them held the database's lock against the window.
+//
+// fontconfig sets itself up without a lock: a second thread asking for it meanwhile reads it all once more and leaks
+// part of one copy. So no text may be laid out before waitForConfiguration().
 
+#include <future>
 #include <thread>
 
 namespace velmor {
 
-// fontconfig's configuration (about 6 ms of XML and cache files), begun before the application object; Qt finds the
-// configuration made and uses it.
-std::jthread warmUpFontConfig();
+class FontWarmUp {
+public:
+    FontWarmUp();
+    ~FontWarmUp() { join(); }
 
-// Qt's font database (about 2 ms), begun right after the application object. Only the database: it is shared by
-// every thread, while font engines and glyphs stay on the thread that made them, and making them here held the
-// database's lock against the window.
-std::jthread warmUpFontDatabase();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+
+    void applicationMade();
+    void waitForConfiguration();
+    // Waits for the thread, which skips the database when the application object never came. Before the
+    // application object goes.
+    void join();
+
+private:
+    std::promise<bool> application_;
+    bool applicationTold_ = false;
+    std::shared_future<void> configured_;
+    std::jthread thread_;
+};
 
 } // namespace velmor
