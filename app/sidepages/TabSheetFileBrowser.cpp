@@ -41,7 +41,7 @@ TabSheetFileBrowser::TabSheetFileBrowser(SidePageHost& host, QWidget* parent) : 
     setObjectName("TabSheetFileBrowser");
 }
 
-void TabSheetFileBrowser::EnsureBuilt() {
+void TabSheetFileBrowser::ensureBuilt() {
     if (ShellTreeView) return;
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -68,13 +68,13 @@ void TabSheetFileBrowser::EnsureBuilt() {
 }
 
 void TabSheetFileBrowser::showEvent(QShowEvent* e) {
-    EnsureBuilt();
+    ensureBuilt();
     if (!rootSet_) SetRootFolder(QString());
     QWidget::showEvent(e);
 }
 
 void TabSheetFileBrowser::SetRootFolder(const QString& folder) {
-    EnsureBuilt();
+    ensureBuilt();
     rootSet_ = true;
     const QString root = folder.isEmpty() ? QDir::rootPath() : folder;
     const QModelIndex source = model_->setRootPath(root);

@@ -40,7 +40,6 @@ public:
 
     // Refills the mask box from File > Open's filter ("desc|mask|desc|mask...") and applies the first mask.
     void SetFilters(const QString& openFilter);
-    void EnsureBuilt();
     void ComboBoxFiltersChange();
     // The folder the tree shows from (the file system root by default, scrolled to the home folder).
     void SetRootFolder(const QString& folder);
@@ -53,6 +52,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void ensureBuilt();
     void fillFilters();
 
     bool rootSet_ = false;
