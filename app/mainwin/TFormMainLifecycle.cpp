@@ -257,8 +257,7 @@ bool TFormMain::FormClose() {
     QString error;
     if (!options_.Save(&error))
         prompts_.message(QString::fromUtf8(kErrorCaption), QStringLiteral("设置无法保存：") + error, PromptIcon::Error);
-    TDlgToolsConfigure(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this)
-        .RemoveToolItems(menu(QStringLiteral("MenuTools")));
+    RemoveToolItems(menu(QStringLiteral("MenuTools")), modules_->dualList(QStringLiteral("Tools")));
     return true;
 }
 

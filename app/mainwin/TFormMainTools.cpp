@@ -11,9 +11,9 @@ void TFormMain::MItemToolsConfigureClick() {
 }
 
 void TFormMain::BuildToolsMenu() {
-    TDlgToolsConfigure builder(options_, prompts_, modules_->dualList(QStringLiteral("Tools")), this);
-    builder.RemoveToolItems(menu(QStringLiteral("MenuTools")));
-    builder.BuildToolsMenu(menu(QStringLiteral("MenuTools")));
+    TDualImageList* images = modules_->dualList(QStringLiteral("Tools"));
+    RemoveToolItems(menu(QStringLiteral("MenuTools")), images);
+    velmor::BuildToolsMenu(menu(QStringLiteral("MenuTools")), options_, prompts_, images);
 }
 
 } // namespace velmor

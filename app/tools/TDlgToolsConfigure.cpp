@@ -116,34 +116,33 @@ void TDlgToolsConfigure::Execute(QMenu* ToolsMenu) {
     fillList();
     exec();
     ListBoxConfiguredTools->clear();
-    RemoveToolItems(ToolsMenu);
-    BuildToolsMenu(ToolsMenu);
+    RemoveToolItems(ToolsMenu, images_);
+    BuildToolsMenu(ToolsMenu, options_, prompts_, images_);
 }
 
-void TDlgToolsConfigure::RemoveToolItems(QMenu* ToolsMenu) {
+void RemoveToolItems(QMenu* ToolsMenu, TDualImageList* images) {
     const QList<QAction*> items = ToolsMenu->actions();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         if (tagOf(items[i]) == 0) continue;
         ToolsMenu->removeAction(items[i]);
         delete items[i];
     }
-    if (images_)
-        while (images_->count() > kToolImageGeneric + 1) images_->remove(images_->count() - 1);
+    if (images)
+        while (images->count() > kToolImageGeneric + 1) images->remove(images->count() - 1);
 }
 
-void TDlgToolsConfigure::BuildToolsMenu(QMenu* ToolsMenu) {
-    const TOptions& options = options_;
-    const TMItemToolsClickEvent click(options, prompts_);
+void BuildToolsMenu(QMenu* ToolsMenu, const TOptions& options, Prompts& prompts, TDualImageList* images) {
+    const TMItemToolsClickEvent click(options, prompts);
     for (qsizetype i = 0; i < options.Tools.size(); ++i) {
         auto* item = new QAction(options.Tools[i].MItemCaption, ToolsMenu);
         item->setObjectName(QStringLiteral("MItemTool%1").arg(i + 1));
         item->setProperty("Tag", int(i + 1));
         int image = kToolImageGeneric;
         const QImage icon = toolIconImage(options.Tools[i].Execution);
-        if (images_ && !icon.isNull()) image = images_->add(icon);
+        if (images && !icon.isNull()) image = images->add(icon);
         item->setProperty("ImageIndex", image);
-        if (images_) item->setIcon(images_->icon(image));
-        connect(item, &QAction::triggered, ToolsMenu, [click, item] { click.ToolItemClick(item); });
+        if (images) item->setIcon(images->icon(image));
+        QObject::connect(item, &QAction::triggered, ToolsMenu, [click, item] { click.ToolItemClick(item); });
         ToolsMenu->addAction(item);
     }
 }

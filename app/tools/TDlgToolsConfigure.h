@@ -1,7 +1,8 @@
 #pragma once
 // The user's own programs in the main window's Tools menu. TDlgToolsConfigure ("配置工具菜单内容") edits the list
 // Options.Tools: add, modify, delete, move up and down, each change made in Options at once (the INI file gets it
-// at the next save of the options). It also removes and builds the tool items of the menu: item i carries the
+// at the next save of the options). RemoveToolItems and BuildToolsMenu, which the dialog calls as it closes and the
+// main window at start and end without a dialog, remove and build the tool items of the menu: item i carries the
 // property "Tag" = i + 1 (built-in items have none, which reads as 0) and the image of its program's desktop entry
 // appended to DualImageListTools after the three built-in images, or the generic image 2. TMItemToolsClickEvent
 // starts the tool of a clicked item.
@@ -31,6 +32,12 @@ inline constexpr int kToolImageGeneric = 2;
 // The icon a tool's program gets from its desktop entry, at 16 x 16; null when it has none.
 QImage toolIconImage(const QString& execution);
 
+// Deletes every item of ToolsMenu whose Tag is not 0, from the last, and every image of images (DualImageListTools,
+// may be null) after the generic one.
+void RemoveToolItems(QMenu* ToolsMenu, TDualImageList* images);
+// Appends one item per tool of options. Options, prompts and images must outlive the items.
+void BuildToolsMenu(QMenu* ToolsMenu, const TOptions& options, Prompts& prompts, TDualImageList* images);
+
 class TMItemToolsClickEvent {
 public:
     TMItemToolsClickEvent(const TOptions& options, Prompts& prompts) : options_(&options), prompts_(&prompts) {}
@@ -52,10 +59,6 @@ public:
 
     // Lists the tools, shows the dialog until Close, then rebuilds the tool items of ToolsMenu.
     void Execute(QMenu* ToolsMenu);
-    // Deletes every item whose Tag is not 0, from the last, and every image after the generic one.
-    void RemoveToolItems(QMenu* ToolsMenu);
-    // Appends one item per tool.
-    void BuildToolsMenu(QMenu* ToolsMenu);
 
     void ButtonAddClick();
     void ButtonModifyClick();

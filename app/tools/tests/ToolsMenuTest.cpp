@@ -42,14 +42,8 @@ protected:
         }
         return readLines(record);
     }
-    void build() {
-        TDlgToolsConfigure builder(*options, prompts, images());
-        builder.BuildToolsMenu(&menu);
-    }
-    void remove() {
-        TDlgToolsConfigure builder(*options, prompts, images());
-        builder.RemoveToolItems(&menu);
-    }
+    void build() { BuildToolsMenu(&menu, *options, prompts, images()); }
+    void remove() { RemoveToolItems(&menu, images()); }
     // A square of one colour and a desktop entry that gives it to programs of this name: by its path, or by a name
     // found in the pixmaps folder beside the applications folder.
     void makeDesktopEntry(const std::string& program, Qt::GlobalColor colour, bool byName) {
