@@ -110,10 +110,6 @@ long sendLocal(int descriptor, const char* data, size_t size) {
     }
 }
 
-bool waitDescriptor(int descriptor, bool forWriting, int timeoutMs) {
-    return waitDescriptor(descriptor, forWriting, Clock::now() + std::chrono::milliseconds(timeoutMs));
-}
-
 bool waitDescriptor(int descriptor, bool forWriting, Clock::time_point deadline) {
     for (;;) {
         pollfd watched{descriptor, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};

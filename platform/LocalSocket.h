@@ -30,7 +30,6 @@ long sendLocal(int descriptor, const char* data, size_t size);
 
 // Waits until the descriptor can be read (or written) or the peer has ended; false at the deadline.
 bool waitDescriptor(int descriptor, bool forWriting, std::chrono::steady_clock::time_point deadline);
-bool waitDescriptor(int descriptor, bool forWriting, int timeoutMs);
 
 void closeDescriptor(int descriptor);
 

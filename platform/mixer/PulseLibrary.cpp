@@ -19,34 +19,24 @@ template <typename F> bool bind(SystemLibrary& library, F& f, const char* name) 
 std::unique_ptr<PulseLibrary> load(const std::string& soname) {
     SystemLibrary library; // the handle is dropped, not closed: the library stays loaded
     auto pa = std::make_unique<PulseLibrary>();
+    // Each function under its member's name, with libpulse's prefix.
+#define VELMOR_PULSE_BIND(name) bind(library, pa->name, "pa_" #name)
     const bool ok =
-        library.open(soname) && bind(library, pa->threaded_mainloop_new, "pa_threaded_mainloop_new") &&
-        bind(library, pa->threaded_mainloop_free, "pa_threaded_mainloop_free") &&
-        bind(library, pa->threaded_mainloop_start, "pa_threaded_mainloop_start") &&
-        bind(library, pa->threaded_mainloop_stop, "pa_threaded_mainloop_stop") &&
-        bind(library, pa->threaded_mainloop_lock, "pa_threaded_mainloop_lock") &&
-        bind(library, pa->threaded_mainloop_unlock, "pa_threaded_mainloop_unlock") &&
-        bind(library, pa->threaded_mainloop_wait, "pa_threaded_mainloop_wait") &&
-        bind(library, pa->threaded_mainloop_signal, "pa_threaded_mainloop_signal") &&
-        bind(library, pa->threaded_mainloop_get_api, "pa_threaded_mainloop_get_api") &&
-        bind(library, pa->context_new, "pa_context_new") && bind(library, pa->context_unref, "pa_context_unref") &&
-        bind(library, pa->context_connect, "pa_context_connect") &&
-        bind(library, pa->context_disconnect, "pa_context_disconnect") &&
-        bind(library, pa->context_get_state, "pa_context_get_state") &&
-        bind(library, pa->context_set_state_callback, "pa_context_set_state_callback") &&
-        bind(library, pa->context_set_subscribe_callback, "pa_context_set_subscribe_callback") &&
-        bind(library, pa->context_subscribe, "pa_context_subscribe") &&
-        bind(library, pa->context_get_server_info, "pa_context_get_server_info") &&
-        bind(library, pa->context_get_sink_info_list, "pa_context_get_sink_info_list") &&
-        bind(library, pa->context_get_source_info_list, "pa_context_get_source_info_list") &&
-        bind(library, pa->context_get_sink_info_by_index, "pa_context_get_sink_info_by_index") &&
-        bind(library, pa->context_get_source_info_by_index, "pa_context_get_source_info_by_index") &&
-        bind(library, pa->context_set_sink_volume_by_index, "pa_context_set_sink_volume_by_index") &&
-        bind(library, pa->context_set_source_volume_by_index, "pa_context_set_source_volume_by_index") &&
-        bind(library, pa->context_set_default_source, "pa_context_set_default_source") &&
-        bind(library, pa->operation_get_state, "pa_operation_get_state") &&
-        bind(library, pa->operation_unref, "pa_operation_unref") && bind(library, pa->cvolume_avg, "pa_cvolume_avg") &&
-        bind(library, pa->cvolume_set, "pa_cvolume_set");
+        library.open(soname) && VELMOR_PULSE_BIND(threaded_mainloop_new) && VELMOR_PULSE_BIND(threaded_mainloop_free) &&
+        VELMOR_PULSE_BIND(threaded_mainloop_start) && VELMOR_PULSE_BIND(threaded_mainloop_stop) &&
+        VELMOR_PULSE_BIND(threaded_mainloop_lock) && VELMOR_PULSE_BIND(threaded_mainloop_unlock) &&
+        VELMOR_PULSE_BIND(threaded_mainloop_wait) && VELMOR_PULSE_BIND(threaded_mainloop_signal) &&
+        VELMOR_PULSE_BIND(threaded_mainloop_get_api) && VELMOR_PULSE_BIND(context_new) &&
+        VELMOR_PULSE_BIND(context_unref) && VELMOR_PULSE_BIND(context_connect) &&
+        VELMOR_PULSE_BIND(context_disconnect) && VELMOR_PULSE_BIND(context_get_state) &&
+        VELMOR_PULSE_BIND(context_set_state_callback) && VELMOR_PULSE_BIND(context_set_subscribe_callback) &&
+        VELMOR_PULSE_BIND(context_subscribe) && VELMOR_PULSE_BIND(context_get_server_info) &&
+        VELMOR_PULSE_BIND(context_get_sink_info_list) && VELMOR_PULSE_BIND(context_get_source_info_list) &&
+        VELMOR_PULSE_BIND(context_get_sink_info_by_index) && VELMOR_PULSE_BIND(context_get_source_info_by_index) &&
+        VELMOR_PULSE_BIND(context_set_sink_volume_by_index) && VELMOR_PULSE_BIND(context_set_source_volume_by_index) &&
+        VELMOR_PULSE_BIND(context_set_default_source) && VELMOR_PULSE_BIND(operation_get_state) &&
+        VELMOR_PULSE_BIND(operation_unref) && VELMOR_PULSE_BIND(cvolume_avg) && VELMOR_PULSE_BIND(cvolume_set);
+#undef VELMOR_PULSE_BIND
     if (ok) return pa;
     std::fprintf(stderr, "velmor: %s is not available, the sound server's mixer is off: %s\n", soname.c_str(),
                  library.error().c_str());

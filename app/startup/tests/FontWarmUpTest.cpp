@@ -4,17 +4,18 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace velmor {
 namespace {
 
-// A run that ends before its application object: the thread reads the configuration and ends without Qt.
+// A run that ends before its application object: the thread reads the configuration and ends without Qt. Were it
+// to reach the font database, Qt would end the process ("Must construct a QGuiApplication"); so would a wait or a
+// join that never returns, by the test's time limit.
 TEST(FontWarmUp, WithoutTheApplicationItStopsAfterTheConfiguration) {
     FontWarmUp fonts;
     fonts.waitForConfiguration();
-    EXPECT_NE(FcConfigGetCurrent(), nullptr);
+    fonts.join();
 }
 
 // Text laid out right after the wait meets the thread filling the database: Qt's lock orders them, and fontconfig is

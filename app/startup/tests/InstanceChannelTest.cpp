@@ -68,7 +68,7 @@ bool sendRaw(int client, const QByteArray& bytes) {
 QByteArray receiveUntilClosed(int client) {
     QByteArray got;
     char chunk[256];
-    while (platform::waitDescriptor(client, false, 5000)) {
+    while (platform::waitDescriptor(client, false, std::chrono::steady_clock::now() + std::chrono::seconds(5))) {
         const long n = platform::receiveLocal(client, chunk, sizeof(chunk));
         if (n == 0) break;
         if (n > 0) got.append(chunk, n);
