@@ -34,6 +34,13 @@ bool trayOwned(const QString& display) {
     return owned;
 }
 
+bool answers(const QString& display) {
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
 } // namespace
 
 XvfbSession::~XvfbSession() {
@@ -74,6 +81,9 @@ bool XvfbSession::start(const QString& screen) {
     }
     display_ = ":" + QString::fromLatin1(out.trimmed());
     qputenv("DISPLAY", display_.toLocal8Bit());
+    // Once, under a loaded sanitized run, the first client found the display it had just announced unanswered: the
+    // session is ready when a client gets in. One that never does still fails in the test, with its own message.
+    waitFor([this] { return answers(display_); }, 10000);
     return true;
 }
 
