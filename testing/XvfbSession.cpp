@@ -5,8 +5,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace velmor::recorddialogtest {
@@ -34,6 +38,15 @@ bool trayOwned(const QString& display) {
     return owned;
 }
 
+// A server or tray left by a crashed or killed test would run on for good.
+void endWithThisProcess(QProcess& p) {
+    const pid_t parent = getpid();
+    p.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+    });
+}
+
 bool answers(const QString& display) {
     xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     const bool ok = !xcb_connection_has_error(c);
@@ -44,6 +57,9 @@ bool answers(const QString& display) {
 } // namespace
 
 XvfbSession::~XvfbSession() {
+    if (!display_.isEmpty() && xvfb_.state() == QProcess::NotRunning)
+        std::fprintf(stderr, "the X server of %s had ended by itself (%s, code %d)\n", qPrintable(display_),
+                     xvfb_.exitStatus() == QProcess::CrashExit ? "signal" : "exit", xvfb_.exitCode());
     for (QProcess* p : {&tray_, &xvfb_}) {
         if (p->state() == QProcess::NotRunning) continue;
         p->terminate();
@@ -52,7 +68,7 @@ XvfbSession::~XvfbSession() {
     }
 }
 
-bool XvfbSession::start(const QString& screen) {
+bool XvfbSession::start(const QString& screen, const QString& logFile) {
     const QString program = QStandardPaths::findExecutable("Xvfb");
     if (program.isEmpty()) {
         why_ = "Xvfb is not installed (package xvfb)";
@@ -60,7 +76,8 @@ bool XvfbSession::start(const QString& screen) {
     }
     xvfb_.setProgram(program);
     // Its warnings (xkbcomp's, many) would fill an unread pipe and stall the server.
-    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    xvfb_.setStandardErrorFile(logFile.isEmpty() ? QProcess::nullDevice() : logFile);
+    endWithThisProcess(xvfb_);
     // -displayfd 1: the server picks a free display and writes its number to its standard output.
     xvfb_.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
     xvfb_.start();
@@ -101,6 +118,7 @@ bool XvfbSession::startTray() {
     environment.insert("NO_AT_BRIDGE", "1");
     tray_.setProcessEnvironment(environment);
     tray_.setProgram(program);
+    endWithThisProcess(tray_);
     tray_.setArguments({"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "32",
                         "--SetDockType", "true"});
     // A trayer started right after the server now and then never takes the tray; a new one does.

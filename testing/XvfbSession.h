@@ -2,7 +2,8 @@
 // A private X server for the tests that need a real one (tray, global hot keys): Xvfb on a free display, found
 // with -displayfd, and optionally trayer as the system tray. start() sets DISPLAY for this process; the servers
 // stop with the object. Without Xvfb start() returns false and why() tells the reason, for GTEST_SKIP. grab()
-// gives what the screen shows, shoot() keeps it as a PNG file.
+// gives what the screen shows, shoot() keeps it as a PNG file. The servers end with the test process, also when it
+// crashes or is killed.
 
 #include <QImage>
 #include <QProcess>
@@ -15,8 +16,10 @@ namespace velmor::recorddialogtest {
 
 class XvfbSession {
 public:
+    // Tells on standard error when the X server had ended before the session stopped it.
     ~XvfbSession();
-    bool start(const QString& screen = QStringLiteral("1024x768x24"));
+    // The server's own messages go to logFile, where given, for a look after a failure.
+    bool start(const QString& screen = QStringLiteral("1024x768x24"), const QString& logFile = {});
     // trayer docked as the tray of the running display; false when it is missing or does not take the selection.
     bool startTray();
     bool shoot(const QString& pngFile) const;

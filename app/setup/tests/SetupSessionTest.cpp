@@ -49,14 +49,17 @@ protected:
         for (const char* tool : {"xdotool", "gio", "update-desktop-database", "update-mime-database"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup-debian)";
-        if (!x_.start("1024x768x24")) GTEST_SKIP() << x_.why().toStdString();
+        const char* bin = std::getenv("VELMOR_BIN_DIR");
+        const char* testBin = std::getenv("VELMOR_TEST_BIN_DIR");
+        ASSERT_TRUE(bin && testBin) << "VELMOR_BIN_DIR and VELMOR_TEST_BIN_DIR are set by ctest";
         const char* out = std::getenv("VELMOR_TEST_OUTPUT_DIR");
         output_ = out ? QString::fromLocal8Bit(out) : home_.path("shots");
         QDir(output_).removeRecursively();
         QDir().mkpath(output_);
+        if (!x_.start("1024x768x24", output_ + "/xvfb.log")) GTEST_SKIP() << x_.why().toStdString();
 
         // The delivery as the build made it, copied by its manifest into a folder with a space in its name.
-        const fs::path built = std::getenv("VELMOR_BIN_DIR");
+        const fs::path built = bin;
         const QStringList files = readManifest(QString::fromStdString((built / kDeliveryManifestName).string()));
         ASSERT_FALSE(files.isEmpty()) << "the build writes the delivery manifest";
         QStringList delivered = files;
@@ -67,8 +70,7 @@ protected:
         }
         // Until the decoding element library is part of the build, a stand-in that registers.
         if (!files.contains("Kestrin.so")) {
-            fs::copy_file(fs::path(std::getenv("VELMOR_TEST_BIN_DIR")) / "setup-fixtures/KestrinZero.so",
-                          delivery() / "Kestrin.so");
+            fs::copy_file(fs::path(testBin) / "setup-fixtures/KestrinZero.so", delivery() / "Kestrin.so");
             delivered.append("Kestrin.so");
             ASSERT_TRUE(
                 writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));

@@ -83,15 +83,14 @@ protected:
         for (const char* tool : {"xdotool", "flac", "sox"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (package " << tool << ")";
-        if (!x_.start("1280x1024x24")) GTEST_SKIP() << x_.why().toStdString();
-        if (!pulse_.start()) GTEST_SKIP() << pulse_.why();
-
         const char* out = std::getenv("VELMOR_TEST_OUTPUT_DIR");
         output_ = out ? QString::fromLocal8Bit(out) : QString::fromStdString(folder_.str("shots"));
         // A folder per case, so that one case's pictures do not wipe another's.
         output_ += '/' + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(output_).removeRecursively();
         QDir().mkpath(output_);
+        if (!x_.start("1280x1024x24", output_ + "/xvfb.log")) GTEST_SKIP() << x_.why().toStdString();
+        if (!pulse_.start()) GTEST_SKIP() << pulse_.why();
 
         const fs::path built = std::getenv("VELMOR_BIN_DIR") ? std::getenv("VELMOR_BIN_DIR") : "";
         fs::create_directories(folder_ / "bin");
