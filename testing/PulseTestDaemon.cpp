@@ -1,12 +1,13 @@
 #include "PulseTestDaemon.h"
 
+#include "EndWithParent.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -85,8 +86,7 @@ bool PulseTestDaemon::start() {
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
+        test::endWithParent(parent);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0) _exit(127);

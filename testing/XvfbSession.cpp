@@ -1,15 +1,15 @@
 #include "XvfbSession.h"
 
+#include "EndWithParent.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
 #include <QThread>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,13 +38,8 @@ bool trayOwned(const QString& display) {
     return owned;
 }
 
-// A server or tray left by a crashed or killed test would run on for good.
 void endWithThisProcess(QProcess& p) {
-    const pid_t parent = getpid();
-    p.setChildProcessModifier([parent] {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-    });
+    p.setChildProcessModifier([parent = getpid()] { test::endWithParent(parent); });
 }
 
 bool answers(const QString& display) {

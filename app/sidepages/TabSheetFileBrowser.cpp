@@ -88,8 +88,7 @@ void TabSheetFileBrowser::SetRootFolder(const QString& folder) {
 
 void TabSheetFileBrowser::SetFilters(const QString& openFilter) {
     openFilter_ = openFilter;
-    const QStringList fields = openFilter.split(QLatin1Char('|'));
-    FileBrowserFilter = filterOfMask(fields.value(1));
+    FileBrowserFilter = filterOfMask(openFilter.section(QLatin1Char('|'), 1, 1));
     if (ComboBoxFilters) fillFilters();
 }
 

@@ -9,7 +9,7 @@ namespace velmor {
 
 FontWarmUp::FontWarmUp() {
     std::promise<void> configured;
-    configured_ = configured.get_future().share();
+    configured_ = configured.get_future();
     thread_ = std::jthread([configured = std::move(configured), application = application_.get_future()]() mutable {
         FcInit();
         configured.set_value();

@@ -29,7 +29,7 @@ public:
 private:
     std::promise<bool> application_;
     bool applicationTold_ = false;
-    std::shared_future<void> configured_;
+    std::future<void> configured_;
     std::jthread thread_;
 };
 
