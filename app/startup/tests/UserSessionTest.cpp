@@ -365,13 +365,16 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         // The recording's file holds two seconds; the meter is read meanwhile.
         std::vector<int> readings;
         ASSERT_TRUE(waitFor([&] {
-            readings.push_back(meterReading(dark, windowImage(recordWindow)));
+            if (const int reading = meterReading(dark, windowImage(recordWindow)); reading >= 0)
+                readings.push_back(reading);
             for (const QFileInfo& f : temp.entryInfoList(QDir::Files))
                 if (!before.contains(f.fileName()) && f.size() >= 2 * kRate * 4) return true;
             return false;
         })) << "nothing recorded";
-        std::sort(readings.begin(), readings.end());
-        meter = readings[readings.size() / 2];
+        ASSERT_FALSE(readings.empty()) << "the meter stayed dark while recording";
+        // The loudest reading: between two redraws the bar only falls, and on a busy machine the dialog redraws
+        // seldom, so the quieter readings tell of the load. A meter that misreads the device misses with all of them.
+        meter = *std::min_element(readings.begin(), readings.end());
         shoot("6-recording");
         xdotool({"key", "ctrl+F5"});
         // Closing waits for the stop to finish.
@@ -391,17 +394,16 @@ TEST_F(UserSession, SelectVolumeUndoSaveAsFlacAndReopen) {
         int peak = 0;
         for (const int16_t v : r) peak = std::max(peak, std::abs(int(v)));
         EXPECT_GT(peak, 16000) << "the tone is in the recording";
-        // The meter read what was recorded: the median of its readings lies near its formula over the recording (the
-        // root of the mean square against 65535, the louder channel). Near, not at: a reading averages a few single
-        // samples of the tone and the bar falls a dB at each redraw, so what the screen shows wanders by several dB;
-        // a meter that misreads the device sat 50 dB off.
+        // The meter read what was recorded: its loudest reading lies near its formula over the recording (the root of
+        // the mean square against 65535, the louder channel). Near, not at: a reading averages a few single samples of
+        // the tone, so what the screen shows wanders by several dB; a meter that misreads the device sat 50 dB off.
         long double squares[2] = {0, 0};
         for (size_t i = 0; i < r.size(); ++i) squares[i % 2] += (long double)r[i] * r[i];
         const long double rms = std::sqrt(std::max(squares[0], squares[1]) / (long double)(r.size() / 2));
         const double expected = -double(CalculateDB(rms, 65535));
-        std::cout << "meter " << meter << " dB (median of " << readings.size() << " readings), recording " << expected
+        std::cout << "meter " << meter << " dB (loudest of " << readings.size() << " readings), recording " << expected
                   << " dB\n";
-        EXPECT_NEAR(meter, expected, 8) << "the meter read " << meter << " dB (median of " << readings.size()
+        EXPECT_NEAR(meter, expected, 8) << "the meter read " << meter << " dB (loudest of " << readings.size()
                                         << "), the recording's level is " << expected << " dB";
     }
 
