@@ -73,7 +73,11 @@ int32_t PluginOpenFile(CodecCall& call, TWaveObjectInfoAndData& wave) {
     const ToolOutcome outcome = runQuietTool(call, std::move(run), "正在解码");
     if (outcome.Cancelled) return prOpenCancelled;
     TWaveFormatRecord format{};
-    if (!outcome.ok() || !parser.Format(format) || !output.place()) return prOpenFailed;
+    if (!outcome.ok() || !parser.Format(format)) return prOpenFailed;
+    // speexdec does not look at its writes either: a full disk leaves a cut decode and success.
+    const int64_t least = SpeexDecodedFramesAtLeast(source, SpeexDecodeOptions.Bandwidth);
+    if (least < 0 || platform::FileSizeOf(output.path()) < least * format.BlockAlign) return prOpenFailed;
+    if (!output.place()) return prOpenFailed;
     SpeexDecodeOptions.Format = format;
 
     bool kept = false;

@@ -2,6 +2,7 @@
 // media made by sox and flac at test time; dialogs answered by object name as they appear.
 #include "CodecTestHost.h"
 
+#include "FileSizeLimit.h"
 #include "Module.h"
 #include "SoxMedia.h"
 #include "TestFiles.h"
@@ -233,6 +234,23 @@ TEST_F(Mirrow, DamagedOrForeignFilesFailToOpenAndLeaveNoDataFile) {
         EXPECT_EQ(velmor::test::documentCount(host.manager), 0);
         host.modals.clear();
     }
+}
+
+// flac checks its own writes and fails: nothing of ours is needed, and this keeps it so.
+TEST_F(Mirrow, AFullDiskWhileDecodingFailsTheOpenAndLeavesNoDataFile) {
+    const std::string raw = rawOf({.rate = 44100, .channels = 2, .frames = 44100 * 3}, "full.wav");
+    const fs::path flac = flacFile("full", raw, 44100, 2, 16);
+    host.modals.press("ButtonDecode");
+    bool opened = true;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.active());
+        opened = host.manager.OpenFile(flac.string(), QString());
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(host.prompts.texts().value(0).startsWith(kOpenFailed)) << host.prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(folderNames(host.path("tmp")), std::vector<std::string>{});
+    EXPECT_EQ(velmor::test::documentCount(host.manager), 0);
 }
 
 TEST_F(Mirrow, ACancelWhileDecodingEndsTheOpenWithoutARawOffer) {

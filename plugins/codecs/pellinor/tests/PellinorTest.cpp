@@ -220,6 +220,54 @@ TEST_F(Pellinor, ForeignEmptyOrCutFilesFailToOpenAndLeaveNoDataFile) {
     }
 }
 
+TEST_F(Pellinor, AFullDiskWhileDecodingFailsTheOpenAndLeavesNoDataFile) {
+    // 529,200 bytes of samples: far beyond the first limit, and only a 4 KiB write short under the second.
+    const fs::path spx = speexFile("full", 44100, 2, 3.0);
+    constexpr int64_t kWhole = 3 * 44100 * 4;
+    for (const int64_t bytes : {int64_t(64 * 1024), kWhole - 4096}) {
+        SCOPED_TRACE("limit " + std::to_string(bytes));
+        prompts.clear();
+        whenModal([](QWidget* dialog) { press(dialog, "ButtonDecode"); });
+        bool opened = true;
+        {
+            FileSizeLimit limit{rlim_t(bytes)};
+            ASSERT_TRUE(limit.active());
+            opened = manager.OpenFile(spx.string(), QString());
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(prompts.texts().value(0).startsWith(kOpenFailed)) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(folderNames(root / "tmp"), std::vector<std::string>{});
+        EXPECT_EQ(documentCount(manager), 0);
+        ASSERT_TRUE(manager.CloseAllFiles());
+    }
+    ASSERT_TRUE(openSpeex(spx)) << "the same file opens whole with room";
+    EXPECT_NEAR(double(manager.ActiveWave()->FDataLength), double(kWhole), 640 * 4);
+}
+
+TEST_F(Pellinor, DecodesEndingBesideTheStreamsCountOpenInEveryBand) {
+    // speexdec ends up to a frame before the count the stream gives, and a forced band doubles or halves it.
+    const struct {
+        int rate;
+        double seconds;
+        int band; // the dialog's: 0 as it is, 1 narrow, 2 wide, 3 ultra-wide
+        int decodedRate;
+    } cases[] = {{11025, 3.0, 0, 11025}, {16000, 1.2345, 1, 8000}, {8000, 1.2345, 3, 32000}, {44100, 3.0, 2, 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz in band " + std::to_string(c.band));
+        const fs::path spx = speexFile("band", c.rate, 1, c.seconds);
+        whenModal([band = c.band](QWidget* dialog) {
+            dialog->findChild<QRadioButton*>("RadioGroupBandwidth" + QString::number(band))->setChecked(true);
+            press(dialog, "ButtonDecode");
+        });
+        ASSERT_TRUE(manager.OpenFile(spx.string(), QString())) << prompts.texts().join('\n').toStdString();
+        const TWaveObject& w = *manager.ActiveWave();
+        EXPECT_EQ(w.FFormat.SamplesPerSec, uint32_t(c.decodedRate));
+        EXPECT_NEAR(double(w.FDataLength) / w.FFormat.AvgBytesPerSec, c.seconds, 0.025);
+        ASSERT_TRUE(manager.CloseAllFiles());
+    }
+    EXPECT_TRUE(prompts.asked().empty()) << prompts.texts().join('\n').toStdString();
+}
+
 TEST_F(Pellinor, ADecoderThatNamesNoFormatFailsTheOpen) {
     const fs::path spx = speexFile("any", 16000, 1, 0.5);
     // Writes data but no "Decoding" line: the format of an earlier open must not be taken.

@@ -1,5 +1,5 @@
-// Pellinor's parser, argument vectors and Ogg check without the plug-in around them (captured speexdec messages,
-// files made by speexenc), and both dialogs offscreen by object name in English and Chinese.
+// Pellinor's parser, argument vectors and Ogg checks without the plug-in around them (captured speexdec messages,
+// files made by speexenc and decoded by speexdec), and both dialogs offscreen by object name in English and Chinese.
 #include "CodecDialogTest.h"
 #include "OggPages.h"
 #include "SpeexTools.h"
@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using namespace velmor;
@@ -183,6 +185,57 @@ TEST(OggPages, OnlyAWholeStreamIsComplete) {
         EXPECT_FALSE(OggStreamComplete(folder.str("bad.spx")));
     }
     EXPECT_FALSE(OggStreamComplete(folder.str("missing.spx")));
+}
+
+// What speexdec really writes, in every band it can be told to decode in, against the count the stream gives: never
+// fewer frames, and no more than two frames beyond (it ends within a frame of the count, either side). Lengths that
+// end inside a frame, rates speexenc takes as another mode's, and packets of several frames.
+TEST(OggPages, TheStreamsCountHoldsForEveryBandSpeexdecDecodesIn) {
+    constexpr int64_t kLargestFrame = 640; // ultra-wide band
+    test::TestFolder folder("speex-length");
+    const struct {
+        int rate, frames;
+        const char* perPacket;
+    } streams[] = {
+        {8000, 9876, "1"}, {11025, 33075, "1"}, {16000, 19752, "3"}, {44100, 39315, "10"}, {6000, 13210, "1"}};
+    for (const auto& s : streams) {
+        const std::string raw = folder.str("t.raw"), spx = folder.str("t.spx"), out = folder.str("o.raw");
+        std::string samples(size_t(s.frames) * 2, '\0');
+        for (size_t i = 0; i < samples.size(); i += 2) samples[i + 1] = char((i / 2) % 40 < 20 ? 0x20 : 0xe0);
+        test::writeFile(raw, samples);
+        ASSERT_TRUE(test::run(
+            {"speexenc", "--le", "--rate", std::to_string(s.rate), "--16bit", "--nframes", s.perPacket, raw, spx}));
+        for (int band = 0; band <= 3; ++band) {
+            SCOPED_TRACE(std::to_string(s.rate) + " Hz, band " + std::to_string(band));
+            Args args{"speexdec"};
+            if (band > 0) args.push_back(std::array{"--force-nb", "--force-wb", "--force-uwb"}[size_t(band - 1)]);
+            args.insert(args.end(), {spx, out});
+            ASSERT_TRUE(test::run(args));
+            const int64_t least = SpeexDecodedFramesAtLeast(spx, band);
+            const int64_t written = int64_t(std::filesystem::file_size(out) / 2);
+            EXPECT_GE(written, least);
+            EXPECT_LE(written, least + 2 * kLargestFrame);
+        }
+    }
+}
+
+TEST(OggPages, OnlyASpeexStreamHasACount) {
+    test::TestFolder folder("speex-foreign");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } foreign[] = {
+        {"empty", ""},
+        {"a WAV header", "RIFF\x24\0\0\0WAVEfmt "},
+        {"an Ogg page without a Speex header",
+         std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x50" + std::string(80, 'V')},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(folder / "bad.spx", c.bytes);
+        EXPECT_EQ(SpeexDecodedFramesAtLeast(folder.str("bad.spx"), 0), -1);
+    }
+    EXPECT_EQ(SpeexDecodedFramesAtLeast(folder.str("missing.spx"), 0), -1);
 }
 
 // ---- dialogs
