@@ -1,5 +1,7 @@
 #include "KestrinDump.h"
 
+#include "EntryMove.h"
+
 #include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 
@@ -55,13 +57,23 @@ bool openFile(KestrinDump* sink) {
         GST_ELEMENT_ERROR(sink, RESOURCE, NOT_FOUND, ("No file name given."), (nullptr));
         return false;
     }
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (sink->opened ? O_APPEND : O_TRUNC);
-    sink->fd = ::open(sink->location, flags, 0600);
-    if (sink->fd < 0) {
+    // Without O_NONBLOCK a FIFO there would hold the stream until somebody reads it; the writes then block again.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (sink->opened ? O_APPEND : O_TRUNC);
+    const int fd = ::open(sink->location, flags, 0600);
+    if (fd < 0) {
         GST_ELEMENT_ERROR(sink, RESOURCE, OPEN_WRITE, ("Could not open \"%s\" for writing.", sink->location),
                           ("%s", g_strerror(errno)));
         return false;
     }
+    // Read by the name just opened without following a link; the name lies in the caller's own folder.
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (platform::entryKind(sink->location) != platform::EntryKind::File || fileFlags < 0 ||
+        ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        GST_ELEMENT_ERROR(sink, RESOURCE, OPEN_WRITE, ("\"%s\" is not a regular file.", sink->location), (nullptr));
+        return false;
+    }
+    sink->fd = fd;
     sink->opened = true;
     return true;
 }

@@ -4,8 +4,9 @@
 //
 // Rules:
 // - The file is created or truncated when the element starts (READY to PAUSED), with mode 0600; a symbolic link
-//   there is not followed. Buffers are written through a 64 KiB buffer of its own; the rest is written and the file
-//   closed at EOS and when the element stops (PAUSED to READY), so the caller can open and cut it afterwards.
+//   there is not followed, and anything there that is not a regular file (a FIFO, a device) is refused at once. Buffers
+//   are written through a 64 KiB buffer of its own; the rest is written and the file closed at EOS and when the element
+//   stops (PAUSED to READY), so the caller can open and cut it afterwards.
 // - A buffer that arrives after EOS is appended to the same file (opened again without truncating).
 // - "limit" (bytes, -1 for none; set before PLAYING) caps what a run writes: the buffer that reaches it is written
 //   in part, an element message "kestrindump-full" is posted once, and that buffer and every later one answer EOS.

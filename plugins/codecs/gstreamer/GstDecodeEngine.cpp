@@ -173,7 +173,7 @@ int32_t GstDecodeEngine::VolumeOfFactor(double factor) {
     return std::clamp<int32_t>(int32_t(std::lround(2000.0 * std::log10(factor))), kSilent, 0);
 }
 
-std::unique_ptr<GstDecodeEngine::Pipeline> GstDecodeEngine::build(bool decode) {
+std::unique_ptr<GstDecodeEngine::Pipeline> GstDecodeEngine::build(bool decode, bool probe) {
     auto p = std::make_unique<Pipeline>();
     p->decode = decode;
     p->otherSink = decode ? std::string() : videoSink_;
@@ -205,7 +205,8 @@ std::unique_ptr<GstDecodeEngine::Pipeline> GstDecodeEngine::build(bool decode) {
             caps += channels_ > 0 ? ",channels=" + std::to_string(channels_) : std::string(",channels=[1,2]");
         }
         GstElement* filter = make("capsfilter");
-        p->dump = make("kestrindump", "dump");
+        // A probe writes nothing: the file is the caller's, and the dump sink takes nothing but a regular file.
+        p->dump = probe ? make("fakesink", "dump") : make("kestrindump", "dump");
         GstCaps* wanted = gst_caps_from_string(caps.c_str());
         if (!filter || !p->dump || !wanted) {
             error_ = !p->dump ? "the dump sink is not registered" : "the output caps are not valid: " + caps;
@@ -216,7 +217,10 @@ std::unique_ptr<GstDecodeEngine::Pipeline> GstDecodeEngine::build(bool decode) {
         }
         g_object_set(filter, "caps", wanted, nullptr);
         gst_caps_unref(wanted);
-        g_object_set(p->dump, "location", dump_.c_str(), nullptr);
+        if (probe)
+            g_object_set(p->dump, "sync", FALSE, nullptr);
+        else
+            g_object_set(p->dump, "location", dump_.c_str(), nullptr);
         gst_bin_add_many(GST_BIN(p->pipeline), filter, p->dump, nullptr);
         linked = linked && gst_element_link_many(resample, filter, p->dump, nullptr);
     } else {
@@ -290,10 +294,8 @@ bool GstDecodeEngine::preroll(Pipeline& p, bool pump) {
 bool GstDecodeEngine::Probe(GstStreamInfo& info) {
     info = {};
     error_.clear();
-    auto p = build(true);
+    auto p = build(true, true);
     if (!p) return false;
-    // Nothing may be written while looking: the file is the caller's.
-    g_object_set(p->dump, "location", "/dev/null", nullptr);
     if (!preroll(*p, false)) {
         if (!p->noSound) return false;
         info.HasVideo = p->videoSeen;

@@ -108,7 +108,8 @@ public:
 
 private:
     struct Pipeline;
-    std::unique_ptr<Pipeline> build(bool decode);
+    // probe: the decode pipeline with a sink that writes nothing in place of the dump sink.
+    std::unique_ptr<Pipeline> build(bool decode, bool probe = false);
     bool preroll(Pipeline& p, bool pump);
 
     std::string source_, dump_, outputCaps_, previewSink_, videoSink_, error_;

@@ -9,9 +9,18 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -202,6 +211,59 @@ TEST_F(Kestrin, UnwritableLocationsAndFullDisksAreErrorsOnTheBus) {
     EXPECT_FALSE(full.ok);
     EXPECT_NE(full.error.find("space"), std::string::npos) << full.error;
     EXPECT_LE(fs::file_size(folder / "full.raw"), 100000u);
+}
+
+// Opens the reading end of a FIFO should the test not have ended long after it could: a sink waiting in its open
+// for a reader then comes free, so that a sink that waits fails the test instead of hanging it.
+class FifoRescue {
+public:
+    explicit FifoRescue(const std::string& fifo)
+        : thread_([this, fifo] {
+              std::unique_lock lock(mutex_);
+              if (ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) return;
+              fired = true;
+              reader_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          }) {}
+    ~FifoRescue() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+        if (reader_ >= 0) ::close(reader_);
+    }
+    std::atomic<bool> fired{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    int reader_ = -1;
+    std::thread thread_;
+};
+
+TEST_F(Kestrin, AFifoIsRefusedAtOnceWhetherOrNotSomebodyReadsIt) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "with a reader" : "without a reader");
+        const std::string fifo = folder.str(reader ? "read.fifo" : "unread.fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+        const int in = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ASSERT_EQ(in >= 0, reader);
+        PipelineRun r;
+        {
+            FifoRescue rescue(fifo);
+            r = play(kTone + "3" + kCaps + "kestrindump location=" + fifo);
+            EXPECT_FALSE(rescue.fired) << "the sink waited for a reader";
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        if (in >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(in, &byte, 1), 0) << "nothing went into the FIFO";
+            ::close(in);
+        }
+    }
 }
 
 TEST_F(Kestrin, RegistrationChecksTheFactoriesTheDecodeNeeds) {
