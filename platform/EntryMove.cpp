@@ -59,6 +59,14 @@ EntryKind entryKind(const std::string& path) {
     return EntryKind::Other;
 }
 
+EntryKind entryKind(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return EntryKind::Missing;
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
 bool moveEntry(const std::string& from, const std::string& to) {
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;

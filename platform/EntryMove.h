@@ -10,6 +10,8 @@ namespace velmor::platform {
 enum class EntryKind { Missing, File, Link, Folder, Other };
 
 EntryKind entryKind(const std::string& path);
+// What an open descriptor refers to (never a link).
+EntryKind entryKind(int fd);
 
 // False when the source is neither a regular file nor a link, the target exists, or a step fails (the source then
 // stays, and a half-made target is removed).

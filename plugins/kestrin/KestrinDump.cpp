@@ -65,9 +65,8 @@ bool openFile(KestrinDump* sink) {
                           ("%s", g_strerror(errno)));
         return false;
     }
-    // Read by the name just opened without following a link; the name lies in the caller's own folder.
     const int fileFlags = ::fcntl(fd, F_GETFL);
-    if (platform::entryKind(sink->location) != platform::EntryKind::File || fileFlags < 0 ||
+    if (platform::entryKind(fd) != platform::EntryKind::File || fileFlags < 0 ||
         ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         GST_ELEMENT_ERROR(sink, RESOURCE, OPEN_WRITE, ("\"%s\" is not a regular file.", sink->location), (nullptr));
