@@ -399,6 +399,7 @@ bool replaceOwnFile(const std::string& path, std::string_view data, unsigned mod
         return fail(problem);
     }
     fsyncFolder(folder);
+    removeStaleWorkFilesBeside(folder, name);
     return true;
 }
 

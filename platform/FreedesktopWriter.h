@@ -10,6 +10,7 @@
 // taken out of the value GLib reads, and a key or group that held nothing but ours goes with it, so the user's file
 // comes back byte for byte where nothing in it was ours.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
