@@ -371,6 +371,38 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     return writer.commit(error);
 }
 
+bool replaceOwnFile(const std::string& path, std::string_view data, unsigned mode, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    const std::string name = nameOf(path);
+    if (path.find('\0') != std::string::npos || name.empty() || name == "." || name == "..")
+        return fail("invalid file name");
+    const std::string folder = folderOf(path);
+    std::string work;
+    Fd fd(createWorkFile(folder, name, work));
+    if (fd.get() < 0) return fail(describe("cannot create a file in the folder", errno));
+    std::string problem;
+    if (!writeAll(fd.get(), data.data(), data.size()))
+        problem = describe("write failed", errno);
+    else if (::fchmod(fd.get(), mode & 07777) != 0)
+        problem = describe("cannot set permissions", errno);
+    else if (::fsync(fd.get()) != 0)
+        problem = describe("fsync failed", errno);
+    else if (!fd.close())
+        problem = describe("close failed", errno);
+    else if (::rename(work.c_str(), path.c_str()) != 0)
+        problem = describe("rename failed", errno);
+    if (!problem.empty()) {
+        ::unlink(work.c_str());
+        return fail(problem);
+    }
+    fsyncFolder(folder);
+    removeStaleWorkFilesBeside(folder, name);
+    return true;
+}
+
 int removeStaleWorkFiles(const std::string& path) {
     const std::string target = replacedFile(path);
     return removeStaleWorkFilesBeside(folderOf(target), nameOf(target));

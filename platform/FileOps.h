@@ -40,6 +40,12 @@ ReadResult readFile(const std::string& path, std::string& text, uint64_t maxByte
 // file is removed and error (when given) receives a short English description.
 bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
 
+// Puts a new regular file with data and exactly mode (the umask does not apply) under path, for a file that is ours
+// alone: written beside it like writeFileAtomic, then renamed over the name itself. A link under the name is replaced
+// as a link, never followed, so what it points to keeps its content and mode. False, with nothing changed, when any
+// step fails (a folder under the name included).
+bool replaceOwnFile(const std::string& path, std::string_view data, unsigned mode, std::string* error = nullptr);
+
 // The same replacement for content written piece by piece: open() makes the work file beside the target, commit()
 // puts it in place. An uncommitted work file is removed when the writer goes.
 class SafeFileWriter {

@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "ProgramSearch.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmor::platform {
 
@@ -18,40 +20,101 @@ namespace {
 
 QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QString groupHeader(const QString& group) { return u'[' + group + u']'; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool isGroupLine(const QString& line) { return line.startsWith(u'[') && line.trimmed().endsWith(u']'); }
+// A line without the carriage return of a "\r\n" end.
+QByteArray content(const QByteArray& line) { return line.endsWith('\r') ? line.chopped(1) : line; }
 
-QString keyOf(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? QString() : line.left(eq).trimmed();
+// A line as GLib's key file reader takes it: leading white space skipped; a comment, a group header ("[name]" with
+// only blanks after it) or a key, whose name drops the blanks before "=" and whose value starts after the blanks
+// that follow it.
+struct KeyFileLine {
+    enum Kind { Other, Group, Key } kind = Other;
+    QByteArray name;
+    qsizetype valueAt = 0;
+};
+
+KeyFileLine parseLine(const QByteArray& line) {
+    const QByteArray s = content(line);
+    qsizetype start = 0;
+    while (start < s.size() && isSpace(s[start])) ++start;
+    KeyFileLine parsed;
+    if (start == s.size() || s[start] == '#') return parsed;
+    if (s[start] == '[') {
+        const qsizetype close = s.indexOf(']', start);
+        qsizetype after = close + 1;
+        while (close >= 0 && after < s.size() && (s[after] == ' ' || s[after] == '\t')) ++after;
+        if (close >= 0 && after == s.size()) {
+            parsed.kind = KeyFileLine::Group;
+            parsed.name = s.mid(start + 1, close - start - 1);
+            return parsed;
+        }
+    }
+    const qsizetype eq = s.indexOf('=', start);
+    if (eq <= start) return parsed;
+    qsizetype keyEnd = eq;
+    while (keyEnd > start && isSpace(s[keyEnd - 1])) --keyEnd;
+    qsizetype value = eq + 1;
+    while (value < s.size() && isSpace(s[value])) ++value;
+    parsed.kind = KeyFileLine::Key;
+    parsed.name = s.mid(start, keyEnd - start);
+    parsed.valueAt = value;
+    return parsed;
 }
 
-QString valueOf(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+// The pieces of a list value as they stand, split at every ";" that is not escaped; "a;b;" gives "a", "b" and "".
+QList<QByteArray> pieces(const QByteArray& value) {
+    QList<QByteArray> out{QByteArray()};
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == ';') {
+            out.append(QByteArray());
+            continue;
+        }
+        out.last() += value[i];
+        if (value[i] == '\\' && i + 1 < value.size()) out.last() += value[++i];
+    }
+    return out;
 }
 
-// A value without id, keeping the rest of its text as it stood (separators included).
-QString withoutId(const QString& value, const QString& id) {
-    QStringList parts = value.split(u';');
-    const bool trailing = value.endsWith(u';');
-    if (trailing) parts.removeLast();
+bool closedList(const QList<QByteArray>& parts) { return parts.size() > 1 && parts.last().isEmpty(); }
+
+// What GLib's string lists accept: UTF-8, and no escapes but \s \n \t \r \\ and \;.
+bool readableValue(const QByteArray& value) {
+    if (!QByteArrayView(value).isValidUtf8()) return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') continue;
+        if (++i == value.size() || !QByteArray("sntr\\;").contains(value[i])) return false;
+    }
+    return true;
+}
+
+QString unescaped(const QByteArray& piece) {
+    QByteArray out;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        char c = piece[i];
+        if (c == '\\' && i + 1 < piece.size()) {
+            c = piece[++i];
+            c = c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        }
+        out += c;
+    }
+    return QString::fromUtf8(out);
+}
+
+// A value without id, keeping the rest of its text as it stood (separators included); empty when nothing is left.
+QByteArray withoutId(const QByteArray& value, const QByteArray& id) {
+    QList<QByteArray> parts = pieces(value);
+    const bool closed = closedList(parts);
+    if (closed) parts.removeLast();
     if (parts.removeAll(id) == 0) return value;
     if (parts.isEmpty()) return {};
-    return parts.join(u';') + (trailing ? QStringLiteral(";") : QString());
-}
-
-QStringList idsOf(const QString& value) {
-    QStringList ids = value.split(u';', Qt::SkipEmptyParts);
-    for (QString& id : ids) id = id.trimmed();
-    return ids;
+    return parts.join(';') + (closed ? QByteArray(";") : QByteArray());
 }
 
 bool mimeAppsNamesDefault(const QString& file, const QString& mimeType, const QString& ownId, const QString& group) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-    const MimeAppsList list(QString::fromUtf8(f.readAll()));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const MimeAppsList list(f.readAll());
     const QStringList ids = list.ids(group, mimeType);
     for (const QString& id : ids)
         if (id != ownId) return true;
@@ -107,17 +170,18 @@ QString DesktopEntry::text() const {
     return text;
 }
 
-bool writeTextFile(const QString& path, const QString& text) {
+bool writeOwnFile(const QString& path, const QByteArray& data, unsigned mode) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    return writeFileAtomic(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString());
+    return replaceOwnFile(QFile::encodeName(path).toStdString(), std::string_view(data.constData(), data.size()), mode);
+}
+
+bool writeUserFile(const QString& path, const QByteArray& data) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    return writeFileAtomic(QFile::encodeName(path).toStdString(), std::string_view(data.constData(), data.size()));
 }
 
 bool writeDesktopEntry(const QString& path, const DesktopEntry& entry, bool executable) {
-    if (!writeTextFile(path, entry.text())) return false;
-    const QFileDevice::Permissions readable =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QFileDevice::Permissions run = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    return QFile::setPermissions(path, executable ? readable | run : readable);
+    return writeOwnFile(path, entry.text().toUtf8(), executable ? 0755 : 0644);
 }
 
 bool isOwnDesktopEntry(const QString& path) {
@@ -175,95 +239,120 @@ QString mimePackageText(const std::vector<OwnMimeType>& types) {
     return text;
 }
 
-MimeAppsList::MimeAppsList(const QString& text) {
-    lines_ = text.split(u'\n');
-    if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
+MimeAppsList::MimeAppsList(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    lines_ = data.split('\n');
+    finalNewline_ = lines_.last().isEmpty();
+    if (finalNewline_) lines_.removeLast();
 }
 
-int MimeAppsList::findGroup(const QString& group) const {
-    for (int i = 0; i < lines_.size(); ++i)
-        if (lines_[i].trimmed() == groupHeader(group)) return i;
-    return -1;
-}
-
-int MimeAppsList::findKey(int groupLine, const QString& key) const {
-    for (int i = groupLine + 1; i < lines_.size() && !isGroupLine(lines_[i]); ++i)
-        if (!lines_[i].startsWith(u'#') && keyOf(lines_[i]) == key) return i;
-    return -1;
-}
-
-int MimeAppsList::ensureKey(const QString& group, const QString& key) {
-    int g = findGroup(group);
-    if (g < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(QString());
-        lines_.append(groupHeader(group));
-        g = int(lines_.size()) - 1;
+int MimeAppsList::effectiveKey(const QByteArray& group, const QByteArray& key) const {
+    int found = -1;
+    bool inGroup = false;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const KeyFileLine line = parseLine(lines_[i]);
+        if (line.kind == KeyFileLine::Group)
+            inGroup = line.name == group;
+        else if (inGroup && line.kind == KeyFileLine::Key && line.name == key)
+            found = i;
     }
-    if (const int k = findKey(g, key); k >= 0) return k;
-    // After the group's last key, before the blank lines that part it from the next group.
-    int at = g + 1;
-    for (int i = g + 1; i < lines_.size() && !isGroupLine(lines_[i]); ++i)
-        if (!lines_[i].trimmed().isEmpty()) at = i + 1;
-    lines_.insert(at, key + u'=');
-    return at;
+    return found;
+}
+
+void MimeAppsList::add(const QString& group, const QString& mimeType, const QString& id, bool front) {
+    const QByteArray name = group.toUtf8(), key = mimeType.toUtf8(), mine = id.toUtf8();
+    if (const int k = effectiveKey(name, key); k >= 0) {
+        const QByteArray& line = lines_[k];
+        const qsizetype at = parseLine(line).valueAt;
+        const QByteArray value = content(line).mid(at);
+        const QList<QByteArray> parts = pieces(value);
+        QByteArray next = mine + ';';
+        if (readableValue(value) && !value.isEmpty()) {
+            if (parts.contains(mine)) return;
+            if (front)
+                next += value;
+            else
+                next = value + (closedList(parts) ? mine + ';' : ';' + mine);
+        }
+        lines_[k] = line.left(at) + next + (line.endsWith('\r') ? "\r" : "");
+        return;
+    }
+    // After the last line of the group's first block that holds any, before the blank lines that part it from the
+    // next group. Without such a block the group goes at the end again (GLib joins them), so that a group the user
+    // left empty stays empty once ours is out. No blank line is added: taking ours out leaves the file as it was.
+    int after = -1;
+    bool inGroup = false;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const KeyFileLine line = parseLine(lines_[i]);
+        if (line.kind == KeyFileLine::Group) {
+            if (after >= 0) break;
+            inGroup = line.name == name;
+        } else if (inGroup && !content(lines_[i]).trimmed().isEmpty()) {
+            after = i;
+        }
+    }
+    if (after >= 0) {
+        lines_.insert(after + 1, key + '=' + mine + ';' + (lines_[after].endsWith('\r') ? "\r" : ""));
+        return;
+    }
+    const QByteArray cr = !lines_.isEmpty() && lines_.last().endsWith('\r') ? "\r" : "";
+    lines_.append('[' + name + ']' + cr);
+    lines_.append(key + '=' + mine + ';' + cr);
 }
 
 void MimeAppsList::prepend(const QString& group, const QString& mimeType, const QString& id) {
-    const int k = ensureKey(group, mimeType);
-    const QString value = valueOf(lines_[k]);
-    if (idsOf(value).contains(id)) return;
-    lines_[k] = mimeType + u'=' + id + u';' + value;
+    add(group, mimeType, id, true);
 }
 
 void MimeAppsList::append(const QString& group, const QString& mimeType, const QString& id) {
-    const int k = ensureKey(group, mimeType);
-    const QString value = valueOf(lines_[k]);
-    if (idsOf(value).contains(id)) return;
-    QString next;
-    if (value.isEmpty())
-        next = id + u';';
-    else if (value.endsWith(u';'))
-        next = value + id + u';';
-    else
-        next = value + u';' + id;
-    lines_[k] = mimeType + u'=' + next;
+    add(group, mimeType, id, false);
 }
 
 void MimeAppsList::remove(const QString& id) {
+    const QByteArray mine = id.toUtf8();
+    std::vector<bool> gone(size_t(lines_.size()), false);
+    QList<int> emptied; // the headers of groups that lost a key
+    int header = -1;
     for (int i = 0; i < lines_.size(); ++i) {
-        const QString& line = lines_[i];
-        if (isGroupLine(line) || line.startsWith(u'#') || keyOf(line).isEmpty()) continue;
-        const QString value = valueOf(line);
-        const QString rest = withoutId(value, id);
+        const KeyFileLine line = parseLine(lines_[i]);
+        if (line.kind == KeyFileLine::Group) header = i;
+        if (line.kind != KeyFileLine::Key) continue;
+        const QByteArray value = content(lines_[i]).mid(line.valueAt);
+        const QByteArray rest = withoutId(value, mine);
         if (rest == value) continue;
-        if (rest.isEmpty())
-            lines_.removeAt(i--);
-        else
-            lines_[i] = keyOf(line) + u'=' + rest;
+        if (rest.isEmpty()) {
+            gone[size_t(i)] = true;
+            if (header >= 0 && !emptied.contains(header)) emptied.append(header);
+        } else {
+            lines_[i] = lines_[i].left(line.valueAt) + rest + (lines_[i].endsWith('\r') ? "\r" : "");
+        }
     }
-    // Groups left without keys go, with the blank line before them.
-    for (int i = 0; i < lines_.size(); ++i) {
-        if (!isGroupLine(lines_[i])) continue;
-        int end = i + 1;
-        bool keys = false;
-        for (; end < lines_.size() && !isGroupLine(lines_[end]); ++end)
-            if (!lines_[end].trimmed().isEmpty()) keys = true;
-        if (keys) continue;
-        int from = i;
-        if (from > 0 && lines_[from - 1].trimmed().isEmpty()) --from;
-        lines_.erase(lines_.begin() + from, lines_.begin() + end);
-        i = from - 1;
+    // A group we left with nothing but blank lines goes; a group the user left empty stays.
+    for (const int h : emptied) {
+        bool left = false;
+        for (int i = h + 1; i < lines_.size() && parseLine(lines_[i]).kind != KeyFileLine::Group; ++i)
+            if (!gone[size_t(i)] && !content(lines_[i]).trimmed().isEmpty()) left = true;
+        if (!left) gone[size_t(h)] = true;
     }
+    for (int i = int(lines_.size()) - 1; i >= 0; --i)
+        if (gone[size_t(i)]) lines_.removeAt(i);
 }
 
 QStringList MimeAppsList::ids(const QString& group, const QString& mimeType) const {
-    const int g = findGroup(group);
-    if (g < 0) return {};
-    const int k = findKey(g, mimeType);
-    return k < 0 ? QStringList() : idsOf(valueOf(lines_[k]));
+    const int k = effectiveKey(group.toUtf8(), mimeType.toUtf8());
+    if (k < 0) return {};
+    const QByteArray value = content(lines_[k]).mid(parseLine(lines_[k]).valueAt);
+    if (!readableValue(value)) return {};
+    QStringList ids;
+    for (const QByteArray& piece : pieces(value))
+        if (!piece.isEmpty()) ids.append(unescaped(piece));
+    return ids;
 }
 
-QString MimeAppsList::text() const { return lines_.isEmpty() ? QString() : lines_.join(u'\n') + u'\n'; }
+QByteArray MimeAppsList::data() const {
+    if (lines_.isEmpty()) return {};
+    return lines_.join('\n') + (finalNewline_ ? "\n" : "");
+}
 
 bool mimeTypeHasDefault(const QString& mimeType, const QString& ownId) {
     const QString configHome = fromNative(xdgBaseFolder(XdgBase::Config));

@@ -3,11 +3,14 @@
 // file with its directory entry, the user's mimeapps.list and a shared-mime-info package. Every text that comes from
 // outside (folder names above all) is escaped for the file it goes into: the Desktop Entry string and Exec quoting
 // rules, XML escaping for the menu and MIME files. Each write replaces its file atomically; a failure leaves the old
-// file and answers false.
+// file and answers false. A file of ours replaces the name itself, so a link planted there is replaced, never written
+// through; the user's mimeapps.list is written through a link the user made, keeping its mode.
 //
-// mimeapps.list is edited, never rewritten from scratch: only our desktop ID is put into or taken out of a value, and
-// a key or group that held nothing but ours goes with it, so the user's earlier choices come back as they were.
+// mimeapps.list is edited as bytes, line by line, never rewritten from scratch: only our desktop ID is put into or
+// taken out of the value GLib reads, and a key or group that held nothing but ours goes with it, so the user's file
+// comes back byte for byte where nothing in it was ours.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -49,27 +52,32 @@ struct OwnMimeType {
 };
 QString mimePackageText(const std::vector<OwnMimeType>& types);
 
-// Writes text to path atomically (folders made as needed).
-bool writeTextFile(const QString& path, const QString& text);
+// Writes a file of ours (folders made as needed): the name itself is replaced, with exactly mode.
+bool writeOwnFile(const QString& path, const QByteArray& data, unsigned mode = 0644);
+// Writes the user's own file: through a link the user made there, keeping the file's mode.
+bool writeUserFile(const QString& path, const QByteArray& data);
 
-// The user's mimeapps.list as lines, edited in place.
+// The user's mimeapps.list as its lines of bytes, edited in place. It is read as GLib's key files are: a group named
+// twice is one group, and of a key named twice in it the last one counts; a line ends in "\n" or "\r\n".
 class MimeAppsList {
 public:
-    explicit MimeAppsList(const QString& text = {});
-    // Puts id in front of the type's value in group (made when missing); nothing when it is already there.
+    explicit MimeAppsList(const QByteArray& data = {});
+    // Puts id in front of the value GLib reads for the type in group (key and group made when missing); nothing when it
+    // is already there. A value GLib cannot read (invalid escape or UTF-8) had no effect and is replaced by id.
     void prepend(const QString& group, const QString& mimeType, const QString& id);
-    // Puts id at the end of the value; nothing when it is already there.
+    // Puts id at the end of that value, by the same rules.
     void append(const QString& group, const QString& mimeType, const QString& id);
-    // Takes id out of every value of every group; a key left empty goes, and a group left without keys goes.
+    // Takes id out of every value of every group; a key left empty goes, and a group it left without lines goes.
     void remove(const QString& id);
+    // The list GLib reads for the type in group; empty when it cannot read it.
     QStringList ids(const QString& group, const QString& mimeType) const;
-    QString text() const;
+    QByteArray data() const;
 
 private:
-    int findGroup(const QString& group) const;
-    int findKey(int groupLine, const QString& key) const;
-    int ensureKey(const QString& group, const QString& key);
-    QStringList lines_;
+    void add(const QString& group, const QString& mimeType, const QString& id, bool front);
+    int effectiveKey(const QByteArray& group, const QByteArray& key) const;
+    QList<QByteArray> lines_;
+    bool finalNewline_ = true;
 };
 
 inline constexpr const char* kDefaultApplications = "Default Applications";

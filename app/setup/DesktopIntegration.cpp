@@ -170,6 +170,8 @@ DesktopIntegration::DesktopIntegration(DesktopPlaces places, QString exe) : plac
 
 QString DesktopIntegration::folder() const { return QFileInfo(exe_).absolutePath(); }
 
+bool DesktopIntegration::programNameReadable() const { return !exe_.isEmpty() && QFileInfo::exists(exe_); }
+
 QString DesktopIntegration::entryPath(const QString& fileName) const {
     return places_.applications() + u'/' + fileName;
 }
@@ -203,6 +205,11 @@ bool DesktopIntegration::createProgramGroup() {
     if (!writeProgramEntry()) return false;
     QStringList items{kDesktopId};
     for (const PageItem& page : kPages) {
+        // A page the delivery does not hold gets no item; one an earlier setup made goes.
+        if (!QFileInfo(folder() + u'/' + page.page).isFile()) {
+            removeOwnEntry(entryPath(page.file));
+            continue;
+        }
         const QString exec = "xdg-open " + desktopExecArgument(folder() + u'/' + page.page);
         platform::DesktopEntry e = entry(QString(kProductTitle) + u' ' + page.title, exec, "text-html");
         e.set(kOwnMark, "true");
@@ -214,8 +221,9 @@ bool DesktopIntegration::createProgramGroup() {
     uninstall.set(kOwnMark, "true");
     if (!platform::writeDesktopEntry(entryPath(kUninstallItem), uninstall)) return false;
     items << kUninstallItem << kHomePageItem;
-    return platform::writeTextFile(menus + kMenuSlug + ".menu",
-                                   platform::menuMergeText(kProductTitle, QString(kMenuSlug) + ".directory", items));
+    return platform::writeOwnFile(
+        menus + kMenuSlug + ".menu",
+        platform::menuMergeText(kProductTitle, QString(kMenuSlug) + ".directory", items).toUtf8());
 }
 
 bool DesktopIntegration::createDesktopShortcut() {
@@ -232,10 +240,10 @@ bool DesktopIntegration::createHomePageItem(const QString& address) {
 
 bool DesktopIntegration::associateTypes(const QStringList& typeNames, bool direct) {
     QFile file(places_.mimeAppsList());
-    QString before;
+    QByteArray before;
     if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-        before = QString::fromUtf8(file.readAll());
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        before = file.readAll();
         file.close();
     }
     platform::MimeAppsList list(before);
@@ -261,14 +269,14 @@ bool DesktopIntegration::associateTypes(const QStringList& typeNames, bool direc
     }
     if (ownTypes && !writeOwnTypes()) ok = false;
     if (!writeProgramEntry()) ok = false;
-    if (list.text() != before && !platform::writeTextFile(places_.mimeAppsList(), list.text())) ok = false;
+    if (list.data() != before && !platform::writeUserFile(places_.mimeAppsList(), list.data())) ok = false;
     platform::refreshDesktopDatabases(places_.dataHome, ownTypes);
     return ok;
 }
 
 bool DesktopIntegration::writeOwnTypes() {
-    return platform::writeTextFile(places_.dataHome + "/mime/packages/velmor.xml",
-                                   platform::mimePackageText(ownTypes()));
+    return platform::writeOwnFile(places_.dataHome + "/mime/packages/velmor.xml",
+                                  platform::mimePackageText(ownTypes()).toUtf8());
 }
 
 bool DesktopIntegration::registerAppPaths() {
@@ -300,12 +308,12 @@ void DesktopIntegration::removeAll() {
         removeOwnEntry(places_.folders.Desktop + u'/' + kProductLongTitle + ".desktop");
 
     QFile file(places_.mimeAppsList());
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QString before = QString::fromUtf8(file.readAll());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray before = file.readAll();
         file.close();
         platform::MimeAppsList list(before);
         list.remove(kDesktopId);
-        if (list.text() != before) platform::writeTextFile(places_.mimeAppsList(), list.text());
+        if (list.data() != before) platform::writeUserFile(places_.mimeAppsList(), list.data());
     }
     const bool hadTypes = QFile::remove(places_.dataHome + "/mime/packages/velmor.xml");
 

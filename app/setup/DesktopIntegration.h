@@ -2,8 +2,8 @@
 // The program tied into the user's desktop, per user, as freedesktop files (platform/FreedesktopWriter.h), and taken
 // out again. Every step answers true on success, false on failure, as the setup chain needs:
 //
-// - the program group: a menu merge file and its directory entry, with the items for the program, its pages, the
-//   uninstall and the home page; the groups of older releases go first, by their fixed file names;
+// - the program group: a menu merge file and its directory entry, with the items for the program, the pages the
+//   delivery holds, the uninstall and the home page; the groups of older releases go first, by their fixed file names;
 // - a launcher file on the desktop (the folder user-dirs.dirs names) or in another of the user's folders;
 // - the home page as an item of the group (there is no browser-neutral favourites folder);
 // - associations: velmor.desktop lists the types; in mimeapps.list a direct type gets our ID in front of its default
@@ -50,6 +50,10 @@ class DesktopIntegration {
 public:
     // exe: the program file (absolute); its folder holds the pages.
     DesktopIntegration(DesktopPlaces places, QString exe);
+
+    // False when exe names no file: Qt gives a path whose folder name is not UTF-8 with replacement characters, or
+    // none at all, and the desktop's files (UTF-8) could only name another path. Nothing may be registered then.
+    bool programNameReadable() const;
 
     bool createProgramGroup();
     bool createDesktopShortcut();

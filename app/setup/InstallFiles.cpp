@@ -27,6 +27,19 @@ bool exists(const QString& path) { return platform::entryKind(native(path)) != p
 
 QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
+// A trailing "/" would look through the link.
+bool isLink(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    return platform::entryKind(native(path)) == platform::EntryKind::Link;
+}
+
+// Whether a folder-relative path passes through a link on its way down: nothing may be deleted through one.
+bool throughLink(const QString& folder, const QString& path) {
+    for (QString sub = QFileInfo(path).path(); sub != "." && !sub.isEmpty(); sub = QFileInfo(sub).path())
+        if (isLink(withSlash(folder) + sub)) return true;
+    return false;
+}
+
 bool moveOne(const QString& from, const QString& to) { return platform::moveEntry(native(from), native(to)); }
 
 // The preset storage rule: the last-used values always, a preset unless the new file has one of the same name there.
@@ -129,6 +142,8 @@ const QStringList& knownFileNames() {
 
 void DeleteKnownFiles(const QString& folder, const QString& moveTarget, bool moveIni, const KnownFileStep& step,
                       const QSet<QString>* deletable) {
+    // A folder that is a link is someone else's: nothing in it is ours to move or delete.
+    if (isLink(folder)) return;
     QStringList upper;
     for (const QString& name : knownFileNames()) upper.append(name.toUpper());
     const QDir dir(folder);
@@ -255,14 +270,22 @@ void removeInstalledFiles(const QString& folder, const QStringList& paths) {
     for (const QString& path : paths) {
         if (!safeRelative(path)) continue;
         const QString file = withSlash(folder) + path;
-        if (isLinkOrFile(file)) QFile::remove(file);
+        if (!throughLink(folder, path) && isLinkOrFile(file)) QFile::remove(file);
         for (QString sub = QFileInfo(path).path(); sub != "." && !sub.isEmpty(); sub = QFileInfo(sub).path())
             folders.insert(sub);
     }
     QStringList deepest(folders.begin(), folders.end());
     std::sort(deepest.begin(), deepest.end(),
               [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
-    for (const QString& sub : deepest) QDir().rmdir(withSlash(folder) + sub);
+    // A folder of ours that is now a link goes as the link; what it points to stays.
+    for (const QString& sub : deepest) {
+        const QString path = withSlash(folder) + sub;
+        if (throughLink(folder, sub)) continue;
+        if (isLink(path))
+            QFile::remove(path);
+        else
+            QDir().rmdir(path);
+    }
     QDir().rmdir(folder);
 }
 

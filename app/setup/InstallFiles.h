@@ -29,7 +29,8 @@ using KnownFileStep = std::function<void(int position)>;
 
 // For every entry of folder whose upper-cased name is a known name: with moveIni, an ".INI" file moves to
 // moveTarget + its name (never over an existing file); every other match is deleted, when deletable is given only if
-// its name is in it (the names a previous install manifest lists). Links are removed, never followed.
+// its name is in it (the names a previous install manifest lists). Links are removed, never followed; a folder that is
+// a link is left alone.
 void DeleteKnownFiles(const QString& folder, const QString& moveTarget, bool moveIni, const KnownFileStep& step,
                       const QSet<QString>* deletable = nullptr);
 
@@ -54,7 +55,8 @@ bool writeManifest(const QString& file, const QStringList& paths);
 bool moveFiles(const QString& source, const QString& target, const QStringList& paths);
 
 // Deletes the listed files of folder (links included, never followed; a missing one is passed over), then the folders
-// they lay in when empty, deepest first, and folder itself when empty.
+// they lay in when empty, deepest first, and folder itself when empty. Nothing is deleted through a link: a folder of
+// the list that is a link is removed as the link.
 void removeInstalledFiles(const QString& folder, const QStringList& paths);
 
 } // namespace velmor

@@ -20,6 +20,8 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 bool update(const std::function<void(IniFile&)>& change) {
     const QString path = installStorePath();
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    // The store is ours alone: a link under its name is replaced, never written through.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) return false;
     IniFile ini(native(path));
     change(ini);
     return ini.updateFile();
@@ -60,7 +62,12 @@ QString storedProgramFile() {
 
 void removeInstallStore() {
     const QString path = installStorePath();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).isSymLink()) {
+        QFile::remove(path); // not our store: only the link goes
+        return;
+    }
+    if (!QFileInfo::exists(path)) return;
     IniFile ini(native(path));
     ini.eraseSection(kAppPaths);
     ini.eraseSection(kUninstall);

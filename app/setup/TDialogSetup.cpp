@@ -260,6 +260,7 @@ void TDialogSetup::ShowDescription(QListWidgetItem* item) {
 }
 
 bool TDialogSetup::RunChain(DesktopIntegration& integration) {
+    if (!integration.programNameReadable()) return false;
     if (CheckBoxCreateStartMenu->isChecked() && !integration.createProgramGroup()) return false;
     if (CheckBoxCreateDesktopShortcut->isChecked() && !integration.createDesktopShortcut()) return false;
     if (CheckBoxCreateFavoriteItem->isChecked() &&
@@ -284,13 +285,16 @@ void TDialogSetup::UpdateOptions() {
 void TDialogSetup::ButtonInstallClick() {
     ButtonInstall->setEnabled(false);
     QCoreApplication::processEvents();
-    bool ok = false;
+    bool ok = false, readable = true;
     {
         DesktopIntegration integration(DesktopPlaces::current(), programFile_);
+        readable = integration.programNameReadable();
         ok = RunChain(integration);
     }
-    UpdateOptions();
-    const QString failure = QStringLiteral("安装文件发生错误！");
+    // A folder the desktop's files cannot name is refused with nothing written, the options included.
+    if (readable) UpdateOptions();
+    const QString failure = readable ? QStringLiteral("安装文件发生错误！")
+                                     : QStringLiteral("程序所在文件夹的名称不是 UTF-8 编码，无法注册到桌面！");
     if (SetupRunMode) {
         if (ok) {
             prompts_.message(QStringLiteral("恭喜"), QStringLiteral("Velmor 2.0.0.5 安装完毕！"));

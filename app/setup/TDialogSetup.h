@@ -5,9 +5,10 @@
 // The install click runs the chain of checked steps in order (program group, desktop launcher, home-page item, right-
 // click and direct types, the program on PATH and the install store, the decoding element); the first failure skips
 // the rest. Whatever happened, the options then say installed at the program's canonical folder (FirstRun as the mode)
-// and are saved; the outcome is told. In setup run mode the process then ends (through Terminate), after opening the
-// readme on success, and the window cannot be closed before. Quick Launch and the media runtime have nothing like them
-// here: their boxes are shown disabled and unchecked.
+// and are saved; the outcome is told. Only a program whose folder name the desktop's files cannot hold (not UTF-8) is
+// refused before the chain, with nothing written and its own message. In setup run mode the process then ends (through
+// Terminate), after opening the readme on success, and the window cannot be closed before. Quick Launch and the media
+// runtime have nothing like them here: their boxes are shown disabled and unchecked.
 //
 // A "/Setup <folder>" start removes the program file the installing copy left in that folder: a regular file only,
 // never through a link, and never in the program's own folder.

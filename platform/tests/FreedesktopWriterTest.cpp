@@ -30,8 +30,8 @@ TEST(DesktopExec, ArgumentsWithReservedCharactersAreQuotedAndEscapedAndPercentIs
 }
 
 TEST(MimeApps, PrependAppendAndRemoveGiveTheSeededFileBack) {
-    const QString seeded = "# mine\n[Default Applications]\naudio/mpeg=other.desktop;\naudio/x-wav=old.desktop\n\n"
-                           "[Removed Associations]\nvideo/mp4=bad.desktop;\n";
+    const QByteArray seeded = "# mine\n[Default Applications]\naudio/mpeg=other.desktop;\naudio/x-wav=old.desktop\n\n"
+                              "[Removed Associations]\nvideo/mp4=bad.desktop;\n";
     MimeAppsList list(seeded);
     list.prepend(kDefaultApplications, "audio/x-wav", "velmor.desktop");
     list.prepend(kAddedAssociations, "audio/x-wav", "velmor.desktop");
@@ -43,11 +43,11 @@ TEST(MimeApps, PrependAppendAndRemoveGiveTheSeededFileBack) {
     EXPECT_EQ(list.ids(kAddedAssociations, "audio/mpeg"), QStringList({"velmor.desktop"}));
     EXPECT_EQ(list.ids(kDefaultApplications, "audio/flac"), QStringList({"velmor.desktop"}));
     // The new keys go into their group, not into the group that follows it.
-    const QString text = list.text();
+    const QByteArray text = list.data();
     EXPECT_LT(text.indexOf("audio/flac="), text.indexOf("[Removed Associations]"));
 
     list.remove("velmor.desktop");
-    EXPECT_EQ(list.text(), seeded);
+    EXPECT_EQ(list.data(), seeded);
 }
 
 TEST(MimeApps, AnIdAppendedToAValueWithoutItsClosingSemicolonComesOutAsItStood) {
@@ -55,9 +55,9 @@ TEST(MimeApps, AnIdAppendedToAValueWithoutItsClosingSemicolonComesOutAsItStood) 
     list.append(kAddedAssociations, "audio/ogg", "velmor.desktop");
     EXPECT_EQ(list.ids(kAddedAssociations, "audio/ogg"), QStringList({"a.desktop", "b.desktop", "velmor.desktop"}));
     list.remove("velmor.desktop");
-    EXPECT_EQ(list.text(), "[Added Associations]\naudio/ogg=a.desktop;b.desktop\n");
+    EXPECT_EQ(list.data(), "[Added Associations]\naudio/ogg=a.desktop;b.desktop\n");
     MimeAppsList empty;
     empty.prepend(kDefaultApplications, "audio/x-wav", "velmor.desktop");
     empty.remove("velmor.desktop");
-    EXPECT_EQ(empty.text(), "");
+    EXPECT_EQ(empty.data(), "");
 }

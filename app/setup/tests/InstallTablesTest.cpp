@@ -208,3 +208,24 @@ TEST(UninstallFiles, InstalledAndSettingsFilesGoAndTheFolderWithThemUnlessAUsers
         EXPECT_TRUE(fs::exists("/usr/bin/true"));
     }
 }
+
+TEST(UninstallFiles, AFolderOfOursReplacedByALinkGoesAsTheLinkAndWhatItPointsToStays) {
+    for (const std::string sub : {"PlugIn", "BACKEND"}) {
+        test::TestFolder folder, elsewhere("elsewhere");
+        const fs::path p = folder / "Velmor";
+        putFile(p / "velmor", "x");
+        for (const char* name : {"Corvand.so", "CORVAND.INI", "flac", "QuilletHelp/1.html"})
+            putFile(elsewhere / name, name);
+        fs::create_symlink(elsewhere.path(), p / sub);
+        ASSERT_TRUE(writeManifest(q(p / kInstallManifestName), {"velmor", QString::fromStdString(sub) + "/Corvand.so",
+                                                                QString::fromStdString(sub) + "/flac",
+                                                                QString::fromStdString(sub) + "/QuilletHelp/1.html"}));
+        uninstallFiles(q(p), nullptr);
+        EXPECT_EQ(test::folderNames(elsewhere.path()),
+                  (std::vector<std::string>{"CORVAND.INI", "Corvand.so", "QuilletHelp", "flac"}))
+            << sub;
+        EXPECT_TRUE(fs::exists(elsewhere / "QuilletHelp/1.html")) << sub;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(p / sub))) << sub << ": the link itself goes";
+        EXPECT_FALSE(fs::exists(p)) << sub;
+    }
+}

@@ -100,7 +100,7 @@ TEST_P(FullSetup, EveryFileIsValidAndTheDesktopToolsSeeTheAssociations) {
     EXPECT_EQ(readText(home.path("kestrin.txt")), "registered\n");
 
     const QStringList entries = writtenEntries(home);
-    EXPECT_GE(entries.size(), 10);
+    EXPECT_GE(entries.size(), 8);
     for (const QString& file : entries) {
         EXPECT_TRUE(readText(file).contains("X-Velmor-Installed=true\n")) << file.toStdString();
         const auto result = velmor::test::runProcess({"desktop-file-validate", file.toStdString()});
@@ -206,7 +206,7 @@ TEST(SetupChain, ATypeMovedToTheOtherListKeepsItsMarkAndDescriptionAndAnUnhandle
     EXPECT_TRUE(list.contains("audio/mpeg=other.desktop;\n")) << list.toStdString();
     // FLAC goes direct unless the system's applications handle it already.
     if (!readText("/usr/share/applications/mimeinfo.cache").contains("\naudio/flac=")) {
-        EXPECT_EQ(platform::MimeAppsList(list).ids(platform::kDefaultApplications, "audio/flac"),
+        EXPECT_EQ(platform::MimeAppsList(list.toUtf8()).ids(platform::kDefaultApplications, "audio/flac"),
                   QStringList{"velmor.desktop"});
     }
 }

@@ -49,6 +49,9 @@ SetupHome::SetupHome(const std::string& programFolderName) : programFolder_(prog
     write(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VELMOR_TEST_LAUNCH_RECORD\"\n");
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
+    // The pages the delivery holds beside the program.
+    for (const char* page : {"readme.html", "license.html", "Help/0.html"})
+        write(t / programFolder_ / page, "<html><body>" + std::string(page) + "</body></html>\n");
     fs::permissions(t / programFolder_, fs::perms(0755), fs::perm_options::replace);
 }
 

@@ -2,7 +2,8 @@
 // A user's home for the setup tests, all in a private test folder: HOME and every XDG folder point into it, the
 // desktop folder is named "桌面" by user-dirs.dirs, mimeapps.list is seeded (audio/mpeg handled by other.desktop,
 // audio/x-wav by old.desktop, both real entries), and a program folder holds a stub program that writes its
-// arguments, one a line, to the file VELMOR_TEST_LAUNCH_RECORD names. The environment comes back with the object.
+// arguments, one a line, to the file VELMOR_TEST_LAUNCH_RECORD names, and the pages the delivery holds (readme,
+// licence, Help/0.html). The environment comes back with the object.
 
 #include "ScopedEnvironment.h"
 #include "TestFolder.h"
