@@ -1,5 +1,6 @@
 #include "TRecentList.h"
 
+#include "FileNameText.h"
 #include "IniFile.h"
 #include "ProgramPaths.h"
 
@@ -84,14 +85,14 @@ void TRecentList::Add(const QString& fileName) {
 void TRecentList::Load() {
     const IniFile ini(effectiveIniFileName().toStdString());
     for (const std::string& name : readRecentIniList(ini, kSection, max_))
-        if (!name.empty()) Add(QString::fromStdString(name));
+        if (!name.empty()) Add(fileNameText(name));
 }
 
 bool TRecentList::Save() const {
     IniFile ini(effectiveIniFileName().toStdString());
     std::vector<std::string> names;
     for (const QString& f : files())
-        if (storable(f)) names.push_back(f.toStdString());
+        if (storable(f)) names.push_back(fileNameBytes(f));
     return writeRecentIniList(ini, kSection, names) && ini.updateFile();
 }
 

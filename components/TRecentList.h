@@ -1,6 +1,7 @@
 #pragma once
 // The recent-files submenu, kept in section "Recent Files" of the settings file: newest on top, at most Max entries.
-// File names keep their spelling and are matched exactly, as the file system matches them.
+// File names keep their spelling and are matched exactly, as the file system matches them. They are stored as their
+// bytes (fileNameBytes), so a UTF-8 name reads as before and any other name reopens the same file.
 
 #include <QList>
 #include <QMenu>

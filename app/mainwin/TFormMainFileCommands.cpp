@@ -3,6 +3,8 @@
 // operation and refreshes what it can have changed.
 #include "TFormMain.h"
 
+#include "FileNameText.h"
+#include "FileStatus.h"
 #include "Length2Time.h"
 #include "MakeFileNameExt.h"
 #include "PaintBox.h"
@@ -34,7 +36,8 @@ std::string filterItem(const QString& filter, int index) {
 // A dialog never starts in whatever folder the program was started from: without a folder of its own (a first run,
 // an untitled document, a folder gone since) it starts in the default folder.
 QString startIn(const QString& folder, const TOptions& options) {
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : options.DefaultPath;
+    return platform::fileStatus(fileNameBytes(folder)).kind == platform::FileKind::Folder ? folder
+                                                                                          : options.DefaultPath;
 }
 
 } // namespace
@@ -83,7 +86,7 @@ void TFormMain::MItemFileOpenClick(const QString& startFolder) {
 
 void TFormMain::RecentFileListItemClick(const QString& fileName) {
     stopPlayback();
-    if (!manager_->OpenFile(fileName.toStdString(), QString::fromStdString(filterItem(manager_->OpenFilter(), 0))))
+    if (!manager_->OpenFile(fileNameBytes(fileName), QString::fromStdString(filterItem(manager_->OpenFilter(), 0))))
         return;
     AfterOpen(fileName);
     RefreshAll();
@@ -137,7 +140,7 @@ bool TFormMain::saveAs() {
 }
 
 void TFormMain::afterSave(const std::string& name) {
-    const QString file = QString::fromStdString(name);
+    const QString file = fileNameText(name);
     RecentFileList->Add(file);
     if (options_.RememberLastPath) options_.LastSavePath = QFileInfo(file).absolutePath();
     if (options_.AutoPurgeUndoAfterSave) MItemEditFlushURMDataClick();

@@ -40,12 +40,19 @@ namespace {
 const char* const kSeparatedMenus[] = {"MenuMedia",    "MenuView",    "MenuCueList",  "MenuPlugIn",
                                        "MenuFileList", "MenuProject", "MenuFavorite", "MenuOptions"};
 
+// The name's bytes come from the encoded path: toLocalFile reads them as UTF-8 and replaces what is not. A name on
+// another host keeps toLocalFile's "//host/path".
+QString localFileName(const QUrl& url) {
+    if (!url.host().isEmpty()) return url.toLocalFile();
+    return fileNameText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+}
+
 // Only local files: a drop of anything else names nothing the program may open.
 QStringList droppedFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.append(url.toLocalFile());
+        if (url.isLocalFile()) files.append(localFileName(url));
     return files;
 }
 

@@ -1,5 +1,6 @@
 #include "TOptions.h"
 
+#include "FileNameText.h"
 #include "Folders.h"
 #include "IniFile.h"
 #include "ProgramPaths.h"
@@ -16,6 +17,8 @@
 #include <string>
 #include <variant>
 
+using velmor::fileNameBytes;
+using velmor::fileNameText;
 using velmor::IniFile;
 using velmor::ProgramPaths;
 using velmor::RIFFInfoDetail;
@@ -76,6 +79,8 @@ struct Setting {
     Valid valid = Valid::Any;
     int32_t lo = 0, hi = 0;
     std::span<const int32_t> allowed = {};
+    // A file or folder name: stored as its bytes, so that a name that is not UTF-8 comes back as it was.
+    bool fileName = false;
 };
 
 Setting flag(const char* section, const char* key, bool TOptions::*member, bool value) {
@@ -95,6 +100,11 @@ Setting size(const char* section, const char* key, int32_t TOptions::*member, in
              From from = From::Constant) {
     return {section, key, member, value, from, Valid::Size, lo, hi};
 }
+Setting name(const char* section, const char* key, QString TOptions::*member) {
+    Setting s = text(section, key, member);
+    s.fileName = true;
+    return s;
+}
 FormatField raw(uint32_t TWaveFormatRecord::*field) { return {&TOptions::RawFormat, field}; }
 FormatField newFile(uint32_t TWaveFormatRecord::*field) { return {&TOptions::NewFileFormat, field}; }
 
@@ -113,8 +123,8 @@ const Setting kSettings[] = {
     flag(kGeneral, "UseDefaultRIFFInfo", &TOptions::UseDefaultRIFFInfo, false),
     flag(kGeneral, "EnableUndo", &TOptions::EnableUndo, true),
     flag(kGeneral, "RememberLastPath", &TOptions::RememberLastPath, true),
-    text(kGeneral, "LastOpenPath", &TOptions::LastOpenPath),
-    text(kGeneral, "LastSavePath", &TOptions::LastSavePath),
+    name(kGeneral, "LastOpenPath", &TOptions::LastOpenPath),
+    name(kGeneral, "LastSavePath", &TOptions::LastSavePath),
     flag(kGeneral, "AutoPurgeUndoAfterSave", &TOptions::AutoPurgeUndoAfterSave, false),
     flag(kGeneral, "UseDefaultPathElseLastPath", &TOptions::UseDefaultPathElseLastPath, false),
     text(kGeneral, "DefaultPath", &TOptions::DefaultPath, From::PersonalFolder),
@@ -207,6 +217,10 @@ struct LoadContext {
         if (auto* m = std::get_if<bool TOptions::*>(&s.member)) {
             o.*(*m) = ini.readBool(s.section, s.key, s.value != 0);
         } else if (auto* m = std::get_if<QString TOptions::*>(&s.member)) {
+            if (s.fileName) {
+                o.*(*m) = fileNameText(ini.readString(s.section, s.key, ""));
+                return;
+            }
             // A folder or file rule only asks for its default when the stored one is no longer there.
             if (s.valid == Valid::Any) {
                 o.*(*m) = readText(ini, s.section, s.key, textDefault(s));
@@ -238,6 +252,8 @@ public:
     void setting(const TOptions& o, const Setting& s) {
         if (auto* m = std::get_if<bool TOptions::*>(&s.member))
             note(ini_.writeBool(s.section, s.key, o.*(*m)), s.section, s.key);
+        else if (auto* m = std::get_if<QString TOptions::*>(&s.member); m && s.fileName)
+            note(ini_.writeString(s.section, s.key, fileNameBytes(o.*(*m))), s.section, s.key);
         else if (auto* m = std::get_if<QString TOptions::*>(&s.member))
             text(s.section, s.key, o.*(*m));
         else if (auto* m = std::get_if<int32_t TOptions::*>(&s.member))

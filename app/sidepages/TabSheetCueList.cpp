@@ -2,6 +2,8 @@
 #include "TabSheetCueList.h"
 
 #include "EngineCaptions.h"
+#include "FileNameText.h"
+#include "FileStatus.h"
 #include "Length2Time.h"
 #include "Prompts.h"
 #include "SidePageHost.h"
@@ -275,10 +277,10 @@ int TabSheetCueList::answerWithNoMore(const QString& text) {
 }
 
 void TabSheetCueList::OfferCueList(const QString& fileName) {
-    const QString cueFile = SuggestedCueFile(fileName);
-    if (!QFileInfo(cueFile).isFile() || !cues()) return;
+    const std::string cueFile = fileNameBytes(SuggestedCueFile(fileName));
+    if (platform::fileStatus(cueFile).kind != platform::FileKind::Regular || !cues()) return;
     if (answerWithNoMore(QStringLiteral("发现存在相应的标记列表（VMK）文件，是否打开？")) != 1) return;
-    cues()->LoadFromFile(cueFile.toStdString());
+    cues()->LoadFromFile(cueFile);
     RefreshCueView();
 }
 

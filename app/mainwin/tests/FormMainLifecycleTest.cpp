@@ -2,10 +2,13 @@
 // WavIO.so: command-line files and socket lines in their order, the one extension dispatcher, the queue that holds
 // lines while the window is busy, the after-open steps, drops, closing and the end of a session.
 
+#include "FileNameText.h"
 #include "FormMainFixture.h"
 #include "MacroLine.h"
 #include "ModalAnswer.h"
+#include "TCueListManager.h"
 #include "TRecentList.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,6 +22,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <system_error>
 
 using namespace velmor;
 using namespace velmor::test;
@@ -202,6 +208,85 @@ TEST_F(FormLifecycle, DropsOpenLocalFilesInTheirOrderThroughTheDispatcher) {
     settle();
     EXPECT_EQ(openFiles(), QStringList({b, a}));
     EXPECT_EQ(workspaces, QStringList({project}));
+}
+
+// A name keeps its bytes wherever the window passes it on, whatever they are: a file manager's drop opens the file and
+// finds its cue list, the recent list stores it and reopens the same file, and the last folders are stored and offered
+// to the open dialog again. UTF-8 names are stored as they always were.
+TEST_F(FormLifecycle, FileNamesKeepTheirBytesFromADropThroughTheRecentListTheLastFoldersAndTheCueList) {
+    const struct {
+        const char* folder;
+        const char* file;
+    } names[] = {
+        {"乐 谱", "声 音.wav"},       // UTF-8
+        {"\xff\xfe", "\xfe\xff.wav"}, // no UTF-8 at all
+        {"a\xe4\xb9", "b\xc3(.wav"},  // cut and broken sequences beside valid ones
+        {"\xe9t\xe9", "%FF.wav"},     // Latin-1, and text that looks like an escape
+    };
+    window().FormShow({});
+    window().show();
+    f.options->RememberLastPath = true;
+    f.options->UseDefaultPathElseLastPath = false;
+    // The cue list beside a file opens without a question, and goes back where it came from on a close.
+    f.options->NoMoreCueListOpenSaveTips = true;
+    f.options->NoMoreCueListOpenSaveTipsAction = 1;
+    const fs::path ini = fs::path(f.options->IniFileName().toStdString());
+    for (const auto& name : names) {
+        const std::string folder = (f.root() / name.folder).string(), file = folder + "/" + name.file;
+        SCOPED_TRACE(QByteArray::fromStdString(file).toHex().toStdString());
+        std::error_code error;
+        fs::create_directory(folder, error);
+        if (error == std::errc::illegal_byte_sequence || error == std::errc::invalid_argument)
+            GTEST_SKIP() << "the temporary folder's file system refuses names that are not UTF-8: " << error.message();
+        ASSERT_FALSE(error) << error.message();
+        // sox is handed its names as text; the file is copied to the name.
+        fs::copy_file(f.wave("source.wav", {.frames = 800}), file, fs::copy_options::overwrite_existing);
+        writeFile(file + ".vmk", "[Cue List]\nLastNumber=1\n0-0=标记\n0-1=10\n0-2=20\n0-3=10\n0-4=普通\n0-5=\n");
+
+        QMimeData data;
+        data.setData("text/uri-list", "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        settle();
+        ASSERT_EQ(openFiles().size(), 1) << "the dropped file opens";
+        EXPECT_EQ(window().Manager().Wave(window().Manager().GetActiveWave())->FFileName, file);
+        ASSERT_TRUE(window().Manager().CueListManager());
+        EXPECT_EQ(window().Manager().CueListManager()->GetCount(), 1) << "its cue list is found";
+        EXPECT_EQ(fileNameBytes(window().RecentFileList->files().value(0)), file);
+        EXPECT_EQ(fileNameBytes(f.options->LastOpenPath), folder);
+
+        f.options->LastSavePath.clear();
+        window().MItemFileSaveClick();
+        EXPECT_EQ(fileNameBytes(f.options->LastSavePath), folder);
+        ASSERT_TRUE(f.options->Save());
+        ASSERT_TRUE(window().RecentFileList->Save());
+        const std::vector<std::string> lines = readLines(ini);
+        for (const std::string& line : {"LastOpenPath=" + folder, "LastSavePath=" + folder, "0=" + file})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "stored as the name's bytes";
+        f.options->LastOpenPath.clear();
+        ASSERT_TRUE(f.options->Load());
+        EXPECT_EQ(fileNameBytes(f.options->LastOpenPath), folder);
+        f.prompts.clear();
+        window().MItemFileOpenClick();
+        ASSERT_EQ(f.prompts.asked().size(), 1u);
+        EXPECT_EQ(fileNameBytes(f.prompts.asked()[0].file.folder), folder) << "the open dialog starts there";
+
+        window().MItemFileCloseAllClick();
+        ASSERT_TRUE(openFiles().isEmpty());
+        TRecentList stored;
+        stored.setIniFileName(f.options->IniFileName());
+        stored.Load();
+        ASSERT_FALSE(stored.entries().isEmpty());
+        QObject::connect(&stored, &TRecentList::OnItemClick,
+                         [&](QObject*, const QString& chosen) { window().RecentFileListItemClick(chosen); });
+        stored.entries().first()->trigger();
+        ASSERT_EQ(openFiles().size(), 1) << "the stored entry reopens the file";
+        EXPECT_EQ(window().Manager().Wave(window().Manager().GetActiveWave())->FFileName, file);
+        window().MItemFileCloseAllClick();
+    }
 }
 
 // Fresh settings: the pane starts collapsed to one pixel and its button opens it at the width the window is designed
