@@ -48,8 +48,11 @@ const Texts& textsOf(TPresetManagerPro::TPresetManagerProLanguageSet language) {
     return language == TPresetManagerPro::Chinese ? kChinese : kEnglish;
 }
 
-// The separator cannot be escaped in the stored format: a typed one becomes its full-width form.
+// A name is what the list shows: a typed separator becomes its full-width form rather than an escape.
 QString cleanName(QString name) { return name.replace(QChar('|'), QChar(0xFF5C)); }
+
+// An ESC is not typed into a text, so no preset stored before it was needed reads differently.
+constexpr QChar kEscape(0x1B);
 
 std::string fileNameOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -124,8 +127,7 @@ void TPresetManagerPro::LoadPresets(const QString& iniFileName, const QString& s
         const QString preset = QString::fromStdString(ini.readString(sec, key, ""));
         if (preset.isEmpty()) break;
         presets_.append(preset);
-        bool beyondEnd = false;
-        lstBoxItems_->addItem(GetField(preset, "|", 0, beyondEnd));
+        lstBoxItems_->addItem(split(preset).front());
     }
 }
 
@@ -139,6 +141,8 @@ bool TPresetManagerPro::SavePresets() {
         stored = ini.writeString(sec, "Item" + std::to_string(i), presets_[i].toStdString()) && stored;
     return ini.updateFile() && stored;
 }
+
+void TPresetManagerPro::CommitItemDefault() { itemDefault_ = join(itemDefaultValues_); }
 
 void TPresetManagerPro::ClearPresets() {
     const QSignalBlocker quiet(lstBoxItems_);
@@ -186,15 +190,14 @@ void TPresetManagerPro::BtnAddClick() {
     if (!buttonAddOnClick_) return;
     selectedValues_.clear();
     buttonAddOnClick_(*this);
-    const QString values = selectedValues_.join('|');
-    if (values.isEmpty()) return;
+    if (join(selectedValues_).isEmpty()) return;
     const Texts& t = textsOf(language_);
     const QString name =
         cleanName(prompts_.inputText(QString::fromUtf8(t.addCaption), QString::fromUtf8(t.addPrompt), QString()));
     if (name.isEmpty()) return;
     const QSignalBlocker quiet(lstBoxItems_);
     lstBoxItems_->addItem(name);
-    presets_.append(name + '|' + values);
+    presets_.append(join(QStringList{name} + selectedValues_));
 }
 
 void TPresetManagerPro::BtnDelClick() {
@@ -215,8 +218,9 @@ void TPresetManagerPro::BtnRenameClick() {
     if (name.isEmpty()) return;
     lstBoxItems_->item(row)->setText(name);
     // A hand-edited preset without values keeps the new name alone.
-    const qsizetype bar = presets_[row].indexOf('|');
-    presets_[row] = bar < 0 ? name : name + presets_[row].mid(bar);
+    QStringList fields = split(presets_[row]);
+    fields.front() = name;
+    presets_[row] = join(fields);
 }
 
 void TPresetManagerPro::LstBoxItemsClick() {
@@ -260,13 +264,29 @@ QString TPresetManagerPro::floatText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+QString TPresetManagerPro::join(const QStringList& values) {
+    QString out;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) out += '|';
+        for (const QChar c : values[i]) {
+            if (c == '|' || c == kEscape) out += kEscape;
+            out += c;
+        }
+    }
+    return out;
+}
+
+// An ESC before anything but "|" or ESC stays as it stands.
 QStringList TPresetManagerPro::split(const QString& text) {
-    QStringList out;
-    bool beyondEnd = false;
-    for (int i = 0;; ++i) {
-        const QString field = GetField(text, "|", i, beyondEnd);
-        if (beyondEnd) break;
-        out.append(field);
+    QStringList out{QString()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == kEscape && i + 1 < text.size() && (text[i + 1] == '|' || text[i + 1] == kEscape))
+            out.back() += text[++i];
+        else if (c == '|')
+            out.append(QString());
+        else
+            out.back() += c;
     }
     return out;
 }

@@ -6,8 +6,9 @@
 //
 // Rules: only LoadPresets reads the file and only SavePresets writes it (erasing the section first); adding, deleting
 // and renaming change memory only. Preset keys are read until the first missing or empty one. A "|" typed into a
-// preset name is stored as "｜" (U+FF5C), so a name never splits into values. Numbers are written with "." and read
-// with "." or ",", whatever the locale.
+// preset name is stored as "｜" (U+FF5C), so a name never splits into values. A "|" or ESC (U+001B) inside a value is
+// stored with an ESC in front, so that tag texts read back as typed; every other value keeps its plain form. Numbers
+// are written with "." and read with "." or ",", whatever the locale.
 // Failures: nothing is shown to the user. An index out of range reads as the empty text; the typed readers return
 // false and leave the owner's default; SavePresets returns false when the file could not be written.
 
@@ -55,7 +56,7 @@ public:
     void AddItemDefaultValue(const QString& value) { itemDefaultValues_.append(value); }
     void AddItemDefaultBool(bool value) { AddItemDefaultValue(value ? "1" : "0"); }
     void AddItemDefaultFloat(double value) { AddItemDefaultValue(floatText(value)); }
-    void CommitItemDefault() { itemDefault_ = itemDefaultValues_.join('|'); }
+    void CommitItemDefault();
     // Position 0 is empty after a load; the values start at 1.
     QString GetItemDefaultValue(int index) const { return entry(itemDefaultValues_, index); }
     bool GetItemDefaultBool(int index, bool& value, bool defaultValue) const;
@@ -95,6 +96,7 @@ private:
         return index >= 0 && index < list.size() ? list[index] : QString();
     }
     static QString floatText(double value);
+    static QString join(const QStringList& values);
     static QStringList split(const QString& text);
     void layoutChildren();
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmor::test {
 
 namespace fs = std::filesystem;
@@ -50,6 +52,7 @@ void ModalScript::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || modal == last_.data()) return;
     last_ = modal;
+    if (std::find(passOver.begin(), passOver.end(), modal->objectName()) != passOver.end()) return;
     seen.push_back(modal->objectName());
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxTexts.push_back(box->text());

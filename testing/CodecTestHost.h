@@ -60,6 +60,8 @@ public:
     std::vector<QString> boxTexts; // texts of message boxes among them
     // Message boxes are accepted without taking a step, so that a box before the dialog leaves its step waiting.
     bool boxesTakeNoStep = false;
+    // Object names of modal widgets left alone and not counted as seen (a progress window).
+    std::vector<QString> passOver;
     bool allUsed() const { return steps_.empty(); }
     void clear() {
         steps_.clear();

@@ -124,14 +124,10 @@ bool TFormMain::saveAs() {
         request.folder = info.absolutePath();
         request.fileName = info.absolutePath() + '/' + info.completeBaseName();
     }
-    request.filters = NameFilters(manager_->SaveFilter());
-    request.confirmOverwrite = false; // the name gets its extension only below
-    const QString chosen = prompts_.saveFile(request);
-    if (chosen.isEmpty()) return false;
     std::string name;
-    MakeFileNameExt(chosen.toStdString(), manager_->SaveFilter().toStdString(), request.filterIndex + 1, name);
-    if (!manager_->ConfirmReplace(name) ||
-        !manager_->SaveFileAs(name, QString::fromStdString(filterItem(manager_->SaveFilter(), request.filterIndex))))
+    QString filter;
+    if (!manager_->AskSaveName(current, request, name, filter) || !manager_->ConfirmReplace(name) ||
+        !manager_->SaveFileAs(name, filter))
         return false;
     // A raw copy goes under a name of its own.
     manager_->ActiveView().GetFileName(name);

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace velmor;
 using velmor::test::readFile;
 using velmor::test::ScopedEnvironment;
@@ -229,6 +231,64 @@ TEST_F(PresetBox, SaveWritesExactlyTheSectionAndOnlyAfterALoad) {
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(box.itemDefault(), "");
     EXPECT_EQ(box.GetItemDefaultValue(1), "");
+}
+
+// Texts the owner hands (tag texts among them) come back at their own positions after a save and a load, as presets
+// and as last-used values; a "|" or the escape inside a value is stored behind the escape, anything else as before.
+TEST_F(PresetBox, ValuesHoldingTheSeparatorReadBackAsTyped) {
+    const QString esc(QChar(0x1B));
+    struct Case {
+        QStringList values;
+        std::string stored; // the preset named "P" in the file
+    } cases[] = {
+        {{"AC|DC", "44100", "1"}, "P|AC\x1b|DC|44100|1"},
+        {{"|", "||", "x|"}, "P|\x1b||\x1b|\x1b||x\x1b|"},
+        {{"a" + esc + "b", esc, esc + "|"},
+         "P|a\x1b\x1b"
+         "b|\x1b\x1b|\x1b\x1b\x1b|"},
+        {{"", "a|b", ""}, "P||a\x1b|b|"},
+        {{"C:\\rec\\", "2"}, "P|C:\\rec\\|2"},
+        {{"标题", "", ""}, "P|标题||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        load("[Echo]\n");
+        ownerValues(c.values);
+        prompts.answerText("P");
+        click("BtnAdd");
+        box.ClearItemDefault();
+        for (const QString& v : c.values) box.AddItemDefaultValue(v);
+        box.CommitItemDefault();
+        ASSERT_TRUE(box.SavePresets());
+        EXPECT_EQ(readFile(folder / "presets.ini"),
+                  "[Echo]\nItemDefault=" + c.stored.substr(2) + "\nItem0=" + c.stored + "\n");
+
+        TPresetManagerPro again(prompts);
+        again.LoadPresets(QString::fromStdString(ini()), "Echo");
+        QStringList chosen;
+        again.setListBoxOnClick([&](TPresetManagerPro& p) {
+            for (int i = 1; i <= c.values.size() + 1; ++i) chosen << p.GetSelectedValue(i);
+        });
+        auto* names = again.findChild<QListWidget*>("LstBoxItems");
+        ASSERT_EQ(names->count(), 1);
+        EXPECT_EQ(names->item(0)->text(), "P");
+        names->setCurrentRow(0);
+        EXPECT_EQ(chosen, c.values + QStringList{""}) << "nothing past the last value";
+        QStringList lastUsed;
+        for (int i = 1; i <= c.values.size() + 1; ++i) lastUsed << again.GetItemDefaultValue(i);
+        EXPECT_EQ(lastUsed, c.values + QStringList{""});
+    }
+
+    // Renaming a preset keeps its values where they were.
+    list()->setCurrentRow(0);
+    prompts.answerText("Q");
+    click("BtnRename");
+    box.SavePresets();
+    box.LoadPresets(QString::fromStdString(ini()), "Echo");
+    list()->setCurrentRow(0);
+    EXPECT_EQ(box.GetSelectedValue(0), "Q");
+    EXPECT_EQ(box.GetSelectedValue(1), "标题");
+    EXPECT_EQ(box.GetSelectedValue(2), "");
 }
 
 TEST(PresetField, SplitsOnAnySeparatorAndCountsEmptyFields) {

@@ -28,6 +28,31 @@ bool MasksHoldExtension(const QString& Masks, const QString& Ext) {
     return false;
 }
 
+int FilterPairOf(const QString& Filter, const QString& Ext) {
+    const QStringList fields = Filter.split('|');
+    for (qsizetype i = 1; i < fields.size(); i += 2)
+        if (MasksHoldExtension(fields[i], Ext)) return int(i / 2);
+    return -1;
+}
+
+// A name typed with another format's extension is saved in that format rather than refused: with the chosen format
+// it could only become a raw copy.
+int SavePairFor(const QString& Filter, int Chosen, const QString& FileName) {
+    const QString ext = FileExtension(FileName);
+    const QStringList fields = Filter.split('|');
+    const auto holds = [&](qsizetype pair) {
+        return pair >= 0 && 2 * pair + 1 < fields.size() && MasksHoldExtension(fields[2 * pair + 1], ext);
+    };
+    if (holds(Chosen)) return Chosen;
+    int other = -1;
+    for (qsizetype pair = 0; 2 * pair + 1 < fields.size(); ++pair) {
+        if (!holds(pair)) continue;
+        if (other >= 0) return Chosen;
+        other = int(pair);
+    }
+    return other >= 0 ? other : Chosen;
+}
+
 QString FirstFilterField(const QString& Filter) { return Filter.section('|', 0, 0); }
 
 QString ToolButtonCaption(const QString& MenuCaption) {

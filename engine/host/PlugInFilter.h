@@ -16,6 +16,13 @@ QString FileExtension(const QString& FileName);
 // True when one of the ";"-separated masks is "*" + Ext, without regard to case. An empty Ext matches none.
 bool MasksHoldExtension(const QString& Masks, const QString& Ext);
 
+// The first pair (counted from 0) of the filter whose masks hold Ext, or -1.
+int FilterPairOf(const QString& Filter, const QString& Ext);
+
+// The pair (from 0) that saves FileName: Chosen, unless its masks lack the name's extension and exactly one other pair
+// holds it.
+int SavePairFor(const QString& Filter, int Chosen, const QString& FileName);
+
 // The first "|"-separated field: the description of a chosen filter.
 QString FirstFilterField(const QString& Filter);
 

@@ -30,6 +30,8 @@ namespace velmor {
 namespace {
 
 const QString kDesignedSaveFilter = QStringLiteral("任何文件 (*.*)|*.*");
+// A new document, and one whose format no plug-in saves, is offered as WAV first.
+const QString kNewFileExtension = QStringLiteral(".wav");
 // Longer names cannot be a path of this system.
 constexpr size_t kMaxFileNameBytes = 4096;
 
@@ -744,6 +746,23 @@ bool TWaveObjectManager::ConfirmReplace(const std::string& FileName) {
     return FPrompts.ask(request) == PromptAnswer::Yes;
 }
 
+bool TWaveObjectManager::AskSaveName(const std::string& DocumentName, FileDialogRequest& Request, std::string& FileName,
+                                     QString& Filter) {
+    Request.filters = NameFilters(FSaveFilter);
+    Request.confirmOverwrite = false; // the name gets its extension only below
+    int own = FilterPairOf(FSaveFilter, FileExtension(qs(DocumentName)));
+    if (own < 0) own = FilterPairOf(FSaveFilter, kNewFileExtension);
+    Request.filterIndex = std::max(own, 0);
+    const QString chosen = FPrompts.saveFile(Request);
+    if (chosen.isEmpty()) return false;
+    const std::string filter = FSaveFilter.toStdString();
+    MakeFileNameExt(chosen.toStdString(), filter, Request.filterIndex + 1, FileName);
+    std::string item;
+    GetFilterItem(filter, SavePairFor(FSaveFilter, Request.filterIndex, qs(FileName)) + 1, item);
+    Filter = qs(item);
+    return true;
+}
+
 bool TWaveObjectManager::SaveFileAsSteps(TWaveObject& wave, const std::string& FileName, const QString& Filter) {
     const platform::FileStatus st = platform::fileStatus(FileName);
     const bool existed = st.exists();
@@ -876,16 +895,10 @@ bool TWaveObjectManager::AskSaveBeforeClose(TWaveObject& wave) {
     } else {
         FileDialogRequest request;
         request.fileName = qs(wave.FFileName);
-        request.filters = NameFilters(FSaveFilter);
-        request.confirmOverwrite = false; // the name gets its extension only below
-        const QString chosen = FPrompts.saveFile(request);
-        if (chosen.isEmpty()) return false;
-        const std::string filter = FSaveFilter.toStdString();
-        std::string item;
         std::string name;
-        GetFilterItem(filter, request.filterIndex + 1, item);
-        MakeFileNameExt(chosen.toStdString(), filter, request.filterIndex + 1, name);
-        saved = ConfirmReplace(name) && SaveFileAs(name, qs(item));
+        QString item;
+        if (!AskSaveName(wave.FFileName, request, name, item)) return false;
+        saved = ConfirmReplace(name) && SaveFileAs(name, item);
     }
     if (!saved) FContinueClosing = false;
     return saved;

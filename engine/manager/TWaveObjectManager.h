@@ -26,6 +26,7 @@ class PendingBackup;
 
 namespace velmor {
 
+struct FileDialogRequest;
 class PlugInLoadProgress;
 class PlugInUI;
 class Prompts;
@@ -73,6 +74,11 @@ public:
     bool SaveFileAs(const std::string& FileName, const QString& Filter);
     // Before a save under a name the user chose: true when nothing is there yet or the user agrees to replace it.
     bool ConfirmReplace(const std::string& FileName);
+    // The save dialog, started on the filter of DocumentName's format (WAV for an untitled document), with the folder
+    // and name of Request. FileName: the chosen name with the chosen filter's extension; Filter: the filter pair that
+    // saves it (the one format that owns a typed extension). False when cancelled.
+    bool AskSaveName(const std::string& DocumentName, FileDialogRequest& Request, std::string& FileName,
+                     QString& Filter);
     // BeforeClose runs after each document has been made active and before it is closed.
     bool CloseAllFiles(const std::function<void()>& BeforeClose = nullptr);
     bool CloseAllExceptCurrent(const std::function<void()>& BeforeClose = nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // The whole program around its main window for tests and screenshots: a private program folder whose PlugIn folder
-// holds the real WavIO.so and Quillet.so, options loaded from an INI file of that folder, scripted prompts, and the
-// main window started over the real document manager. WAV files are made with sox in the folder.
+// holds the real WavIO.so and Quillet.so (and any codec libraries asked for, with Debian's tools they run linked into
+// BACKEND), options loaded from an INI file of that folder, scripted prompts, and the main window started over the
+// real document manager. WAV files are made with sox in the folder.
 
 #include "PlugInTestFolder.h"
 #include "ScriptedPrompts.h"
@@ -16,16 +17,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velmor::test {
 
 class FormMainFixture {
 public:
-    // created: the window as the program makes it (FormCreate), else only its document manager started.
-    explicit FormMainFixture(bool created = false) : folder_("mainwin") {
+    // created: the window as the program makes it (FormCreate), else only its document manager started. codecs:
+    // more libraries of the program's PlugIn folder ("Mirrow.so"); tools: programs of /usr/bin they run.
+    explicit FormMainFixture(bool created = false, const std::vector<std::string>& codecs = {},
+                             const std::vector<std::string>& tools = {})
+        : folder_("mainwin") {
         const std::filesystem::path bin = std::getenv("VELMOR_BIN_DIR") ? std::getenv("VELMOR_BIN_DIR") : "";
         folder_.addLibrary(bin / "PlugIn" / "WavIO.so");
         folder_.addLibrary(bin / "PlugIn" / "Quillet.so");
+        for (const std::string& codec : codecs) folder_.addLibrary(bin / "PlugIn" / codec);
+        for (const std::string& tool : tools) {
+            std::filesystem::create_directories(root() / "BACKEND");
+            std::filesystem::create_symlink("/usr/bin/" + tool, root() / "BACKEND" / tool);
+        }
         std::filesystem::create_directories(root() / "tmp");
         std::filesystem::create_directories(root() / "Documents");
         TOptionsEnvironment e;

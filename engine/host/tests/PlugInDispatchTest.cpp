@@ -71,6 +71,26 @@ TEST(PlugInFilterText, ExtensionsMatchWholeMasksOnly) {
         EXPECT_EQ(MasksHoldExtension(c.masks, FileExtension(c.fileName)), c.matches) << c.fileName << " " << c.masks;
 }
 
+// A typed extension moves the save to another pair only when that pair alone holds it; the chosen pair otherwise.
+TEST(PlugInFilterText, ATypedExtensionChoosesTheOnePairThatHoldsIt) {
+    const QString filter = "M|*.mpc|F|*.flac;*.fla|W|*.wav|P|*.mp3|Q|*.MP3;*.mp2|任何文件 (*.*)|*.*";
+    const struct {
+        int chosen;
+        const char* fileName;
+        int pair;
+    } cases[] = {
+        {0, "/r/rec.wav", 2}, {5, "/r/rec.WAV", 2}, {2, "/r/rec.fla", 1},  {1, "/r/rec.flac", 1},
+        {0, "/r/rec.mp3", 0}, {4, "/r/rec.mp2", 4}, {3, "/r/rec.mp2", 4},  {0, "/r/rec.xyz", 0},
+        {2, "/r/rec", 2},     {0, "/r.wav/rec", 0}, {-1, "/r/rec.wav", 2}, {9, "/r/rec.pcm", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SavePairFor(filter, c.chosen, c.fileName), c.pair) << c.chosen << " " << c.fileName;
+    EXPECT_EQ(FilterPairOf(filter, ".MP3"), 3);
+    EXPECT_EQ(FilterPairOf(filter, ".wav"), 2);
+    EXPECT_EQ(FilterPairOf(filter, ""), -1);
+    EXPECT_EQ(FilterPairOf(filter, ".ogg"), -1);
+}
+
 TEST(PlugInFilterText, ToolButtonCaptionDropsATrailingEllipsisOnly) {
     EXPECT_EQ(ToolButtonCaption("回声..."), "回声");
     EXPECT_EQ(ToolButtonCaption("回声"), "回声");

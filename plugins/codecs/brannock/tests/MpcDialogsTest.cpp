@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace velmor;
 using velmor::test::child;
 using namespace velmor::brannock;
@@ -167,6 +169,40 @@ TEST_P(MpcDialogs, LastUsedValuesComeBackUnderTheDocumentsTags) {
     TMPCEncodeOptions expected = unusual();
     expected.Tag.Title = "From the document";
     EXPECT_EQ(stored(o), stored(expected));
+}
+
+// Tag texts holding "|" leave every later position in its place, as last-used values and as a preset read back from
+// the options file.
+TEST_P(MpcDialogs, TagTextsWithABarKeepEveryPositionThroughTheOptionsFile) {
+    const QString ini = QString::fromStdString(folder.str("BRANNOCK.INI"));
+    TMPCEncodeOptions bars = unusual();
+    bars.UseTag = true;
+    bars.Tag = {"A|B", "|", "Album|", "2026", "Rock|Pop", "07", "x||y"};
+    {
+        TDlgEncodeMPC dialog(prompts);
+        TMPCEncodeOptions o;
+        prompts.answerText(QStringLiteral("bars"));
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.SetControls(bars);
+            child<QPushButton>(dialog, "BtnAdd")->click();
+            child<QPushButton>(dialog, "ButtonCancel")->click();
+        });
+        EXPECT_FALSE(dialog.Execute(o, {}, ini));
+    }
+    TDlgEncodeMPC dialog(prompts);
+    TMPCEncodeOptions o, lastUsed, preset;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.ReadControls(lastUsed);
+        dialog.SetControls(TMPCEncodeOptions{});
+        auto* list = child<QListWidget>(dialog, "LstBoxItems");
+        EXPECT_EQ(list->count(), 1);
+        list->setCurrentRow(0);
+        dialog.ReadControls(preset);
+        child<QPushButton>(dialog, "ButtonOK")->click();
+    });
+    EXPECT_TRUE(dialog.Execute(o, {}, ini));
+    EXPECT_EQ(stored(lastUsed), stored(bars));
+    EXPECT_EQ(stored(preset), stored(bars));
 }
 
 TEST_P(MpcDialogs, TheDecodeDialogCarriesMusepacksCaption) {
