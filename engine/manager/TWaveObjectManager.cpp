@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -347,15 +348,60 @@ void EditTurn() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
+
+// An edit still running some time after its first turn shows the progress window, as an open or a save does, with
+// the main window's input taken away: from then on its turns are the window's polls, so that its buttons answer and
+// clicks on the main window are refused rather than kept for the end. Pause holds the edit between two pieces;
+// cancel cannot take back data half moved, so the edit runs on, and once the window has been closed the turns leave
+// user input queued again.
+class EditProgress {
+public:
+    EditProgress(WaveManagerWindow* window, QString caption, int32_t delayMs)
+        : window_(window), caption_(std::move(caption)), delay_(delayMs) {}
+    ~EditProgress() {
+        if (!shown_) return;
+        if (ProgressWindow* progress = CurrentProgressWindow()) progress->HideProgress();
+        if (window_) window_->SetInputEnabled(true);
+    }
+    EditProgress(const EditProgress&) = delete;
+    EditProgress& operator=(const EditProgress&) = delete;
+
+    void turn() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+        }
+        ProgressWindow* progress = CurrentProgressWindow();
+        if (!progress || closed_) return EditTurn();
+        if (!shown_) {
+            if (now - start_ < delay_) return EditTurn();
+            shown_ = true;
+            if (window_) window_->SetInputEnabled(false);
+            progress->ShowProgress(0, 0, caption_); // a length the edit cannot tell: the pulse
+        }
+        int32_t state = progress->GetState();
+        while (state == psPaused) state = progress->GetState();
+        closed_ = state == psCancelled;
+    }
+
+private:
+    WaveManagerWindow* window_;
+    QString caption_;
+    std::chrono::milliseconds delay_;
+    bool started_ = false, shown_ = false, closed_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
 } // namespace
 
-template <typename Command> bool TWaveObjectManager::Edit(Command&& command, bool writes) {
+template <typename Command> bool TWaveObjectManager::Edit(const QString& caption, Command&& command, bool writes) {
     TWaveObject* wave = ActiveWave();
     if (!wave) return false;
     std::unique_ptr<EditClip> clip;
     if (CurrentClipboard) clip = std::make_unique<EditClipOf<TInternalClipboard>>(*CurrentClipboard);
     TWaveEditor editor(*wave, *FUndoRedoManager, FPrompts, clip.get(), FEnableUndo);
-    const UiTurns turns(EditTurn);
+    EditProgress progress(FWindow, caption, FEditProgressDelayMs);
+    const UiTurns turns([&progress] { progress.turn(); });
     const bool done = command(editor);
     // Every command but Copy may have written into the data in place, even one that failed half way.
     if (writes) ++wave->FDataVersion;
@@ -364,39 +410,40 @@ template <typename Command> bool TWaveObjectManager::Edit(Command&& command, boo
 }
 
 bool TWaveObjectManager::Copy() {
-    return Edit([](TWaveEditor& e) { return e.Copy(); }, false);
+    return Edit(
+        QStringLiteral("正在复制"), [](TWaveEditor& e) { return e.Copy(); }, false);
 }
 
 bool TWaveObjectManager::Cut() {
-    return Edit([](TWaveEditor& e) { return e.Cut(); });
+    return Edit(QStringLiteral("正在剪切"), [](TWaveEditor& e) { return e.Cut(); });
 }
 
 bool TWaveObjectManager::Paste() {
-    return Edit([](TWaveEditor& e) { return e.Paste(); });
+    return Edit(QStringLiteral("正在粘贴"), [](TWaveEditor& e) { return e.Paste(); });
 }
 
 bool TWaveObjectManager::PasteMix() {
-    return Edit([](TWaveEditor& e) { return e.PasteMix(); });
+    return Edit(QStringLiteral("正在混合粘贴"), [](TWaveEditor& e) { return e.PasteMix(); });
 }
 
 bool TWaveObjectManager::Delete() {
-    return Edit([](TWaveEditor& e) { return e.Delete(); });
+    return Edit(QStringLiteral("正在删除"), [](TWaveEditor& e) { return e.Delete(); });
 }
 
 bool TWaveObjectManager::TrimLeft() {
-    return Edit([](TWaveEditor& e) { return e.TrimLeft(); });
+    return Edit(QStringLiteral("正在删除"), [](TWaveEditor& e) { return e.TrimLeft(); });
 }
 
 bool TWaveObjectManager::TrimRight() {
-    return Edit([](TWaveEditor& e) { return e.TrimRight(); });
+    return Edit(QStringLiteral("正在删除"), [](TWaveEditor& e) { return e.TrimRight(); });
 }
 
 bool TWaveObjectManager::Undo() {
-    return Edit([](TWaveEditor& e) { return e.Undo(); });
+    return Edit(QStringLiteral("正在撤销"), [](TWaveEditor& e) { return e.Undo(); });
 }
 
 bool TWaveObjectManager::Redo() {
-    return Edit([](TWaveEditor& e) { return e.Redo(); });
+    return Edit(QStringLiteral("正在恢复撤销"), [](TWaveEditor& e) { return e.Redo(); });
 }
 
 bool TWaveObjectManager::CanUndo() const { return !NoActiveWave() && FUndoRedoManager->CanUndo(FActiveWave); }
@@ -438,7 +485,7 @@ bool TWaveObjectManager::CopyToNew() {
         return std::make_unique<EditClipOf<TInternalClipboard>>(std::move(clip));
     };
     auto newDocument = [this]() -> TWaveObject* { return NewDefaultFile() ? ActiveWave() : nullptr; };
-    return Edit([&](TWaveEditor& e) { return e.CopyToNew(makeClip, newDocument); });
+    return Edit(QStringLiteral("正在复制"), [&](TWaveEditor& e) { return e.CopyToNew(makeClip, newDocument); });
 }
 
 // ---- documents, tabs, activation

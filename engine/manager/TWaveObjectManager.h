@@ -55,6 +55,8 @@ public:
     TWaveFormatRecord FRawFormat = MakeWaveFormat(44100, 2, 16);
     int32_t FViewFormat = 1;
     bool FEnableUndo = true;
+    // How long an edit runs before it shows the progress window.
+    int32_t FEditProgressDelayMs = 500;
     std::string FHostExeName; // the program path handed to plug-ins; the running program's when empty
     // Told after every plug-in processing call.
     std::function<void(TWaveObjectManager&)> FOnChange;
@@ -160,7 +162,7 @@ private:
     void FillInterfaceRecord(int32_t Operation);
     void UndoAbortedRun(int WaveIndex);
     bool DropUnfinishedStep(int WaveIndex);
-    template <typename Command> bool Edit(Command&& command, bool writes = true);
+    template <typename Command> bool Edit(const QString& caption, Command&& command, bool writes = true);
 
     // Open, step by step.
     int FindOpenDocument(const std::string& FileName) const;

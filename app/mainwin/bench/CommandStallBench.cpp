@@ -1,11 +1,13 @@
 // How long the main window's commands hold up the UI thread on a long document: a 10 ms timer runs on the UI thread
 // while File > Open, the first paint of the new document, the building of its summary, a 10-minute cut and paste,
-// Volume over everything and File > Save work on a one-hour WAV in the shown window (the offscreen platform paints a
+// a 10-minute cut with its undo step recorded (the undo-size question answered Yes) and its undo, Volume over
+// everything and File > Save work on a one-hour WAV in the shown window (the offscreen platform paints a
 // shown window; a hidden one never paints, which hid the drawing's cost); the largest gap between two ticks is
 // reported for each, against the largest gap of the same timer over a plain idle event loop of the same length in the
 // same run, with the UI thread's own processor time within that gap (on a loaded machine a gap spent waiting for a
-// processor is not the program's). Once for a document kept in a temporary file, once for one in memory. Goal: no
-// gap above 100 ms.
+// processor is not the program's), and whether the progress window showed. Once for a document kept in a temporary
+// file, once for one in memory. Goal: no gap above 100 ms, and the progress window shown by every phase that runs
+// longer than a second.
 //
 // Usage: command_stall_bench [rate [channels [file|memory]]] (default 8000 Hz stereo, 16 bits: 115 MB; both kinds).
 #include "FormMainFixture.h"
@@ -74,17 +76,22 @@ void idleFor(qint64 ms) {
     while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
-// Counts the paints of a widget.
+// Counts the paints of a widget, or the times it is shown.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget* widget, QEvent::Type type = QEvent::Paint) : type_(type) {
+        if (widget) widget->installEventFilter(this);
+    }
     int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == type_) ++paints;
         return false;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 void waitUntil(const std::function<bool()>& done) {
@@ -106,6 +113,10 @@ bool run(int rate, int channels, bool inFile, bool& withinGoal) {
         return false;
     }
     PaintCounter counter(box);
+    QWidget* progressWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "DlgProgress") progressWindow = w;
+    PaintCounter progressShown(progressWindow, QEvent::Show);
     const int frameBytes = channels * 2;
     std::printf("\n%s: one-hour WAV, %d Hz, %d channel(s), 16 bits, wave box %d px wide\n",
                 inFile ? "document in a temporary file" : "document in memory", rate, channels, box->width());
@@ -140,6 +151,13 @@ bool run(int rate, int channels, bool inFile, bool& withinGoal) {
              select(30 * minute, 30 * minute);
              window.Command("MItemEditPaste")->trigger();
          }},
+        {"cut 10 min, undo recorded",
+         [&] {
+             select(40 * minute, 50 * minute);
+             f.prompts.answerNoMore(PromptAnswer::Yes, false);
+             window.Command("MItemEditCut")->trigger();
+         }},
+        {"undo that cut", [&] { window.Command("MItemEditUndo")->trigger(); }},
         {"volume",
          [&] {
              window.Command("MItemEditSelectAll")->trigger();
@@ -155,15 +173,17 @@ bool run(int rate, int channels, bool inFile, bool& withinGoal) {
          }},
         {"save", [&] { window.Command("MItemFileSave")->trigger(); }},
     };
-    std::printf("%-14s %10s %12s %12s %12s %8s\n", "phase", "took ms", "max gap ms", "its cpu ms", "idle gap ms",
-                "ratio");
+    std::printf("%-26s %10s %12s %12s %12s %8s %9s\n", "phase", "took ms", "max gap ms", "its cpu ms", "idle gap ms",
+                "ratio", "progress");
     for (const Phase& phase : phases) {
+        const int shownBefore = progressShown.paints;
         const Gap busy = measure(phase.work);
+        const bool shown = progressShown.paints > shownBefore;
         const Gap idle = measure([&] { idleFor(std::max<qint64>(busy.totalMs, 50)); });
-        withinGoal = withinGoal && busy.maxMs <= 100;
-        std::printf("%-14s %10lld %12lld %12lld %12lld %8.1f\n", phase.name, (long long)busy.totalMs,
+        withinGoal = withinGoal && busy.maxMs <= 100 && (shown || busy.totalMs <= 1000);
+        std::printf("%-26s %10lld %12lld %12lld %12lld %8.1f %9s\n", phase.name, (long long)busy.totalMs,
                     (long long)busy.maxMs, (long long)busy.cpuMs, (long long)idle.maxMs,
-                    double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)));
+                    double(busy.maxMs) / double(std::max<qint64>(idle.maxMs, 1)), shown ? "shown" : "-");
         if (window.Manager().NoActiveWave()) {
             std::printf("the document did not open\n");
             return false;
@@ -187,6 +207,6 @@ int main(int argc, char** argv) {
         if (*kind && std::strcmp(kind, inFile ? "file" : "memory") != 0) continue;
         if (!run(rate, channels, inFile, withinGoal)) return 1;
     }
-    std::printf("goal: every gap <= 100 ms: %s\n", withinGoal ? "met" : "NOT met");
+    std::printf("goal: every gap <= 100 ms, progress shown past a second: %s\n", withinGoal ? "met" : "NOT met");
     return 0;
 }

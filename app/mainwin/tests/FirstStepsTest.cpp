@@ -121,11 +121,14 @@ TEST(FirstSteps, OpenSeeSelectPlayCutPasteUndoRedoVolumeSaveAndReopen) {
     // Play: the device gets exactly the selection.
     ASSERT_TRUE(window.Command("MItemMediaPlay")->isEnabled());
     window.Command("MItemMediaPlay")->trigger();
-    ASSERT_TRUE(runUntil([&] { return !doc.FPlaying && !engine.Busy(); }));
+    // The play-state event that refreshes the commands is queued from the playback's threads before they end, and
+    // runs on the window's next turn of the event loop, which may come after the threads have gone.
+    QAction* stop = window.Command("MItemMediaStop");
+    ASSERT_TRUE(runUntil([&] { return !doc.FPlaying && !engine.Busy() && !stop->isEnabled(); }))
+        << "Stop is still enabled after the end";
     const Bytes played = readBytes(Alsa().tapFile);
     EXPECT_EQ(played, Bytes(opened.begin() + start, opened.begin() + end));
     EXPECT_TRUE(window.Command("MItemMediaPlay")->isEnabled());
-    EXPECT_FALSE(window.Command("MItemMediaStop")->isEnabled());
 
     // Cut, then paste at a cursor put later with a click.
     window.Command("MItemEditCut")->trigger();

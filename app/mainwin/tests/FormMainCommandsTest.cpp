@@ -13,12 +13,14 @@
 #include "TestProcess.h"
 
 #include <QAbstractPrintDialog>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -285,6 +287,72 @@ TEST_F(FormMainCommands, TheUndoSwitchTurnsTheManagersUndoOffAndOn) {
     select(0, 400);
     command("MItemEditCut")->trigger();
     EXPECT_TRUE(command("MItemEditUndo")->isEnabled());
+}
+
+// A long cut whose undo step is recorded shows the progress window, as an open or a save does: the main window's
+// input is taken away while the window shows, and its event loop keeps turning meanwhile (a timer fires, the wave
+// repaints). At the end the window goes, the input is back, and undo restores the audio. The window is asked for at
+// the edit's first turn, so that nothing here depends on how fast the machine moves an hour of audio.
+TEST_F(FormMainCommands, ALongCutWithUndoRecordedShowsTheProgressWindowWhileTheWindowKeepsTurning) {
+    window().Manager().FThresholdOfMemoryOrDisk = 1024; // the document in a temporary file
+    window().Manager().FEditProgressDelayMs = 0;
+    window().resize(900, 600);
+    showActive();
+    const int rate = 8000;
+    // An hour of one minute repeated: sox synthesises a whole hour slowly on a busy machine.
+    const fs::path minute = f.wave("minute.wav", {.rate = rate, .channels = 2, .bits = 16, .frames = rate * 60});
+    const fs::path hour = f.root() / "hour.wav";
+    ASSERT_TRUE(run({"sox", "-V1", minute.string(), hour.string(), "repeat", "59"}));
+    f.open(hour);
+    ASSERT_NE(doc(), nullptr);
+    ASSERT_FALSE(doc()->FInMemory);
+    const fs::path data = doc()->FDataFileName;
+    QWidget* progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "DlgProgress") progress = w;
+    ASSERT_NE(progress, nullptr);
+    ASSERT_FALSE(progress->isVisible());
+
+    auto* box = window().findChild<QWidget*>("PaintBoxWaveShape");
+    struct WhileShown : QObject {
+        QWidget* progress = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint && progress->isVisible();
+            return false;
+        }
+    } shownPaints;
+    shownPaints.progress = progress;
+    box->installEventFilter(&shownPaints);
+    int ticks = 0;
+    bool blocked = true;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!progress->isVisible()) return;
+        ++ticks;
+        blocked = blocked && !window().menuBar()->isEnabled() && QApplication::activeModalWidget() == progress;
+        box->update();
+    });
+    timer.start();
+    const int64_t minuteBytes = int64_t(rate) * 60 * 4;
+    select(5 * minuteBytes, 35 * minuteBytes);
+    f.prompts.answerNoMore(PromptAnswer::Yes, false);
+    command("MItemEditCut")->trigger();
+    timer.stop();
+    box->removeEventFilter(&shownPaints);
+
+    EXPECT_GT(ticks, 0) << "the timer fires while the progress window shows";
+    EXPECT_GT(shownPaints.paints, 0) << "the wave repaints while the progress window shows";
+    EXPECT_TRUE(blocked) << "the main window takes no input meanwhile";
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(window().menuBar()->isEnabled());
+    EXPECT_EQ(doc()->FDataLength, 30 * minuteBytes);
+    EXPECT_EQ(command("MItemEditUndo")->text(), "撤销(&U)[剪切]");
+    command("MItemEditUndo")->trigger();
+    EXPECT_FALSE(progress->isVisible());
+    ASSERT_EQ(doc()->FDataLength, 60 * minuteBytes);
+    EXPECT_TRUE(run({"cmp", "-i", "44:0", hour.string(), data.string()})) << "undo restores the audio";
 }
 
 // Sound through a fake device whose clock only the test moves.
