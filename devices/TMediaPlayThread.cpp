@@ -185,8 +185,9 @@ void TMediaPlayThread::EndPlayback() {
         pb.Stream.reset();
     }
     pb.SetState(plsFinished);
-    pb.Request.Stopping->store(false);
+    // Playing goes first: a window refreshing between the two stores must not read "playing and not stopping".
     pb.Request.Playing->store(false);
+    pb.Request.Stopping->store(false);
     // Shown only now: a window waiting for state 6 must not wait behind the box.
     if (errorMark_ && pb.ReportError) pb.Post(pb.ReportError);
 }

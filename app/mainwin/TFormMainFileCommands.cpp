@@ -170,7 +170,7 @@ void TFormMain::MItemFileReloadClick() {
     WaveObjectView active = manager_->ActiveView();
     std::string name;
     active.GetFileName(name);
-    if (active.NoActiveWave() || active.IsUntitled() || !QFileInfo::exists(QString::fromStdString(name))) return;
+    if (active.NoActiveWave() || active.IsUntitled() || !platform::fileStatus(name).exists()) return;
     stopPlayback();
     if (!active.IsSaved() &&
         prompts_.ask({QString::fromUtf8(kWarningCaption),

@@ -258,6 +258,15 @@ TEST_F(FormLifecycle, FileNamesKeepTheirBytesFromADropThroughTheRecentListTheLas
         EXPECT_EQ(fileNameBytes(window().RecentFileList->files().value(0)), file);
         EXPECT_EQ(fileNameBytes(f.options->LastOpenPath), folder);
 
+        // Reload finds the file under its own name and goes back to it.
+        window().Manager().ChangeView([](WaveObjectView& v) { return v.SetSaved(false); });
+        f.prompts.clear();
+        f.prompts.answer(PromptAnswer::Yes);
+        window().MItemFileReloadClick();
+        ASSERT_EQ(f.prompts.asked().size(), 1u) << "reload asks before it goes back";
+        ASSERT_EQ(openFiles().size(), 1);
+        EXPECT_EQ(window().Manager().Wave(window().Manager().GetActiveWave())->FFileName, file);
+
         f.options->LastSavePath.clear();
         window().MItemFileSaveClick();
         EXPECT_EQ(fileNameBytes(f.options->LastSavePath), folder);
