@@ -138,6 +138,11 @@ void TDlgRecord::showEvent(QShowEvent* event) {
     qApp->installEventFilter(this);
 }
 
+void TDlgRecord::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitBands();
+}
+
 void TDlgRecord::FormShow() {
     ensureSession();
     UpdateDataUnit();

@@ -26,15 +26,22 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmor {
 
 namespace {
 
 constexpr int kClientWidth = 600;
+
+// Pixel sizes of the form, at 96 DPI: they grow with the fonts where Qt leaves the scaling to them.
+int scaled(const QWidget* w, int pixels) { return pixels * std::max(w->logicalDpiX(), 96) / 96; }
 
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -103,15 +110,11 @@ void TDlgRecord::FormCreate() {
     JvTrayIcon->setBeforeBalloon([this] { refreshTrayHint(); });
 
     EditFrequency->setText("44100");
-    PowerMeterRecord->SetMaxValue(32767);
-    PowerMeterRecord->BindOptions(options_.LevelMeterRange, options_.LevelMeterKeepPeak, options_.LevelMeterKeepValley,
-                                  options_.LevelMeterDSValue, options_.LevelMeterMethod);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int height = screen ? int(screen->availableGeometry().height() * 85 / 100) : 600;
-    resize(kClientWidth + 8, height);
     MixerControlRecord->Open();
     CheckBoxMonitor->setChecked(true);
     ButtonUISimpleClick();
+    fitBands();
+    fitToScreen();
 }
 
 QWidget* TDlgRecord::buildControlBand() {
@@ -121,7 +124,7 @@ QWidget* TDlgRecord::buildControlBand() {
 
     GroupBoxCDPlayer = named(new QGroupBox("CD播放器", page), "GroupBoxCDPlayer");
     GroupBoxCDPlayer->setEnabled(false);
-    GroupBoxCDPlayer->setMinimumHeight(24);
+    GroupBoxCDPlayer->setMinimumHeight(scaled(this, 24));
     grid->addWidget(GroupBoxCDPlayer, 0, 0, 1, 2);
 
     ToolBarRecordControl = named(new QToolBar(page), "ToolBarRecordControl");
@@ -129,7 +132,7 @@ QWidget* TDlgRecord::buildControlBand() {
     auto tool = [&](const char* name, const QString& text) {
         auto* b = named(new QToolButton(ToolBarRecordControl), name);
         b->setText(text);
-        b->setMinimumWidth(110);
+        b->setMinimumWidth(scaled(this, 110));
         ToolBarRecordControl->addWidget(b);
         return b;
     };
@@ -173,16 +176,19 @@ QWidget* TDlgRecord::buildControlBand() {
     StaticTextFileSize = label({}, status, "StaticTextFileSize");
     sl->addWidget(StaticTextFileSize, 3, 1);
     sl->setColumnStretch(1, 1);
-    // The values change while recording (the free-space text holds the whole folder): they must not widen their
-    // column and push the meter beside them out of the dialog.
-    for (QLabel* value : {StaticTextElapsedTime, StaticTextFreeSpace, StaticTextFileSize})
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The values change while recording and the free-space text holds the whole folder: they wrap (a path after its
+    // slashes) rather than widen their column and push the meter beside them out of the dialog.
+    for (QLabel* value : {StaticTextElapsedTime, StaticTextFreeSpace, StaticTextFileSize}) value->setWordWrap(true);
     grid->addWidget(status, 3, 0);
 
     auto* meter = named(new QGroupBox("功率表", page), "GroupBoxPowerMeter");
     auto* ml = new QVBoxLayout(meter);
     PowerMeterRecord = named(new TPowerMeter(meter), "PowerMeterRecord");
-    PowerMeterRecord->setMinimumSize(250, 100);
+    PowerMeterRecord->SetMaxValue(32767);
+    PowerMeterRecord->BindOptions(options_.LevelMeterRange, options_.LevelMeterKeepPeak, options_.LevelMeterKeepValley,
+                                  options_.LevelMeterDSValue, options_.LevelMeterMethod);
+    PowerMeterRecord->setMinimumSize(scaled(this, 250),
+                                     std::max(scaled(this, 100), PowerMeterRecord->RulerFitHeight()));
     CheckBoxMonitor = named(new QCheckBox("监控(&M)", meter), "CheckBoxMonitor");
     connect(CheckBoxMonitor, &QCheckBox::toggled, PowerMeterRecord, &QWidget::setEnabled);
     ml->addWidget(PowerMeterRecord, 1);
@@ -203,7 +209,7 @@ QWidget* TDlgRecord::buildSettingsBand() {
     EditFrequency = named(new QLineEdit(GroupBoxQuality), "EditFrequency");
     ListBoxFrequency = named(new QListWidget(GroupBoxQuality), "ListBoxFrequency");
     for (const int32_t rate : kRateChoices) ListBoxFrequency->addItem(QString::number(rate));
-    ListBoxFrequency->setMaximumHeight(90);
+    ListBoxFrequency->setMaximumHeight(scaled(this, 90));
     LabelDataUnit = label({}, GroupBoxQuality, "LabelDataUnit");
     RadioGroupChannel = new TRadioGroup("RadioGroupChannel", "通道数", {"单声道(&M)", "双声道(&S)"}, GroupBoxQuality);
     RadioGroupSample = new TRadioGroup("RadioGroupSample", "采样位数", {"&8位", "1&6位"}, GroupBoxQuality);
@@ -224,7 +230,12 @@ QWidget* TDlgRecord::buildSettingsBand() {
 
     PresetManagerProRecord = named(new TPresetManagerPro(prompts_, page), "PresetManagerProRecord");
     PresetManagerProRecord->setTitle("录音设置预设(&P)");
-    PresetManagerProRecord->setMinimumSize(150, 150);
+    // Three buttons side by side under the list.
+    int buttons = 0;
+    for (const QPushButton* b : PresetManagerProRecord->findChildren<QPushButton*>())
+        buttons += b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) +
+                   2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) + 2;
+    PresetManagerProRecord->setMinimumSize(std::max(scaled(this, 150), buttons + 4), scaled(this, 150));
     PresetManagerProRecord->setButtonAddOnClick([this](TPresetManagerPro& p) {
         p.AddNewPresetValue(EditFrequency->text());
         p.AddNewPresetValue(QString::number(RadioGroupChannel->itemIndex()));
@@ -247,7 +258,7 @@ QWidget* TDlgRecord::buildSettingsBand() {
     MixerControlRecord->setCaptionRecordPort("录音端口");
     MixerControlRecord->setCaptionVolume("音量");
     MixerControlRecord->setCaptionCallMixer("系统混音器");
-    MixerControlRecord->setMinimumSize(170, 180);
+    MixerControlRecord->setMinimumHeight(scaled(this, 180));
     row->addWidget(MixerControlRecord, 2);
     return page;
 }
@@ -308,12 +319,12 @@ QWidget* TDlgRecord::buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& tim
     unit->addItems({"KB", "MB", "GB"});
     apply = new QPushButton("应用", box);
     apply->setObjectName(QString::fromLatin1("Button") + QString::fromLatin1(prefix).left(3) + "Apply");
-    time->setFixedWidth(150);
-    data->setFixedWidth(150);
-    unit->setFixedWidth(64);
-    apply->setFixedWidth(72);
-    time->setFixedHeight(26);
-    data->setFixedHeight(26);
+    time->setFixedWidth(scaled(box, 150));
+    data->setFixedWidth(scaled(box, 150));
+    unit->setFixedWidth(std::max(scaled(box, 64), unit->minimumSizeHint().width()));
+    apply->setFixedWidth(std::max(scaled(box, 72), apply->sizeHint().width()));
+    time->setFixedHeight(std::max(scaled(box, 26), time->minimumSizeHint().height()));
+    data->setFixedHeight(std::max(scaled(box, 26), data->minimumSizeHint().height()));
     auto* edits = new QVBoxLayout;
     edits->addStretch(1);
     auto* timeRow = new QHBoxLayout;
@@ -355,6 +366,36 @@ QWidget* TDlgRecord::buildAutoControlBand() {
     connect(ComboBoxASRUnit, &QComboBox::currentIndexChanged, this, [this] { applyAutoStopOnEdit(); });
     connect(ComboBoxASFUnit, &QComboBox::currentIndexChanged, this, [this] { applyAutoSplitOnEdit(); });
     return page;
+}
+
+void TDlgRecord::fitBands() {
+    for (TJvScrollMaxBand* b : {BandControl, BandSettings, BandMethod, BandAutoControl}) {
+        const QWidget* page = b->content()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const int width = b->content()->contentsRect().width() - 8;
+        const int height =
+            page->hasHeightForWidth() && width > 0 ? page->heightForWidth(width) : page->sizeHint().height();
+        b->setExpandedHeight(std::max(height, page->minimumSizeHint().height()) +
+                             b->captionButton()->sizeHint().height() + 6);
+    }
+}
+
+void TDlgRecord::fitToScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    // What the shown bands need besides what the scroll box has: no scrolling where the screen has the room.
+    layout()->activate();
+    const int bands = ScrollBox->widget()->sizeHint().height() + 2 * ScrollBox->frameWidth();
+    const int needed = layout()->sizeHint().height() - ScrollBox->sizeHint().height() + bands;
+    // Room for the window's title bar.
+    const int frame = std::max(frameGeometry().height() - height(), fontMetrics().height() + 8);
+    const int height = std::min(std::max(room.height() * 85 / 100, needed), room.height() - frame);
+    // The box never scrolls sideways: the bands' width and room for its scroll bar.
+    const int bandsWidth = ScrollBox->widget()->minimumSizeHint().width() + 2 * ScrollBox->frameWidth() +
+                           ScrollBox->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(
+        std::min(bandsWidth + layout()->contentsMargins().left() + layout()->contentsMargins().right(), room.width()));
+    const int width = std::min(std::max(scaled(this, kClientWidth) + 8, minimumSizeHint().width()), room.width());
+    resize(std::max(width, minimumWidth()), height);
 }
 
 void TDlgRecord::buildButtons(QWidget* bar) {
