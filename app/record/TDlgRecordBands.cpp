@@ -207,6 +207,9 @@ QWidget* TDlgRecord::buildSettingsBand() {
     auto* ql = new QGridLayout(GroupBoxQuality);
     LabelFrequency = label("采样频率：", GroupBoxQuality, "LabelFrequency");
     EditFrequency = named(new QLineEdit(GroupBoxQuality), "EditFrequency");
+    // Six digits, with the two pixels the edit keeps beside its text.
+    EditFrequency->setMinimumWidth(EditFrequency->fontMetrics().horizontalAdvance("000000") + 4 +
+                                   2 * EditFrequency->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     ListBoxFrequency = named(new QListWidget(GroupBoxQuality), "ListBoxFrequency");
     for (const int32_t rate : kRateChoices) ListBoxFrequency->addItem(QString::number(rate));
     ListBoxFrequency->setMaximumHeight(scaled(this, 90));

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +132,14 @@ QStringList clippedTexts(QWidget& dialog) {
             const QRect title = style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, group);
             const QRect r = title & group->rect();
             check(w, shown(group->title()), title.width(), title.height(), r.width(), r.height());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (edit->text().isEmpty() || edit->width() >= edit->sizeHint().width()) continue;
+            QStyleOptionFrame o;
+            o.initFrom(edit);
+            o.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit);
+            // The line edit keeps two pixels free on each side of its text.
+            const QRect r = style->subElementRect(QStyle::SE_LineEditContents, &o, edit);
+            check(w, edit->text(), fm.horizontalAdvance(edit->text()) + 4, fm.height(), r.width(), r.height());
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             const int room = list->viewport()->width();
             for (int i = 0; i < list->count(); ++i) {
