@@ -85,7 +85,11 @@ void TDlgRecord::SetFreeSpaceProbe(FreeSpaceProbe probe) {
 
 void TDlgRecord::setExtension(TRecordExtension* extension) {
     extension_ = extension;
-    if (extension_) extension_->build(*this);
+    if (!extension_) return;
+    extension_->build(*this);
+    // What it added to the bands counts.
+    fitBands();
+    fitToScreen();
 }
 
 TRecordExecuteResult TDlgRecord::Execute(TCueListManager& cues, int DeviceNumber, const QString& TempDir,

@@ -204,9 +204,11 @@ private:
     QWidget* buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& time, TTrackBarSpinEdit*& data, QComboBox*& unit,
                             QPushButton*& apply, const char* prefix, const QString& caption);
     void buildButtons(QWidget* bar);
-    // 85 % of the screen's height, or what the shown bands need where that is more, within the screen.
+    // As wide as the bands need; 85 % of the screen's height, or what the shown bands need where that is more,
+    // within the screen.
     void fitToScreen();
-    // Each band with a page of its own as tall as the page wants at the band's width (wrapped texts grow).
+    // Each band with a page of its own as tall as the page wants at the band's width (wrapped texts grow), or no
+    // taller than it needs where the screen is short.
     void fitBands();
 
     // Lifecycle (TDlgRecord.cpp).
@@ -264,6 +266,7 @@ private:
     uint64_t splitBaseSeconds_ = 0;
     bool inTimer_ = false;
     bool diskFullShown_ = false;
+    bool tightBands_ = false;            // the bands at their least height: the screen is short for them
     QList<QPointer<QWidget>> minimised_; // windows the minimise button hid or minimised
     bool minimisedToTray_ = false;
 };

@@ -48,6 +48,13 @@ template <class W> W* named(W* w, const char* name) {
     return w;
 }
 
+// A group's controls close together, as the radio groups have theirs: the dialog must fit short screens.
+template <class L> L* tight(L* layout) {
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
+    return layout;
+}
+
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
     if (name) l->setObjectName(QString::fromLatin1(name));
@@ -150,7 +157,7 @@ QWidget* TDlgRecord::buildControlBand() {
     grid->addWidget(ToolBarRecordControl, 1, 0, 1, 2);
 
     auto* options = named(new QGroupBox("控制选项", page), "GroupBoxControlOptions");
-    auto* ol = new QVBoxLayout(options);
+    auto* ol = tight(new QVBoxLayout(options));
     CheckBoxAddCueItemByAction =
         named(new QCheckBox("点击开始/暂停/停止按钮时自动添加时间记录", options), "CheckBoxAddCueItemByAction");
     CheckBoxRegisterGlobalHotKey =
@@ -161,7 +168,7 @@ QWidget* TDlgRecord::buildControlBand() {
     grid->addWidget(options, 2, 0, 1, 2);
 
     auto* status = named(new QGroupBox("录音状态", page), "GroupBoxRecordStatus");
-    auto* sl = new QGridLayout(status);
+    auto* sl = tight(new QGridLayout(status));
     sl->addWidget(label("空间比例：", status, "LabelSpaceRatio"), 0, 0);
     ProgressBarRecordProgress = named(new QProgressBar(status), "ProgressBarRecordProgress");
     ProgressBarRecordProgress->setRange(0, 100);
@@ -182,7 +189,7 @@ QWidget* TDlgRecord::buildControlBand() {
     grid->addWidget(status, 3, 0);
 
     auto* meter = named(new QGroupBox("功率表", page), "GroupBoxPowerMeter");
-    auto* ml = new QVBoxLayout(meter);
+    auto* ml = tight(new QVBoxLayout(meter));
     PowerMeterRecord = named(new TPowerMeter(meter), "PowerMeterRecord");
     PowerMeterRecord->SetMaxValue(32767);
     PowerMeterRecord->BindOptions(options_.LevelMeterRange, options_.LevelMeterKeepPeak, options_.LevelMeterKeepValley,
@@ -204,7 +211,7 @@ QWidget* TDlgRecord::buildSettingsBand() {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     GroupBoxQuality = named(new QGroupBox("音质设置", page), "GroupBoxQuality");
-    auto* ql = new QGridLayout(GroupBoxQuality);
+    auto* ql = tight(new QGridLayout(GroupBoxQuality));
     LabelFrequency = label("采样频率：", GroupBoxQuality, "LabelFrequency");
     EditFrequency = named(new QLineEdit(GroupBoxQuality), "EditFrequency");
     // Six digits, with the two pixels the edit keeps beside its text.
@@ -375,30 +382,43 @@ void TDlgRecord::fitBands() {
     for (TJvScrollMaxBand* b : {BandControl, BandSettings, BandMethod, BandAutoControl}) {
         const QWidget* page = b->content()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         const int width = b->content()->contentsRect().width() - 8;
-        const int height =
-            page->hasHeightForWidth() && width > 0 ? page->heightForWidth(width) : page->sizeHint().height();
-        b->setExpandedHeight(std::max(height, page->minimumSizeHint().height()) +
-                             b->captionButton()->sizeHint().height() + 6);
+        const bool wraps = page->hasHeightForWidth() && width > 0;
+        const int least = wraps ? page->layout()->minimumHeightForWidth(width) : page->minimumSizeHint().height();
+        const int wanted = wraps ? page->heightForWidth(width) : page->sizeHint().height();
+        b->setExpandedHeight((tightBands_ ? least : std::max(wanted, least)) + b->captionButton()->sizeHint().height() +
+                             6);
     }
 }
 
 void TDlgRecord::fitToScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-    // What the shown bands need besides what the scroll box has: no scrolling where the screen has the room.
-    layout()->activate();
-    const int bands = ScrollBox->widget()->sizeHint().height() + 2 * ScrollBox->frameWidth();
-    const int needed = layout()->sizeHint().height() - ScrollBox->sizeHint().height() + bands;
-    // Room for the window's title bar.
-    const int frame = std::max(frameGeometry().height() - height(), fontMetrics().height() + 8);
-    const int height = std::min(std::max(room.height() * 85 / 100, needed), room.height() - frame);
-    // The box never scrolls sideways: the bands' width and room for its scroll bar.
-    const int bandsWidth = ScrollBox->widget()->minimumSizeHint().width() + 2 * ScrollBox->frameWidth() +
-                           ScrollBox->verticalScrollBar()->sizeHint().width();
-    setMinimumWidth(
-        std::min(bandsWidth + layout()->contentsMargins().left() + layout()->contentsMargins().right(), room.width()));
-    const int width = std::min(std::max(scaled(this, kClientWidth) + 8, minimumSizeHint().width()), room.width());
-    resize(std::max(width, minimumWidth()), height);
+    // The box never scrolls sideways: as wide as the widest band of either layout, with room for its scroll bar.
+    int bandsWidth = 0;
+    for (int i = 0; i < ScrollBox->bandCount(); ++i)
+        bandsWidth = std::max(bandsWidth, ScrollBox->band(i)->minimumSizeHint().width());
+    const QMargins margins = layout()->contentsMargins();
+    bandsWidth += 2 * ScrollBox->frameWidth() + ScrollBox->verticalScrollBar()->sizeHint().width() + margins.left() +
+                  margins.right();
+    setMinimumWidth(std::min(std::max(bandsWidth, layout()->minimumSize().width()), room.width()));
+    resize(std::min(std::max(scaled(this, kClientWidth) + 8, minimumWidth()), room.width()), height());
+    // What the shown bands need besides what the scroll box has: no scrolling where the screen has the room, with
+    // the bands at their least height where it is short.
+    const int frame = std::max(frameGeometry().height() - height(), fontMetrics().height() + 8); // the title bar
+    const int most = room.height() - frame;
+    auto needed = [this] {
+        fitBands();
+        layout()->activate();
+        const int bands = ScrollBox->widget()->sizeHint().height() + 2 * ScrollBox->frameWidth();
+        return layout()->sizeHint().height() - ScrollBox->sizeHint().height() + bands;
+    };
+    tightBands_ = false;
+    int height = needed();
+    if (height > most) {
+        tightBands_ = true;
+        height = needed();
+    }
+    resize(width(), std::min(std::max(room.height() * 85 / 100, height), most));
 }
 
 void TDlgRecord::buildButtons(QWidget* bar) {

@@ -1,12 +1,15 @@
-// Shows the recording dialog over the fake wave device and a fake mixer card with PulseAudio's long port names in its
-// simple and its full layout, and its tray menu, and saves a screenshot of each, to check by eye. Run by
-// scripts/screenshot-record under Xvfb at each DPI, not by ctest.
+// Shows the recording dialog as the program makes it (its extension's bands on a machine without a CD drive) over the
+// fake wave device and a fake mixer card with PulseAudio's long port names, in its simple and its full layout, and its
+// tray menu, and saves a screenshot of each, to check by eye. Run by scripts/screenshot-record under Xvfb at each DPI,
+// not by ctest.
+#include "NoCdDrive.h"
 #include "PulsePortsCard.h"
 #include "RecordStage.h"
 #include "ScreenshotCaption.h"
 #include "ScreenshotMain.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
+#include "TRecordExtras.h"
 #include "TRecordTrayIcon.h"
 
 #include <QElapsedTimer>
@@ -33,7 +36,9 @@ int velmor::test::takeScreenshots(const QString& out) {
     const mixertest::CardLayout pulse = recorddialogtest::pulsePortsCard();
     const mixertest::FakeMixerInstall pulseMixer(pulse.card);
 
+    TRecordExtras extras(options, prompts, std::make_unique<recorddialogtest::NoCdDrive>());
     TDlgRecord dialog(options, prompts, nullptr, backend);
+    dialog.setExtension(&extras);
     dialog.SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 50); });
     dialog.move(0, 24); // below the caption drawn in
     dialog.show();

@@ -1,8 +1,10 @@
-// The recording dialog offscreen at the DPI ctest gives it (QT_FONT_DPI, with Qt's scaling on or off) on the screen
-// a user of that DPI has (the offscreen screen CMake describes): in Chinese, with PulseAudio's long port names and a
-// large free-space figure, every text must fit the widget that shows it and the simple layout must fit the screen.
+// The recording dialog as the program makes it (with its voice, schedule, cue and CD bands, here on a machine without
+// a drive) offscreen at the DPI ctest gives it (QT_FONT_DPI, with Qt's scaling on or off) on the screen a user of that
+// DPI has (the offscreen screen CMake describes): in Chinese, with PulseAudio's long port names and a large free-space
+// figure, every text must fit the widget that shows it and the simple layout must fit the screen.
 
 #include "LockedFakeWaveBackend.h"
+#include "NoCdDrive.h"
 #include "PulsePortsCard.h"
 #include "ScopedEnvironment.h"
 #include "ScriptedPrompts.h"
@@ -10,6 +12,7 @@
 #include "TJvScrollMax.h"
 #include "TOptions.h"
 #include "TPowerMeter.h"
+#include "TRecordExtras.h"
 #include "TestFolder.h"
 #include "TestOptions.h"
 
@@ -69,8 +72,8 @@ bool wrappedFits(const QLabel& label, QString& why) {
     return widest <= room.width() && height <= room.height() + 0.5;
 }
 
-// Every text of the dialog's shown widgets against the room its widget has; one line per text that does not fit.
-QStringList clippedTexts(QWidget& dialog) {
+// Every text of the shown widgets in root against the room its widget has; one line per text that does not fit.
+QStringList clippedTexts(QWidget& root) {
     QStringList clipped;
     auto check = [&](const QWidget* w, const QString& text, int needW, int needH, int hasW, int hasH) {
         if (needW > hasW || needH > hasH)
@@ -81,8 +84,8 @@ QStringList clippedTexts(QWidget& dialog) {
                            .arg(hasW)
                            .arg(hasH);
     };
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&dialog)) continue;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&root)) continue;
         const QFontMetrics fm = w->fontMetrics();
         QStyle* style = w->style();
         if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -136,7 +139,7 @@ QStringList clippedTexts(QWidget& dialog) {
             if (edit->text().isEmpty() || edit->width() >= edit->sizeHint().width()) continue;
             QStyleOptionFrame o;
             o.initFrom(edit);
-            o.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit);
+            o.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit) : 0;
             // The line edit keeps two pixels free on each side of its text.
             const QRect r = style->subElementRect(QStyle::SE_LineEditContents, &o, edit);
             check(w, edit->text(), fm.horizontalAdvance(edit->text()) + 4, fm.height(), r.width(), r.height());
@@ -183,6 +186,7 @@ protected:
         environment.set("XDG_CACHE_HOME", folder.str("cache"));
         options.Load();
         dialog = std::make_unique<TDlgRecord>(options, prompts, nullptr, *fake);
+        dialog->setExtension(&extras);
         dialog->SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 50); });
     }
     ~Layout() override {
@@ -225,6 +229,7 @@ protected:
     mixertest::FakeMixerInstall mixer{card.card};
     std::shared_ptr<platform::wave::LockedFakeWaveBackend> fake =
         std::make_shared<platform::wave::LockedFakeWaveBackend>(1);
+    TRecordExtras extras{options, prompts, std::make_unique<recorddialogtest::NoCdDrive>()};
     std::unique_ptr<TDlgRecord> dialog;
 };
 
@@ -242,7 +247,8 @@ TEST_F(Layout, SimpleLayoutShowsEveryTextWithoutScrolling) {
     EXPECT_EQ(clippedRuler(*dialog->PowerMeterRecord).join('\n').toStdString(), "") << context();
 }
 
-// Every band open in turn: what the full layout shows, scrolled to where it lies.
+// The full layout with every band open: none is cut at the right, and the dialog's own bands show every text (the
+// voice, schedule and cue bands are the extension's to lay out).
 TEST_F(Layout, FullLayoutShowsEveryText) {
     showRecording();
     dialog->ButtonUIAdvancedClick();
@@ -251,7 +257,10 @@ TEST_F(Layout, FullLayoutShowsEveryText) {
     QCoreApplication::processEvents();
     EXPECT_LE(dialog->ScrollBox->widget()->width(), dialog->ScrollBox->viewport()->width())
         << "the bands are cut at the right; " << context();
-    EXPECT_EQ(clippedTexts(*dialog).join('\n').toStdString(), "") << context();
+    QStringList clipped;
+    for (TJvScrollMaxBand* b : {dialog->BandControl, dialog->BandSettings, dialog->BandMethod, dialog->BandAutoControl})
+        clipped << clippedTexts(*b);
+    EXPECT_EQ(clipped.join('\n').toStdString(), "") << context();
 }
 
 } // namespace
