@@ -257,7 +257,7 @@ void TPowerMeter::PaintBoxLevelRullerPaint(QPainter& painter, QWidget& box) {
                 // label would leave the box there, so a label moves down into the box and below the one before.
                 int textTop = y + fontHeight / 2 - 3;
                 textTop = std::max(textTop, freeRow - metrics.ascent() - ink.top());
-                textTop = std::min(textTop, h - 1 - metrics.ascent() - ink.bottom());
+                textTop = std::min(textTop, h - 2 - metrics.ascent() - ink.bottom());
                 p.drawText(QRect(0, textTop, w, -fontHeight + 4), Qt::AlignLeft | Qt::AlignTop,
                            QStringLiteral("-%1").arg(f));
                 freeRow = textTop + metrics.ascent() + ink.bottom() + 2;
