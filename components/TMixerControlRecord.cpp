@@ -14,6 +14,10 @@ namespace velmor {
 
 using namespace platform::mixer;
 
+namespace {
+constexpr int kVolumeWidth = 53;
+}
+
 TMixerControlRecord::TMixerControlRecord(QWidget* parent)
     : QWidget(parent), groupRecordPort_(new QGroupBox("&Record Port", this)),
       checkList_(new QListWidget(groupRecordPort_)), buttonCallMixer_(new QPushButton("&Call Mixer", groupRecordPort_)),
@@ -62,6 +66,7 @@ void TMixerControlRecord::Open() {
     connect(mixer_.get(), &MixerConnection::controlChanged, this, &TMixerControlRecord::MMMixmControlChange);
     connect(mixer_.get(), &MixerConnection::lineChanged, this, &TMixerControlRecord::MMMixmLineChange);
     OpenMixer();
+    updateGeometry(); // the items decide the width
     // The notices OpenMixer would post, handled now so that the choice found at opening is known.
     MMMixmLineChange(waveInLine_);
     if (selectionControl_ >= 0) {
@@ -219,11 +224,19 @@ void TMixerControlRecord::TrackBarVolumeChange() {
 
 void TMixerControlRecord::ButtonCallMixerClick() { startMixerProgram(mixerPath_, {kInputDevicesArgument}); }
 
+QSize TMixerControlRecord::minimumSizeHint() const {
+    const QMargins m = groupRecordPort_->contentsMargins();
+    const int items = checkList_->count() ? checkList_->sizeHintForColumn(0) + 2 * checkList_->frameWidth() : 0;
+    const int port = std::max({items, buttonCallMixer_->minimumSizeHint().width(),
+                               groupRecordPort_->minimumSizeHint().width() - m.left() - m.right()});
+    return {port + m.left() + m.right() + kVolumeWidth, QWidget::minimumSizeHint().height()};
+}
+
 void TMixerControlRecord::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
     // The volume group needs no more than 53 pixels; a narrow control gives it a third.
     const int twoThirds = 2 * w / 3;
-    const int portWidth = w - twoThirds > 52 ? w - 53 : twoThirds;
+    const int portWidth = w - twoThirds >= kVolumeWidth ? w - kVolumeWidth : twoThirds;
     groupRecordPort_->setGeometry(0, 0, portWidth, h);
     groupVolume_->setGeometry(portWidth, 0, std::max(w - portWidth, 0), h);
     // The groups' client areas, as the style leaves them below the title and inside the frame.

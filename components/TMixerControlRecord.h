@@ -66,6 +66,9 @@ public:
     void MMMixmControlChange(quint32 controlId);
     void MMMixmLineChange(quint32 lineId);
 
+    // Wide enough for the longest item, the mixer button and the volume bar.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 
@@ -46,6 +47,8 @@ struct Anchor {
 constexpr Anchor kAnchors[] = {{0, 0xFF0019},  {5, 0xFF0000},  {10, 0xFF7D00}, {15, 0xFFEC00},
                                {20, 0xE5F307}, {25, 0xB8E711}, {30, 0x8BDA1B}, {40, 0x39C32C},
                                {50, 0x01A936}, {60, 0x019830}, {70, 0x018129}, {77, 0x017023}};
+
+const QString kRulerDigits = QStringLiteral("-0123456789");
 
 int32_t DivRound(int64_t num, int64_t den) { return den ? int32_t(RoundHalfEvenDiv(num, den)) : 0; }
 
@@ -180,6 +183,18 @@ void TPowerMeter::SetInstant(bool value) {
     instant_ = value;
 }
 
+QFont TPowerMeter::RulerFont(int dpi) {
+    QFont font(QStringLiteral("Arial Narrow"));
+    font.setPixelSize(int(RoundHalfEven(dpi * 8.0L / 72)));
+    return font;
+}
+
+int TPowerMeter::RulerFitHeight() const {
+    const QFontMetrics metrics(RulerFont(fPaintBoxLevelRuller->logicalDpiY()));
+    const int labels = int(RulerTicks(Range()).size());
+    return labels * (metrics.tightBoundingRect(kRulerDigits).height() + 2) + height() - fPaintBoxLevelRuller->height();
+}
+
 void TPowerMeter::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     Layout();
@@ -226,20 +241,26 @@ void TPowerMeter::PaintBoxLevelRullerPaint(QPainter& painter, QWidget& box) {
         fBitmapRuller.fill(kBtnShadow);
         if (w > 0 && h > 0) {
             QPainter p(&fBitmapRuller);
-            QFont font(QStringLiteral("Arial Narrow"));
-            const int fontHeight = -int(RoundHalfEven(box.logicalDpiY() * 8.0L / 72));
-            font.setPixelSize(-fontHeight);
+            const QFont font = RulerFont(box.logicalDpiY());
+            const int fontHeight = -font.pixelSize();
             p.setFont(font);
+            const QFontMetrics metrics(font);
+            const QRect ink = metrics.tightBoundingRect(kRulerDigits);
+            int freeRow = 1; // below the last label's ink
             const int32_t range = Range();
             for (int32_t f : RulerTicks(range)) {
                 const int y = DivRound(int64_t(h) * f, range);
                 p.setPen(Qt::yellow);
                 p.drawLine(w / 2, y, w - 1, y);
                 p.setPen(Qt::white);
-                // The text's top lies just above the tick, as the negative font height places it.
-                const int textTop = y + fontHeight / 2 - 3;
+                // The text's top lies just above the tick, as the negative font height places it; the top tick's
+                // label would leave the box there, so a label moves down into the box and below the one before.
+                int textTop = y + fontHeight / 2 - 3;
+                textTop = std::max(textTop, freeRow - metrics.ascent() - ink.top());
+                textTop = std::min(textTop, h - 2 - metrics.ascent() - ink.bottom());
                 p.drawText(QRect(0, textTop, w, -fontHeight + 4), Qt::AlignLeft | Qt::AlignTop,
                            QStringLiteral("-%1").arg(f));
+                freeRow = textTop + metrics.ascent() + ink.bottom() + 2;
             }
         }
     }

@@ -8,10 +8,12 @@
 // levels over through queued calls. The one setting those threads read, the level method (instant or average), is
 // also kept in an atomic flag the meter offers them (LevelMeterMethod), written wherever the meter writes the setting.
 // A stored range other than 24, 42, 60, 78 or 90 is read as the nearest of them (and written back when bound).
-// Layout follows resizes; the ruler image is drawn once per size and range.
+// Layout follows resizes; the ruler image is drawn once per size and range. A ruler label that would leave the box
+// (the top tick's) or run into the label above moves down.
 
 #include "TPaintPanel.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QImage>
 
@@ -56,6 +58,10 @@ public:
     static QRgb StripColor(int32_t row);
     // The ruler's tick values f (drawn as "-f") for a range.
     static std::vector<int32_t> RulerTicks(int32_t range);
+    // The ruler's labels: 8 points at the given DPI.
+    static QFont RulerFont(int dpi);
+    // The meter's height at which the labels of the range in use lie one below the other without touching.
+    int RulerFitHeight() const;
 
     int32_t LevelLeft() const { return fLevelLeft; }
     int32_t LevelRight() const { return fLevelRight; }

@@ -85,7 +85,11 @@ void TDlgRecord::SetFreeSpaceProbe(FreeSpaceProbe probe) {
 
 void TDlgRecord::setExtension(TRecordExtension* extension) {
     extension_ = extension;
-    if (extension_) extension_->build(*this);
+    if (!extension_) return;
+    extension_->build(*this);
+    // What it added to the bands counts.
+    fitBands();
+    fitToScreen();
 }
 
 TRecordExecuteResult TDlgRecord::Execute(TCueListManager& cues, int DeviceNumber, const QString& TempDir,
@@ -136,6 +140,11 @@ void TDlgRecord::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous() && !minimisedToTray_ && minimised_.isEmpty()) FormShow();
     qApp->installEventFilter(this);
+}
+
+void TDlgRecord::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitBands();
 }
 
 void TDlgRecord::FormShow() {

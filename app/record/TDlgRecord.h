@@ -187,6 +187,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Closing (the button, the window's close, Escape) is refused while a recording is under way.
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -203,6 +204,12 @@ private:
     QWidget* buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& time, TTrackBarSpinEdit*& data, QComboBox*& unit,
                             QPushButton*& apply, const char* prefix, const QString& caption);
     void buildButtons(QWidget* bar);
+    // As wide as the bands need; 85 % of the screen's height, or what the shown bands need where that is more,
+    // within the screen.
+    void fitToScreen();
+    // Each band with a page of its own as tall as the page wants at the band's width (wrapped texts grow), or no
+    // taller than it needs where the screen is short.
+    void fitBands();
 
     // Lifecycle (TDlgRecord.cpp).
     void FormShow();
@@ -259,6 +266,7 @@ private:
     uint64_t splitBaseSeconds_ = 0;
     bool inTimer_ = false;
     bool diskFullShown_ = false;
+    bool tightBands_ = false;            // the bands at their least height: the screen is short for them
     QList<QPointer<QWidget>> minimised_; // windows the minimise button hid or minimised
     bool minimisedToTray_ = false;
 };

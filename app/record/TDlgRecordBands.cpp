@@ -26,9 +26,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmor {
 
@@ -36,9 +40,19 @@ namespace {
 
 constexpr int kClientWidth = 600;
 
+// Pixel sizes of the form, at 96 DPI: they grow with the fonts where Qt leaves the scaling to them.
+int scaled(const QWidget* w, int pixels) { return pixels * std::max(w->logicalDpiX(), 96) / 96; }
+
 template <class W> W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
+}
+
+// A group's controls close together, as the radio groups have theirs: the dialog must fit short screens.
+template <class L> L* tight(L* layout) {
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
+    return layout;
 }
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
@@ -103,15 +117,11 @@ void TDlgRecord::FormCreate() {
     JvTrayIcon->setBeforeBalloon([this] { refreshTrayHint(); });
 
     EditFrequency->setText("44100");
-    PowerMeterRecord->SetMaxValue(32767);
-    PowerMeterRecord->BindOptions(options_.LevelMeterRange, options_.LevelMeterKeepPeak, options_.LevelMeterKeepValley,
-                                  options_.LevelMeterDSValue, options_.LevelMeterMethod);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int height = screen ? int(screen->availableGeometry().height() * 85 / 100) : 600;
-    resize(kClientWidth + 8, height);
     MixerControlRecord->Open();
     CheckBoxMonitor->setChecked(true);
     ButtonUISimpleClick();
+    fitBands();
+    fitToScreen();
 }
 
 QWidget* TDlgRecord::buildControlBand() {
@@ -121,7 +131,7 @@ QWidget* TDlgRecord::buildControlBand() {
 
     GroupBoxCDPlayer = named(new QGroupBox("CD播放器", page), "GroupBoxCDPlayer");
     GroupBoxCDPlayer->setEnabled(false);
-    GroupBoxCDPlayer->setMinimumHeight(24);
+    GroupBoxCDPlayer->setMinimumHeight(scaled(this, 24));
     grid->addWidget(GroupBoxCDPlayer, 0, 0, 1, 2);
 
     ToolBarRecordControl = named(new QToolBar(page), "ToolBarRecordControl");
@@ -129,7 +139,7 @@ QWidget* TDlgRecord::buildControlBand() {
     auto tool = [&](const char* name, const QString& text) {
         auto* b = named(new QToolButton(ToolBarRecordControl), name);
         b->setText(text);
-        b->setMinimumWidth(110);
+        b->setMinimumWidth(scaled(this, 110));
         ToolBarRecordControl->addWidget(b);
         return b;
     };
@@ -147,7 +157,7 @@ QWidget* TDlgRecord::buildControlBand() {
     grid->addWidget(ToolBarRecordControl, 1, 0, 1, 2);
 
     auto* options = named(new QGroupBox("控制选项", page), "GroupBoxControlOptions");
-    auto* ol = new QVBoxLayout(options);
+    auto* ol = tight(new QVBoxLayout(options));
     CheckBoxAddCueItemByAction =
         named(new QCheckBox("点击开始/暂停/停止按钮时自动添加时间记录", options), "CheckBoxAddCueItemByAction");
     CheckBoxRegisterGlobalHotKey =
@@ -158,7 +168,7 @@ QWidget* TDlgRecord::buildControlBand() {
     grid->addWidget(options, 2, 0, 1, 2);
 
     auto* status = named(new QGroupBox("录音状态", page), "GroupBoxRecordStatus");
-    auto* sl = new QGridLayout(status);
+    auto* sl = tight(new QGridLayout(status));
     sl->addWidget(label("空间比例：", status, "LabelSpaceRatio"), 0, 0);
     ProgressBarRecordProgress = named(new QProgressBar(status), "ProgressBarRecordProgress");
     ProgressBarRecordProgress->setRange(0, 100);
@@ -173,16 +183,19 @@ QWidget* TDlgRecord::buildControlBand() {
     StaticTextFileSize = label({}, status, "StaticTextFileSize");
     sl->addWidget(StaticTextFileSize, 3, 1);
     sl->setColumnStretch(1, 1);
-    // The values change while recording (the free-space text holds the whole folder): they must not widen their
-    // column and push the meter beside them out of the dialog.
-    for (QLabel* value : {StaticTextElapsedTime, StaticTextFreeSpace, StaticTextFileSize})
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The values change while recording and the free-space text holds the whole folder: they wrap (a path after its
+    // slashes) rather than widen their column and push the meter beside them out of the dialog.
+    for (QLabel* value : {StaticTextElapsedTime, StaticTextFreeSpace, StaticTextFileSize}) value->setWordWrap(true);
     grid->addWidget(status, 3, 0);
 
     auto* meter = named(new QGroupBox("功率表", page), "GroupBoxPowerMeter");
-    auto* ml = new QVBoxLayout(meter);
+    auto* ml = tight(new QVBoxLayout(meter));
     PowerMeterRecord = named(new TPowerMeter(meter), "PowerMeterRecord");
-    PowerMeterRecord->setMinimumSize(250, 100);
+    PowerMeterRecord->SetMaxValue(32767);
+    PowerMeterRecord->BindOptions(options_.LevelMeterRange, options_.LevelMeterKeepPeak, options_.LevelMeterKeepValley,
+                                  options_.LevelMeterDSValue, options_.LevelMeterMethod);
+    PowerMeterRecord->setMinimumSize(scaled(this, 250),
+                                     std::max(scaled(this, 100), PowerMeterRecord->RulerFitHeight()));
     CheckBoxMonitor = named(new QCheckBox("监控(&M)", meter), "CheckBoxMonitor");
     connect(CheckBoxMonitor, &QCheckBox::toggled, PowerMeterRecord, &QWidget::setEnabled);
     ml->addWidget(PowerMeterRecord, 1);
@@ -198,12 +211,15 @@ QWidget* TDlgRecord::buildSettingsBand() {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     GroupBoxQuality = named(new QGroupBox("音质设置", page), "GroupBoxQuality");
-    auto* ql = new QGridLayout(GroupBoxQuality);
+    auto* ql = tight(new QGridLayout(GroupBoxQuality));
     LabelFrequency = label("采样频率：", GroupBoxQuality, "LabelFrequency");
     EditFrequency = named(new QLineEdit(GroupBoxQuality), "EditFrequency");
+    // Six digits, with the two pixels the edit keeps beside its text.
+    EditFrequency->setMinimumWidth(EditFrequency->fontMetrics().horizontalAdvance("000000") + 4 +
+                                   2 * EditFrequency->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     ListBoxFrequency = named(new QListWidget(GroupBoxQuality), "ListBoxFrequency");
     for (const int32_t rate : kRateChoices) ListBoxFrequency->addItem(QString::number(rate));
-    ListBoxFrequency->setMaximumHeight(90);
+    ListBoxFrequency->setMaximumHeight(scaled(this, 90));
     LabelDataUnit = label({}, GroupBoxQuality, "LabelDataUnit");
     RadioGroupChannel = new TRadioGroup("RadioGroupChannel", "通道数", {"单声道(&M)", "双声道(&S)"}, GroupBoxQuality);
     RadioGroupSample = new TRadioGroup("RadioGroupSample", "采样位数", {"&8位", "1&6位"}, GroupBoxQuality);
@@ -224,7 +240,12 @@ QWidget* TDlgRecord::buildSettingsBand() {
 
     PresetManagerProRecord = named(new TPresetManagerPro(prompts_, page), "PresetManagerProRecord");
     PresetManagerProRecord->setTitle("录音设置预设(&P)");
-    PresetManagerProRecord->setMinimumSize(150, 150);
+    // Three buttons side by side under the list.
+    int buttons = 0;
+    for (const QPushButton* b : PresetManagerProRecord->findChildren<QPushButton*>())
+        buttons += b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) +
+                   2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin) + 2;
+    PresetManagerProRecord->setMinimumSize(std::max(scaled(this, 150), buttons + 4), scaled(this, 150));
     PresetManagerProRecord->setButtonAddOnClick([this](TPresetManagerPro& p) {
         p.AddNewPresetValue(EditFrequency->text());
         p.AddNewPresetValue(QString::number(RadioGroupChannel->itemIndex()));
@@ -247,7 +268,7 @@ QWidget* TDlgRecord::buildSettingsBand() {
     MixerControlRecord->setCaptionRecordPort("录音端口");
     MixerControlRecord->setCaptionVolume("音量");
     MixerControlRecord->setCaptionCallMixer("系统混音器");
-    MixerControlRecord->setMinimumSize(170, 180);
+    MixerControlRecord->setMinimumHeight(scaled(this, 180));
     row->addWidget(MixerControlRecord, 2);
     return page;
 }
@@ -308,12 +329,12 @@ QWidget* TDlgRecord::buildAutoGroup(TRadioGroup*& group, TTrackBarSpinEdit*& tim
     unit->addItems({"KB", "MB", "GB"});
     apply = new QPushButton("应用", box);
     apply->setObjectName(QString::fromLatin1("Button") + QString::fromLatin1(prefix).left(3) + "Apply");
-    time->setFixedWidth(150);
-    data->setFixedWidth(150);
-    unit->setFixedWidth(64);
-    apply->setFixedWidth(72);
-    time->setFixedHeight(26);
-    data->setFixedHeight(26);
+    time->setFixedWidth(scaled(box, 150));
+    data->setFixedWidth(scaled(box, 150));
+    unit->setFixedWidth(std::max(scaled(box, 64), unit->minimumSizeHint().width()));
+    apply->setFixedWidth(std::max(scaled(box, 72), apply->sizeHint().width()));
+    time->setFixedHeight(std::max(scaled(box, 26), time->minimumSizeHint().height()));
+    data->setFixedHeight(std::max(scaled(box, 26), data->minimumSizeHint().height()));
     auto* edits = new QVBoxLayout;
     edits->addStretch(1);
     auto* timeRow = new QHBoxLayout;
@@ -355,6 +376,49 @@ QWidget* TDlgRecord::buildAutoControlBand() {
     connect(ComboBoxASRUnit, &QComboBox::currentIndexChanged, this, [this] { applyAutoStopOnEdit(); });
     connect(ComboBoxASFUnit, &QComboBox::currentIndexChanged, this, [this] { applyAutoSplitOnEdit(); });
     return page;
+}
+
+void TDlgRecord::fitBands() {
+    for (TJvScrollMaxBand* b : {BandControl, BandSettings, BandMethod, BandAutoControl}) {
+        const QWidget* page = b->content()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const int width = b->content()->contentsRect().width() - 8;
+        const bool wraps = page->hasHeightForWidth() && width > 0;
+        const int least = wraps ? page->layout()->minimumHeightForWidth(width) : page->minimumSizeHint().height();
+        const int wanted = wraps ? page->heightForWidth(width) : page->sizeHint().height();
+        b->setExpandedHeight((tightBands_ ? least : std::max(wanted, least)) + b->captionButton()->sizeHint().height() +
+                             6);
+    }
+}
+
+void TDlgRecord::fitToScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    // The box never scrolls sideways: as wide as the widest band of either layout, with room for its scroll bar.
+    int bandsWidth = 0;
+    for (int i = 0; i < ScrollBox->bandCount(); ++i)
+        bandsWidth = std::max(bandsWidth, ScrollBox->band(i)->minimumSizeHint().width());
+    const QMargins margins = layout()->contentsMargins();
+    bandsWidth += 2 * ScrollBox->frameWidth() + ScrollBox->verticalScrollBar()->sizeHint().width() + margins.left() +
+                  margins.right();
+    setMinimumWidth(std::min(std::max(bandsWidth, layout()->minimumSize().width()), room.width()));
+    resize(std::min(std::max(scaled(this, kClientWidth) + 8, minimumWidth()), room.width()), height());
+    // What the shown bands need besides what the scroll box has: no scrolling where the screen has the room, with
+    // the bands at their least height where it is short.
+    const int frame = std::max(frameGeometry().height() - height(), fontMetrics().height() + 8); // the title bar
+    const int most = room.height() - frame;
+    auto needed = [this] {
+        fitBands();
+        layout()->activate();
+        const int bands = ScrollBox->widget()->sizeHint().height() + 2 * ScrollBox->frameWidth();
+        return layout()->sizeHint().height() - ScrollBox->sizeHint().height() + bands;
+    };
+    tightBands_ = false;
+    int height = needed();
+    if (height > most) {
+        tightBands_ = true;
+        height = needed();
+    }
+    resize(width(), std::min(std::max(room.height() * 85 / 100, height), most));
 }
 
 void TDlgRecord::buildButtons(QWidget* bar) {

@@ -55,7 +55,7 @@ std::optional<uint64_t> TDlgRecord::freeSpaceNow() const {
 void TDlgRecord::showFreeSpace() {
     const auto free = freeSpaceNow();
     StaticTextFreeSpace->setText(recordingFolder() + ": " + QString::number(free.value_or(0) / 1024) + "KB");
-    StaticTextFreeSpace->setToolTip(StaticTextFreeSpace->text()); // whole, where the column cuts it
+    fitBands(); // a longer text may take another line
 }
 
 void TDlgRecord::showFileSize() {

@@ -169,6 +169,30 @@ TEST_F(Meter, RulerTicksAreYellowOnTheRightHalfAtTheirRows) {
     }
 }
 
+// At every range, as tall as RulerFitHeight asks: no label is cut at the top or the bottom edge (where the white of
+// its text would show in the edge row: the ground is grey, the ticks yellow), and no two labels run into each other
+// (every row of white between the edges belongs to one label: a label's ink is one run of rows).
+TEST_F(Meter, RulerLabelsLieInsideTheBoxOneBelowTheOther) {
+    meter.resize(200, 100);
+    for (auto [name, r] : {std::pair{"fPPMItem24db", 24}, std::pair{"fPPMItem42db", 42}, std::pair{"fPPMItem60db", 60},
+                           std::pair{"fPPMItem78db", 78}, std::pair{"fPPMItem90db", 90}}) {
+        item(name)->trigger();
+        meter.resize(200, meter.RulerFitHeight());
+        const QImage image = child("fPaintBoxLevelRuller")->grab().toImage();
+        auto inked = [&](int y) {
+            for (int x = 0; x < image.width() / 2; ++x)
+                if (qBlue(image.pixel(x, y)) > 0xC0) return true;
+            return false;
+        };
+        EXPECT_FALSE(inked(0)) << r << ": a label cut at the top";
+        EXPECT_FALSE(inked(image.height() - 1)) << r << ": a label cut at the bottom";
+        int runs = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(y) && (y == 0 || !inked(y - 1))) ++runs;
+        EXPECT_EQ(runs, int(TPowerMeter::RulerTicks(r).size())) << r << ": labels over each other";
+    }
+}
+
 TEST_F(Meter, LayoutFollowsTheSize) {
     // t = (62 - 2) div 3 = 20, a = 18: ruler 2..24, left bar 24..42, right bar 42..60, from y 2 to H - 2.
     EXPECT_EQ(child("fPaintPanelLevelRuller")->geometry(), QRect(2, 2, 22, 196));

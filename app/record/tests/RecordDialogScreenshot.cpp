@@ -1,11 +1,15 @@
-// Shows the recording dialog over the fake wave device and the fake mixer card in its simple and its full layout,
-// and its tray menu, and saves a screenshot of each, to check by eye. Run by scripts/screenshot-record under Xvfb,
+// Shows the recording dialog as the program makes it (its extension's bands on a machine without a CD drive) over the
+// fake wave device and a fake mixer card with PulseAudio's long port names, in its simple and its full layout, and its
+// tray menu, and saves a screenshot of each, to check by eye. Run by scripts/screenshot-record under Xvfb at each DPI,
 // not by ctest.
+#include "NoCdDrive.h"
+#include "PulsePortsCard.h"
 #include "RecordStage.h"
 #include "ScreenshotCaption.h"
 #include "ScreenshotMain.h"
 #include "TDlgRecord.h"
 #include "TJvScrollMax.h"
+#include "TRecordExtras.h"
 #include "TRecordTrayIcon.h"
 
 #include <QElapsedTimer>
@@ -29,14 +33,18 @@ bool shoot(QWidget& window, const QString& file) {
 int velmor::test::takeScreenshots(const QString& out) {
     velmor::test::RecordStage stage("record-screenshot");
     auto& [folder, options, prompts, card, mixer, backend] = stage;
+    const mixertest::CardLayout pulse = recorddialogtest::pulsePortsCard();
+    const mixertest::FakeMixerInstall pulseMixer(pulse.card);
 
+    TRecordExtras extras(options, prompts, std::make_unique<recorddialogtest::NoCdDrive>());
     TDlgRecord dialog(options, prompts, nullptr, backend);
-    dialog.move(20, 30);
-    dialog.resize(dialog.width(), 730);
+    dialog.setExtension(&extras);
+    dialog.SetFreeSpaceProbe([](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 50); });
+    dialog.move(0, 24); // below the caption drawn in
     dialog.show();
     bool ok = shoot(dialog, out + "/record-simple.png");
 
-    // Recording, with the status texts filled in: the meter's column stays where it was.
+    // Recording, with the status texts filled in: a long folder wraps beside the meter.
     dialog.ButtonReadyClick();
     dialog.ButtonStartClick();
     dialog.TimerRecordingTimer();
@@ -60,7 +68,7 @@ int velmor::test::takeScreenshots(const QString& out) {
     dialog.BandSettings->setExpanded(true);
 
     QMenu* menu = dialog.TrayIcon().menu();
-    menu->popup(QPoint(dialog.x() + 380, dialog.y() + 120));
+    menu->popup(dialog.geometry().center());
     ok = shoot(dialog, out + "/record-tray-menu.png") && ok;
     menu->hide();
     dialog.ButtonStopClick();
