@@ -52,6 +52,15 @@ protected:
         QTRY_COMPARE_WITH_TIMEOUT(window().QueuedFileCount(), 0, 5000);
         QTest::qWait(30);
     }
+    // As a drag from a file manager: entering makes the window the target, then the drop.
+    void drop(const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &drop);
+        settle();
+    }
 
     FormMainFixture f{true};
 };
@@ -199,13 +208,7 @@ TEST_F(FormLifecycle, DropsOpenLocalFilesInTheirOrderThroughTheDispatcher) {
     QMimeData data;
     data.setUrls(
         {QUrl::fromLocalFile(b), QUrl("http://127.0.0.1/x.wav"), QUrl::fromLocalFile(project), QUrl::fromLocalFile(a)});
-    // As a drag from a file manager: entering makes the window the target, then the drop.
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window(), &drop);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(drop(data));
     EXPECT_EQ(openFiles(), QStringList({b, a}));
     EXPECT_EQ(workspaces, QStringList({project}));
 }
@@ -245,12 +248,7 @@ TEST_F(FormLifecycle, FileNamesKeepTheirBytesFromADropThroughTheRecentListTheLas
 
         QMimeData data;
         data.setData("text/uri-list", "file://" + QByteArray::fromStdString(file).toPercentEncoding("/") + "\r\n");
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window(), &drop);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(drop(data));
         ASSERT_EQ(openFiles().size(), 1) << "the dropped file opens";
         EXPECT_EQ(window().Manager().Wave(window().Manager().GetActiveWave())->FFileName, file);
         ASSERT_TRUE(window().Manager().CueListManager());
