@@ -217,6 +217,9 @@ int main(int argc, char* argv[]) {
         InstanceChannel::socketPathFor(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     // Started without files while an instance runs, a second instance runs on without the socket.
     const InstanceClaim claim = channel.claim();
+    if (claim == InstanceClaim::NoChannel)
+        std::fprintf(stderr, "velmor: this start runs alone, without the instance socket %s\n",
+                     channel.socketPath().isEmpty() ? "(no private folder)" : qUtf8Printable(channel.socketPath()));
     int result = 0;
     if (claim == InstanceClaim::AnotherInstance && !line.files.isEmpty()) {
         // A signal ends the box that tells of a failed hand-over.
