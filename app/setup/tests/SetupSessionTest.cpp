@@ -86,10 +86,12 @@ protected:
                 writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));
         }
         delivered_ = delivered;
-        // xdg-open records what it was asked to open.
+        // xdg-open records what it was asked to open, and the bus address it was given.
         fs::create_directories(home_.root() / "stubs");
         std::ofstream(home_.root() / "stubs/xdg-open")
-            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() + "\"\n";
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() +
+                   "\"\nprintf 'bus %s\\n' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" >> \"" +
+                   home_.path("opened.txt").toStdString() + "\"\n";
         fs::permissions(home_.root() / "stubs/xdg-open", fs::perms(0755));
         // dbus-launch records that it was started and fails, as where it is missing.
         std::ofstream(home_.root() / "stubs/dbus-launch")
@@ -202,6 +204,8 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
     ASSERT_TRUE(closeWith("恭喜", "Return"));
     ASSERT_TRUE(waitFor([&] { return windowNamed("安装设置").isEmpty() && windowNamed("恭喜").isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("readme.html"); }));
+    EXPECT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("bus unset"); }))
+        << "a program started from ours finds or starts a bus of its own";
 
     for (const QString& file : delivered_) {
         EXPECT_TRUE(QFileInfo(target() + '/' + file).exists() || QFileInfo(target() + '/' + file).isSymLink())
