@@ -25,12 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 using namespace velmor;
@@ -46,6 +48,26 @@ QString readText(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Whether a process of the group is a child of this process: group ids come free and go to others once all their
+// processes have gone, and another's group is never to be ended.
+bool groupIsOurs(pid_t group) {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid pgrp ...; comm may hold spaces and parentheses.
+        const size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        std::istringstream rest(line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0, processGroup = 0;
+        if (rest >> state >> parent >> processGroup && processGroup == group && parent == ::getpid()) return true;
+    }
+    return false;
+}
+
 // The visible window with this exact title, empty while there is none.
 QString windowNamed(const QString& title) {
     for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
@@ -56,6 +78,8 @@ QString windowNamed(const QString& title) {
 class SetupSession : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What a start leaves behind becomes this process's child rather than init's, so its group is seen as ours.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         for (const char* tool : {"xdotool", "gio", "update-desktop-database", "update-mime-database"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup-debian)";
@@ -109,7 +133,8 @@ protected:
     void TearDown() override {
         if (HasFailure() && !output_.isEmpty()) x_.shoot(output_ + "/failure.png");
         // Whatever the starts left behind (a child that never reached its exec, say) ends with them.
-        for (const pid_t group : groups_) ::kill(-group, SIGKILL);
+        for (const pid_t group : groups_)
+            if (groupIsOurs(group)) ::kill(-group, SIGKILL);
         program_.waitForFinished(5000);
     }
 
