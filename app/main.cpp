@@ -25,6 +25,7 @@
 #include "QtPrompts.h"
 #include "QtTranslations.h"
 #include "RunMode.h"
+#include "SessionBus.h"
 #include "SessionSignals.h"
 #include "SplashLibrary.h"
 #include "StandardIconCache.h"
@@ -187,6 +188,7 @@ int runWindow(TOptions& options, QtPrompts& prompts, InstanceChannel& channel, S
 int main(int argc, char* argv[]) {
     // About what building and showing the main window allocates.
     const platform::HeapReserve heap(4 << 20);
+    SessionBus bus;
     FontWarmUp fonts;
     QApplication app(argc, argv);
     fonts.applicationMade();
@@ -201,6 +203,7 @@ int main(int argc, char* argv[]) {
     cacheStandardIcons();
     // Before the first text: dialogs, the splash or the window.
     fonts.waitForConfiguration();
+    bus.connect();
 
     // QApplication has taken its own options out of argv.
     const CommandLine line = parseCommandLine(systemArguments(argc, argv));
@@ -217,6 +220,9 @@ int main(int argc, char* argv[]) {
         InstanceChannel::socketPathFor(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
     // Started without files while an instance runs, a second instance runs on without the socket.
     const InstanceClaim claim = channel.claim();
+    if (claim == InstanceClaim::NoChannel)
+        std::fprintf(stderr, "velmor: this start runs alone, without the instance socket %s\n",
+                     channel.socketPath().isEmpty() ? "(no private folder)" : qUtf8Printable(channel.socketPath()));
     int result = 0;
     if (claim == InstanceClaim::AnotherInstance && !line.files.isEmpty()) {
         // A signal ends the box that tells of a failed hand-over.

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace velmor::platform {
@@ -34,6 +36,48 @@ bool addressOf(const std::string& path, sockaddr_un& address) {
 int remainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// The regular file at path, made private where missing, never through a link; -1 with errno EEXIST when something
+// else lies there.
+int openLockFile(const std::string& path) {
+    int descriptor;
+    // Non-blocking, so that opening a FIFO planted there cannot wait for a writer.
+    do descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) errno = EEXIST;
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
+    ::close(descriptor);
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes what is not a regular file at path. Starts that find it there take turns on their folder's lock, and each
+// looks again once it has the turn, so none can remove the regular file another has made meanwhile; a regular lock
+// file is never removed.
+bool replaceWithLockFile(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const int turn = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (turn < 0) return false;
+    int locked;
+    do locked = ::flock(turn, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    struct stat status {};
+    bool done = locked == 0;
+    if (done && ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        std::error_code failure;
+        // remove_all takes a link itself away, never what it points to.
+        std::filesystem::remove_all(path, failure);
+        done = !failure;
+    }
+    ::close(turn);
+    return done;
 }
 
 } // namespace
@@ -127,9 +171,11 @@ void closeDescriptor(int descriptor) {
 void removeLocalSocket(const std::string& path) { ::unlink(path.c_str()); }
 
 int takeLockFile(const std::string& path, int timeoutMs) {
-    int descriptor;
-    do descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    while (descriptor < 0 && errno == EINTR);
+    int descriptor = openLockFile(path);
+    if (descriptor < 0 && errno == EEXIST) {
+        if (!replaceWithLockFile(path)) return -1;
+        descriptor = openLockFile(path);
+    }
     if (descriptor < 0) return -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

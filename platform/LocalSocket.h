@@ -39,6 +39,8 @@ void removeLocalSocket(const std::string& path);
 // Takes the exclusive lock (flock) of the file at path, made private where missing, waiting at most timeoutMs. The
 // descriptor holding it, or -1. Closing the descriptor, or the end of the process however it comes, frees the lock;
 // the file stays, so a lock can never be left behind nor two processes hold locks on different files of one name.
+// The lock is never taken through a link: a link or anything else but a regular file at path is removed (a link
+// itself, never what it points to) and a lock file takes its place, for the folder is this user's alone.
 int takeLockFile(const std::string& path, int timeoutMs);
 
 } // namespace velmor::platform

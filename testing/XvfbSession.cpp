@@ -55,12 +55,17 @@ XvfbSession::~XvfbSession() {
     if (!display_.isEmpty() && xvfb_.state() == QProcess::NotRunning)
         std::fprintf(stderr, "the X server of %s had ended by itself (%s, code %d)\n", qPrintable(display_),
                      xvfb_.exitStatus() == QProcess::CrashExit ? "signal" : "exit", xvfb_.exitCode());
+    stop();
+}
+
+void XvfbSession::stop() {
     for (QProcess* p : {&tray_, &xvfb_}) {
         if (p->state() == QProcess::NotRunning) continue;
         p->terminate();
         if (!p->waitForFinished(3000)) p->kill();
         p->waitForFinished(3000);
     }
+    display_.clear();
 }
 
 bool XvfbSession::start(const QString& screen, const QString& logFile) {

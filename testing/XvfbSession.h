@@ -22,6 +22,8 @@ public:
     bool start(const QString& screen = QStringLiteral("1024x768x24"), const QString& logFile = {});
     // trayer docked as the tray of the running display; false when it is missing or does not take the selection.
     bool startTray();
+    // Ends the servers now, as when a desktop session goes away.
+    void stop();
     bool shoot(const QString& pngFile) const;
     // What the screen shows now; null when it cannot be read.
     QImage grab() const;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QSet>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace velmor {
 
@@ -71,22 +74,38 @@ void TDialogUninstall::ButtonNoClick() {
 }
 
 void TDialogUninstall::ButtonYesClick() {
+    ButtonYes->setEnabled(false);
+    ButtonNo->setEnabled(false);
     ProgressValue = 0;
     if (progress_) progress_->ShowProgress(0, 100, QStringLiteral("正在卸装..."));
     const auto show = [this] {
         if (progress_) progress_->SetPosition(ProgressValue);
     };
-    {
-        DesktopIntegration integration(DesktopPlaces::current(), programFile_);
-        integration.removeAll();
-    }
-    ProgressValue += 20;
-    show();
-    const QString folder = QFileInfo(programFile_).absolutePath();
-    uninstallFiles(folder, [&](int) {
-        ++ProgressValue;
-        show();
-    });
+    // The desktop's databases are remade by programs of the system, which on a busy machine take their time: the
+    // work runs on a thread of its own while the event loop keeps the progress window drawn and answering, and the
+    // program ends should its display go meanwhile.
+    DesktopPlaces places = DesktopPlaces::current();
+    QEventLoop loop;
+    const std::unique_ptr<QThread> work(QThread::create([&] {
+        {
+            DesktopIntegration integration(std::move(places), programFile_);
+            integration.removeAll();
+        }
+        QMetaObject::invokeMethod(this, [this, show] {
+            ProgressValue += 20;
+            show();
+        });
+        uninstallFiles(QFileInfo(programFile_).absolutePath(), [&](int) {
+            QMetaObject::invokeMethod(this, [this, show] {
+                ++ProgressValue;
+                show();
+            });
+        });
+    }));
+    connect(work.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    work->start();
+    loop.exec();
+    work->wait();
     if (progress_) {
         progress_->SetPosition(100);
         QThread::msleep(100);

@@ -4,7 +4,8 @@
 // link, the install store), deletes the files the install manifest lists and the settings files the program makes,
 // tells "Velmor 卸装成功完成", removes the program's folders that are left empty (the running program's file is
 // already gone: Linux lets a running program be deleted, so no clean-up script is left behind) and ends the process.
-// A user's own file in the program folder stays, and so does its folder.
+// A user's own file in the program folder stays, and so does its folder. The work runs beside the event loop, so the
+// progress window stays drawn while the desktop's databases are remade, and the program ends if its display goes.
 
 #include <QDialog>
 

@@ -3,7 +3,13 @@
 // installed program's "/Setup"; "/Setup" with the program's own folder; a copy outside the installed folder starting
 // with the forced setup; "/Uninstall". Results are checked from outside; the three dialogs are kept as screenshots in
 // the test's output folder. Skips, with the reason, where Xvfb, xdotool or a desktop tool is missing.
+//
+// The session has no D-Bus, and a dbus-launch in PATH records any start: the program must not autolaunch a bus (its
+// fork from Qt's bus thread once hung before its exec, and the start with it). While the uninstall's MIME database
+// tool is held, the program keeps its event loop: its progress window shows, and it ends when its display goes. Each
+// start of the program is a process group of its own that ends with the test, children and all.
 
+#include "EndWithParent.h"
 #include "FreedesktopWriter.h"
 #include "InstallFiles.h"
 #include "SetupHome.h"
@@ -18,10 +24,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 using namespace velmor;
 namespace fs = std::filesystem;
@@ -36,6 +48,26 @@ QString readText(const QString& file) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Whether a process of the group is a child of this process: group ids come free and go to others once all their
+// processes have gone, and another's group is never to be ended.
+bool groupIsOurs(pid_t group) {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid pgrp ...; comm may hold spaces and parentheses.
+        const size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        std::istringstream rest(line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0, processGroup = 0;
+        if (rest >> state >> parent >> processGroup && processGroup == group && parent == ::getpid()) return true;
+    }
+    return false;
+}
+
 // The visible window with this exact title, empty while there is none.
 QString windowNamed(const QString& title) {
     for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
@@ -46,6 +78,8 @@ QString windowNamed(const QString& title) {
 class SetupSession : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What a start leaves behind becomes this process's child rather than init's, so its group is seen as ours.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         for (const char* tool : {"xdotool", "gio", "update-desktop-database", "update-mime-database"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup-debian)";
@@ -76,24 +110,39 @@ protected:
                 writeManifest(QString::fromStdString((delivery() / kDeliveryManifestName).string()), delivered));
         }
         delivered_ = delivered;
-        // xdg-open records what it was asked to open.
+        // xdg-open records what it was asked to open, and the bus address it was given.
         fs::create_directories(home_.root() / "stubs");
         std::ofstream(home_.root() / "stubs/xdg-open")
-            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() + "\"\n";
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + home_.path("opened.txt").toStdString() +
+                   "\"\nprintf 'bus %s\\n' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" >> \"" +
+                   home_.path("opened.txt").toStdString() + "\"\n";
         fs::permissions(home_.root() / "stubs/xdg-open", fs::perms(0755));
+        // dbus-launch records that it was started and fails, as where it is missing.
+        std::ofstream(home_.root() / "stubs/dbus-launch")
+            << "#!/bin/sh\necho \"$@\" >> \"" + busLaunches().toStdString() + "\"\nexit 1\n";
+        // The MIME database tool waits while the hold file exists.
+        const QString mimeTool = QStandardPaths::findExecutable("update-mime-database");
+        std::ofstream(home_.root() / "stubs/update-mime-database")
+            << "#!/bin/sh\nif [ -e \"" + mimeHold().toStdString() + "\" ]; then\n  : > \"" + mimeHold().toStdString() +
+                   ".seen\"\n  while [ -e \"" + mimeHold().toStdString() + "\" ]; do sleep 0.1; done\nfi\nexec \"" +
+                   mimeTool.toStdString() + "\" \"$@\"\n";
+        for (const char* stub : {"dbus-launch", "update-mime-database"})
+            fs::permissions(home_.root() / "stubs" / stub, fs::perms(0755));
     }
 
     void TearDown() override {
         if (HasFailure() && !output_.isEmpty()) x_.shoot(output_ + "/failure.png");
-        for (QProcess* p : {&program_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->kill();
-            p->waitForFinished(5000);
-        }
+        // Whatever the starts left behind (a child that never reached its exec, say) ends with them.
+        for (const pid_t group : groups_)
+            if (groupIsOurs(group)) ::kill(-group, SIGKILL);
+        program_.waitForFinished(5000);
     }
 
     fs::path delivery() const { return home_.root() / "the delivery"; }
     QString target() const { return home_.path("data/Velmor"); }
+    QString busLaunches() const { return home_.path("dbus-launch.txt"); }
+    QString mimeHold() const { return home_.path("hold-mime"); }
+    bool busLaunched() const { return QFileInfo::exists(busLaunches()); }
 
     void start(const QString& program, const QStringList& arguments) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the home of SetupHome, DISPLAY
@@ -102,14 +151,29 @@ protected:
         env.remove("QT_QPA_PLATFORMTHEME");
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.setChildProcessModifier([parent = getpid()] {
+            ::setpgid(0, 0);
+            test::endWithParent(parent);
+        });
         program_.start(program, arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
+        groups_.push_back(pid_t(program_.processId()));
     }
 
-    // Waits for the window, gives it the keyboard and answers with keys.
+    // Waits for the window, gives it the keyboard and answers with keys. The wait ends as well when the program started
+    // here has ended or has started dbus-launch, which would keep it from its window.
     QString focus(const QString& title) {
         QString id;
-        EXPECT_TRUE(waitFor([&] { return !(id = windowNamed(title)).isEmpty(); })) << title.toStdString();
+        const bool own = program_.state() != QProcess::NotRunning;
+        EXPECT_TRUE(waitFor([&] {
+            return !(id = windowNamed(title)).isEmpty() || busLaunched() || (own && program_.waitForFinished(0));
+        })) << title.toStdString();
+        EXPECT_FALSE(busLaunched()) << "the program autolaunched a session bus: "
+                                    << readText(busLaunches()).toStdString();
+        EXPECT_FALSE(id.isEmpty()) << title.toStdString()
+                                   << (own && program_.state() == QProcess::NotRunning
+                                           ? ": the program ended without it"
+                                           : "");
         if (!id.isEmpty()) xdotool({"windowfocus", "--sync", id});
         return id;
     }
@@ -133,6 +197,7 @@ protected:
     QString output_;
     QStringList delivered_;
     QProcess program_;
+    std::vector<pid_t> groups_;
 };
 
 } // namespace
@@ -164,6 +229,8 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
     ASSERT_TRUE(closeWith("恭喜", "Return"));
     ASSERT_TRUE(waitFor([&] { return windowNamed("安装设置").isEmpty() && windowNamed("恭喜").isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("readme.html"); }));
+    EXPECT_TRUE(waitFor([&] { return readText(home_.path("opened.txt")).contains("bus unset"); }))
+        << "a program started from ours finds or starts a bus of its own";
 
     for (const QString& file : delivered_) {
         EXPECT_TRUE(QFileInfo(target() + '/' + file).exists() || QFileInfo(target() + '/' + file).isSymLink())
@@ -240,4 +307,22 @@ TEST_F(SetupSession, InstallSetUpAndUninstallLeaveTheUsersDesktopAsItWas) {
     EXPECT_TRUE(test::toolOutput({"gio", "mime", "audio/x-wav"}).contains("“audio/x-wav”: old.desktop"));
     EXPECT_EQ(QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"mine.txt"});
+    EXPECT_FALSE(busLaunched()) << readText(busLaunches()).toStdString();
+}
+
+TEST_F(SetupSession, UninstallShowsItsProgressWhileTheDesktopIsRemadeAndEndsWithItsDisplay) {
+    // The delivery as an installed folder whose MIME package is still there, so the uninstall remakes the database.
+    ASSERT_TRUE(QFile::copy(QString::fromStdString((delivery() / kDeliveryManifestName).string()),
+                            QString::fromStdString((delivery() / kInstallManifestName).string())));
+    QDir().mkpath(home_.path("data/mime/packages"));
+    std::ofstream(home_.path("data/mime/packages/velmor.xml").toStdString()) << "<mime-info/>\n";
+    std::ofstream(mimeHold().toStdString()) << "";
+    start(QString::fromStdString((delivery() / "velmor").string()), {"/Uninstall"});
+    ASSERT_TRUE(closeWith("卸载", "space", [&] { return QFileInfo::exists(mimeHold() + ".seen"); }));
+    EXPECT_FALSE(focus("正在卸装...").isEmpty()) << "the progress shows while the MIME database is remade";
+    // The tool still holds: only a program that keeps its event loop learns that its display has gone.
+    x_.stop();
+    EXPECT_TRUE(program_.waitForFinished(60000)) << "the program ends with its display";
+    QFile::remove(mimeHold());
+    EXPECT_FALSE(busLaunched()) << readText(busLaunches()).toStdString();
 }

@@ -2,12 +2,13 @@
 // answers while the server needs the event loop). Lines arrive in order and are answered on receipt; non-macros and
 // refused lines stop the client; a second claim finds the first; a stale socket file is taken over; the socket lies
 // in a private folder below $XDG_RUNTIME_DIR; a line split over writes is read whole; the lock that makes claims take
-// turns dies with its holder.
+// turns dies with its holder, and whatever was planted at its name gives way to it.
 
 #include "InstanceChannel.h"
 #include "LocalSocket.h"
 #include "MacroLine.h"
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 #include "TestProcess.h"
 
@@ -23,8 +24,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <utility>
+#include <vector>
 
 using namespace velmor;
 
@@ -251,6 +255,54 @@ TEST_F(Channel, AStaleSocketFileOfAnInstanceThatHasGoneIsTakenOver) {
     noteLines(server);
     EXPECT_EQ(whileServing([&] { return InstanceChannel::forward(socket, {makeLoadMacro("/a")}); }).sent, 1);
     EXPECT_EQ(received.size(), 1);
+}
+
+TEST_F(Channel, WhateverIsPlantedAtTheLockNameIsReplacedAndTheRuleHolds) {
+    // The lock is never taken through a link (that would lock a file of someone's choosing), so a link or any other
+    // file that is no regular file gives way to one; what a link points to stays as it was.
+    const std::string lock = socket.toStdString() + ".lock";
+    const fs::path aimed = folder / "aimed at";
+    const std::vector<std::pair<std::string, std::function<void()>>> planted = {
+        {"a link to a file", [&] { fs::create_symlink(aimed, lock); }},
+        {"a dangling link", [&] { fs::create_symlink(folder / "nothing", lock); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(folder / "a folder", lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a folder with a file",
+         [&] {
+             fs::create_directories(fs::path(lock) / "sub");
+             std::ofstream(fs::path(lock) / "sub/file") << "x";
+         }},
+        {"a socket file",
+         [&] {
+             ASSERT_TRUE(test::run(
+                 {"python3", "-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", lock}));
+         }},
+    };
+    for (const auto& [what, plant] : planted) {
+        SCOPED_TRACE(what);
+        received.clear();
+        fs::remove_all(lock);
+        fs::remove_all(folder / "a folder");
+        fs::create_directories(folder / "a folder");
+        std::ofstream(aimed) << "not the lock's";
+        plant();
+        InstanceChannel first(socket);
+        const InstanceClaim claimed = first.claim();
+        EXPECT_EQ(claimed, InstanceClaim::Listening);
+        if (claimed != InstanceClaim::Listening) continue;
+        noteLines(first);
+        struct stat st {};
+        ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(test::readFile(aimed), "not the lock's");
+        EXPECT_TRUE(fs::is_empty(folder / "a folder"));
+
+        InstanceChannel second(socket);
+        EXPECT_EQ(second.claim(), InstanceClaim::AnotherInstance) << "a second start finds the first";
+        EXPECT_EQ(whileServing([&] { return InstanceChannel::forward(socket, {makeLoadMacro("/a")}); }).sent, 1);
+        EXPECT_EQ(received.size(), 1);
+    }
 }
 
 TEST_F(Channel, TheProgramsSocketLiesInAPrivateFolderOfTheRuntimeFolder) {
