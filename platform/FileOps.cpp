@@ -283,18 +283,24 @@ bool SafeFileWriter::open(std::string* error) {
     abandon();
     if (path_.empty() || path_.find('\0') != std::string::npos) return fail("invalid file name");
 
-    // Write beside the real file when the name is a link to it, so the link survives.
-    target_ = replacedFile(path_);
+    // Write beside the real file when the name is a link to it, so the link survives; a file of our own replaces the
+    // name itself, whatever lies there.
+    target_ = ownMode_ ? path_ : replacedFile(path_);
     const std::string name = nameOf(target_);
-    if (name.empty()) return fail("invalid file name");
+    if (name.empty() || name == "." || name == "..") return fail("invalid file name");
 
-    struct stat old {};
-    const bool hadOld = ::stat(target_.c_str(), &old) == 0;
-    if (hadOld && !S_ISREG(old.st_mode)) return fail("not a regular file");
-    mode_ = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    keepOwner_ = hadOld;
-    uid_ = old.st_uid;
-    gid_ = old.st_gid;
+    if (ownMode_) {
+        mode_ = *ownMode_ & 07777;
+        keepOwner_ = false;
+    } else {
+        struct stat old {};
+        const bool hadOld = ::stat(target_.c_str(), &old) == 0;
+        if (hadOld && !S_ISREG(old.st_mode)) return fail("not a regular file");
+        mode_ = hadOld ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+        keepOwner_ = hadOld;
+        uid_ = old.st_uid;
+        gid_ = old.st_gid;
+    }
 
     const int fd = createWorkFile(folderOf(target_), name, work_);
     if (fd < 0) {
@@ -361,8 +367,9 @@ void SafeFileWriter::abandon() {
     work_.clear();
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
-    SafeFileWriter writer(path);
+namespace {
+
+bool writeWhole(SafeFileWriter& writer, std::string_view data, std::string* error) {
     if (!writer.open(error)) return false;
     if (!writer.file().writeAt(0, data.data(), static_cast<int64_t>(data.size()))) {
         if (error) *error = describe("write failed", errno);
@@ -371,36 +378,16 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
     return writer.commit(error);
 }
 
+} // namespace
+
+bool writeFileAtomic(const std::string& path, std::string_view data, std::string* error) {
+    SafeFileWriter writer(path);
+    return writeWhole(writer, data, error);
+}
+
 bool replaceOwnFile(const std::string& path, std::string_view data, unsigned mode, std::string* error) {
-    auto fail = [&](const std::string& message) {
-        if (error) *error = message;
-        return false;
-    };
-    const std::string name = nameOf(path);
-    if (path.find('\0') != std::string::npos || name.empty() || name == "." || name == "..")
-        return fail("invalid file name");
-    const std::string folder = folderOf(path);
-    std::string work;
-    Fd fd(createWorkFile(folder, name, work));
-    if (fd.get() < 0) return fail(describe("cannot create a file in the folder", errno));
-    std::string problem;
-    if (!writeAll(fd.get(), data.data(), data.size()))
-        problem = describe("write failed", errno);
-    else if (::fchmod(fd.get(), mode & 07777) != 0)
-        problem = describe("cannot set permissions", errno);
-    else if (::fsync(fd.get()) != 0)
-        problem = describe("fsync failed", errno);
-    else if (!fd.close())
-        problem = describe("close failed", errno);
-    else if (::rename(work.c_str(), path.c_str()) != 0)
-        problem = describe("rename failed", errno);
-    if (!problem.empty()) {
-        ::unlink(work.c_str());
-        return fail(problem);
-    }
-    fsyncFolder(folder);
-    removeStaleWorkFilesBeside(folder, name);
-    return true;
+    SafeFileWriter writer(path, mode);
+    return writeWhole(writer, data, error);
 }
 
 int removeStaleWorkFiles(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,8 @@ bool replaceOwnFile(const std::string& path, std::string_view data, unsigned mod
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(std::string path) : path_(std::move(path)) {}
+    // For a file that is ours alone, as replaceOwnFile writes it.
+    SafeFileWriter(std::string path, unsigned ownMode) : path_(std::move(path)), ownMode_(ownMode) {}
     ~SafeFileWriter() { abandon(); }
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -71,6 +74,7 @@ private:
     std::string finish(); // empty when done
 
     std::string path_;
+    std::optional<unsigned> ownMode_;
     std::string target_; // the real file when path_ is a link to it
     std::string work_;
     unsigned mode_ = 0;

@@ -22,8 +22,9 @@ QString fromNative(const std::string& path) { return QFile::decodeName(QByteArra
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// A line without the carriage return of a "\r\n" end.
+// A line without the carriage return of a "\r\n" end, and that end, which an edited line keeps.
 QByteArray content(const QByteArray& line) { return line.endsWith('\r') ? line.chopped(1) : line; }
+QByteArray lineEnd(const QByteArray& line) { return line.endsWith('\r') ? "\r" : ""; }
 
 // A line as GLib's key file reader takes it: leading white space skipped; a comment, a group header ("[name]" with
 // only blanks after it) or a key, whose name drops the blanks before "=" and whose value starts after the blanks
@@ -274,7 +275,7 @@ void MimeAppsList::add(const QString& group, const QString& mimeType, const QStr
             else
                 next = value + (closedList(parts) ? mine + ';' : ';' + mine);
         }
-        lines_[k] = line.left(at) + next + (line.endsWith('\r') ? "\r" : "");
+        lines_[k] = line.left(at) + next + lineEnd(line);
         return;
     }
     // After the last line of the group's first block that holds any, before the blank lines that part it from the
@@ -292,10 +293,10 @@ void MimeAppsList::add(const QString& group, const QString& mimeType, const QStr
         }
     }
     if (after >= 0) {
-        lines_.insert(after + 1, key + '=' + mine + ';' + (lines_[after].endsWith('\r') ? "\r" : ""));
+        lines_.insert(after + 1, key + '=' + mine + ';' + lineEnd(lines_[after]));
         return;
     }
-    const QByteArray cr = !lines_.isEmpty() && lines_.last().endsWith('\r') ? "\r" : "";
+    const QByteArray cr = lines_.isEmpty() ? QByteArray() : lineEnd(lines_.last());
     lines_.append('[' + name + ']' + cr);
     lines_.append(key + '=' + mine + ';' + cr);
 }
@@ -324,7 +325,7 @@ void MimeAppsList::remove(const QString& id) {
             gone[size_t(i)] = true;
             if (header >= 0 && !emptied.contains(header)) emptied.append(header);
         } else {
-            lines_[i] = lines_[i].left(line.valueAt) + rest + (lines_[i].endsWith('\r') ? "\r" : "");
+            lines_[i] = lines_[i].left(line.valueAt) + rest + lineEnd(lines_[i]);
         }
     }
     // A group we left with nothing but blank lines goes; a group the user left empty stays.

@@ -260,7 +260,6 @@ void TDialogSetup::ShowDescription(QListWidgetItem* item) {
 }
 
 bool TDialogSetup::RunChain(DesktopIntegration& integration) {
-    if (!integration.programNameReadable()) return false;
     if (CheckBoxCreateStartMenu->isChecked() && !integration.createProgramGroup()) return false;
     if (CheckBoxCreateDesktopShortcut->isChecked() && !integration.createDesktopShortcut()) return false;
     if (CheckBoxCreateFavoriteItem->isChecked() &&
@@ -289,7 +288,7 @@ void TDialogSetup::ButtonInstallClick() {
     {
         DesktopIntegration integration(DesktopPlaces::current(), programFile_);
         readable = integration.programNameReadable();
-        ok = RunChain(integration);
+        ok = readable && RunChain(integration);
     }
     // A folder the desktop's files cannot name is refused with nothing written, the options included.
     if (readable) UpdateOptions();

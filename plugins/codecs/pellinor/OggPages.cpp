@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace velmor::pellinor {
 
@@ -22,62 +23,61 @@ uint32_t le32(const unsigned char* b) {
 
 int64_t le64(const unsigned char* b) { return int64_t(uint64_t(le32(b)) | uint64_t(le32(b + 4)) << 32); }
 
-} // namespace
-
-bool OggStreamComplete(const std::string& path) {
+// Walks the pages of the file from its start, handing each page's header and lacing values to visit, which may stop
+// the walk by answering false. The flags of the last page; nothing when the file cannot be read, a page is not a whole
+// Ogg page of version 0 lying inside the file, or visit stopped.
+template <class Visit> std::optional<uint8_t> walkPages(const std::string& path, Visit visit) {
     platform::File file;
-    if (!file.open(path, platform::File::Mode::Read)) return false;
+    if (!file.open(path, platform::File::Mode::Read)) return std::nullopt;
     const int64_t size = file.size();
-    if (size < kHeaderSize) return false;
+    if (size < kHeaderSize) return std::nullopt;
     uint8_t flags = 0;
     for (int64_t at = 0; at < size;) {
         unsigned char header[kHeaderSize];
-        if (size - at < kHeaderSize || !file.readAt(at, header, kHeaderSize)) return false;
-        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) return false;
+        if (size - at < kHeaderSize || !file.readAt(at, header, kHeaderSize)) return std::nullopt;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) return std::nullopt;
         flags = header[5];
         const int segments = header[26];
-        if (size - at - kHeaderSize < segments) return false;
+        if (size - at - kHeaderSize < segments) return std::nullopt;
         unsigned char lacing[255];
-        if (segments > 0 && !file.readAt(at + kHeaderSize, lacing, segments)) return false;
+        if (segments > 0 && !file.readAt(at + kHeaderSize, lacing, segments)) return std::nullopt;
+        if (!visit(file, at, header, segments, lacing)) return std::nullopt;
         int64_t body = 0;
         for (int i = 0; i < segments; ++i) body += lacing[i];
         at += kHeaderSize + segments + body;
-        if (at > size) return false;
+        if (at > size) return std::nullopt;
     }
-    return (flags & kEndOfStream) != 0;
+    return flags;
+}
+
+} // namespace
+
+bool OggStreamComplete(const std::string& path) {
+    const auto flags = walkPages(path, [](auto&&...) { return true; });
+    return flags && (*flags & kEndOfStream) != 0;
 }
 
 int64_t SpeexDecodedFramesAtLeast(const std::string& path, int band) {
-    platform::File file;
-    if (!file.open(path, platform::File::Mode::Read)) return -1;
-    const int64_t size = file.size();
     uint32_t serial = 0;
     int mode = -1;
     int64_t granule = -1;
-    for (int64_t at = 0; size - at >= kHeaderSize;) {
-        unsigned char header[kHeaderSize];
-        if (!file.readAt(at, header, kHeaderSize) || std::memcmp(header, "OggS", 4) != 0) return -1;
-        const int segments = header[26];
-        unsigned char lacing[255];
-        if (size - at - kHeaderSize < segments || (segments > 0 && !file.readAt(at + kHeaderSize, lacing, segments)))
-            return -1;
-        int64_t body = 0;
-        for (int i = 0; i < segments; ++i) body += lacing[i];
+    const auto visit = [&](platform::File& file, int64_t at, const unsigned char* header, int segments,
+                           const unsigned char* lacing) {
         if (at == 0) {
             // The Speex header is the first page's first packet.
             unsigned char speex[kSpeexHeaderSize];
             if (segments == 0 || lacing[0] < kSpeexHeaderSize ||
                 !file.readAt(kHeaderSize + segments, speex, kSpeexHeaderSize) || std::memcmp(speex, "Speex   ", 8) != 0)
-                return -1;
+                return false;
             serial = le32(header + 14);
             mode = int(le32(speex + 40));
-            if (mode < 0 || mode > 2) return -1;
+            if (mode < 0 || mode > 2) return false;
         }
         // A page on which no packet ends has the granule position -1.
         if (le32(header + 14) == serial && le64(header + 6) >= 0) granule = le64(header + 6);
-        at += kHeaderSize + segments + body;
-    }
-    if (granule < 0 || granule > kLongestGranule) return -1;
+        return true;
+    };
+    if (!walkPages(path, visit) || granule < 0 || granule > kLongestGranule) return -1;
     const int decoded = band >= 1 && band <= 3 ? band - 1 : mode;
     const int64_t frames = (granule << decoded) >> mode;
     const int64_t frame = kNarrowFrame << decoded;
