@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace velmor;
 
 namespace {
@@ -72,6 +74,14 @@ bool wrappedFits(const QLabel& label, QString& why) {
     return widest <= room.width() && height <= room.height() + 0.5;
 }
 
+// Where a check box, radio button or push button puts its text; nothing for any other widget.
+std::optional<QStyle::SubElement> buttonContents(const QWidget* w) {
+    if (qobject_cast<const QCheckBox*>(w)) return QStyle::SE_CheckBoxContents;
+    if (qobject_cast<const QRadioButton*>(w)) return QStyle::SE_RadioButtonContents;
+    if (qobject_cast<const QPushButton*>(w)) return QStyle::SE_PushButtonContents;
+    return std::nullopt;
+}
+
 // Every text of the shown widgets in root against the room its widget has; one line per text that does not fit.
 QStringList clippedTexts(QWidget& root) {
     QStringList clipped;
@@ -99,23 +109,12 @@ QStringList clippedTexts(QWidget& root) {
             const QString text = shown(label->text());
             check(w, text, fm.horizontalAdvance(text), fm.height(), label->contentsRect().width(),
                   label->contentsRect().height());
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        } else if (const std::optional<QStyle::SubElement> contents = buttonContents(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
             QStyleOptionButton o;
-            o.initFrom(box);
-            const QRect r = style->subElementRect(QStyle::SE_CheckBoxContents, &o, box);
-            const QString text = shown(box->text());
-            check(w, text, fm.horizontalAdvance(text), fm.height(), r.width(), r.height());
-        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-            QStyleOptionButton o;
-            o.initFrom(radio);
-            const QRect r = style->subElementRect(QStyle::SE_RadioButtonContents, &o, radio);
-            const QString text = shown(radio->text());
-            check(w, text, fm.horizontalAdvance(text), fm.height(), r.width(), r.height());
-        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
-            QStyleOptionButton o;
-            o.initFrom(push);
-            const QRect r = style->subElementRect(QStyle::SE_PushButtonContents, &o, push);
-            const QString text = shown(push->text());
+            o.initFrom(button);
+            const QRect r = style->subElementRect(*contents, &o, button);
+            const QString text = shown(button->text());
             check(w, text, fm.horizontalAdvance(text), fm.height(), r.width(), r.height());
         } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
             if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;
